@@ -15,8 +15,7 @@ int main(int argc, char* argv[])
     // Until the windows of the ledger exist, show where the data lives and how many records
     // the ledger holds, without creating anything.
     QString records = QStringLiteral("（未作成）");
-    const Result<qint32> count =
-        LedgerFile(folder.dataFile()).count(LedgerFile::WhenMissing::Fail);
+    const Result<qint32> count = LedgerFile(folder.dataFile()).count(LedgerFile::WhenMissing::Fail);
     if (count.ok())
         records = QStringLiteral("%1件").arg(count.value());
 

@@ -3,7 +3,6 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 
-
 #include <QStringList>
 
 #include <memory>
@@ -72,10 +71,9 @@ Result<QByteArray> encode(QStringView text)
     ucnv_setFromUCallBack(conv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
     QByteArray bytes(text.size() * 2 + 4, Qt::Uninitialized);
     error = U_ZERO_ERROR;
-    const int32_t length =
-        ucnv_fromUChars(conv, bytes.data(), static_cast<int32_t>(bytes.size()),
-                        reinterpret_cast<const UChar*>(text.utf16()),
-                        static_cast<int32_t>(text.size()), &error);
+    const int32_t length = ucnv_fromUChars(conv, bytes.data(), static_cast<int32_t>(bytes.size()),
+                                           reinterpret_cast<const UChar*>(text.utf16()),
+                                           static_cast<int32_t>(text.size()), &error);
     if (U_FAILURE(error)) {
         const QString bad = firstUnencodable(text);
         return Result<QByteArray>::failure(
@@ -118,8 +116,7 @@ QString firstUnencodable(QStringView text)
             return character.toString();
         UConverter* conv = converter();
         UErrorCode error = U_ZERO_ERROR;
-        ucnv_setFromUCallBack(conv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                              &error);
+        ucnv_setFromUCallBack(conv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
         char buffer[16];
         error = U_ZERO_ERROR;
         ucnv_fromUChars(conv, buffer, sizeof buffer,
@@ -152,13 +149,11 @@ QString describeCharacter(QStringView character)
     QStringList codes;
     for (qsizetype i = 0; i < character.size(); i += characterLength(character, i)) {
         const QStringView unit = character.sliced(i, characterLength(character, i));
-        const char32_t codePoint = unit.size() == 2
-                                       ? QChar::surrogateToUcs4(unit[0], unit[1])
-                                       : char32_t(unit[0].unicode());
-        codes << QStringLiteral("U+") +
-                     QString::number(static_cast<uint>(codePoint), 16)
-                         .toUpper()
-                         .rightJustified(4, QLatin1Char('0'));
+        const char32_t codePoint = unit.size() == 2 ? QChar::surrogateToUcs4(unit[0], unit[1])
+                                                    : char32_t(unit[0].unicode());
+        codes << QStringLiteral("U+") + QString::number(static_cast<uint>(codePoint), 16)
+                                            .toUpper()
+                                            .rightJustified(4, QLatin1Char('0'));
     }
     return QStringLiteral("「%1」(%2)").arg(character.toString(), codes.join(QLatin1Char(' ')));
 }

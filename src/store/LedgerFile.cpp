@@ -104,7 +104,9 @@ Status LedgerFile::write(qint32 n, const LedgerRecord& record) const
         return Status::failure(bytes.reason());
 
     QFile file(m_path);
-    if (!file.open(QIODevice::ReadWrite))
+    // Unbuffered, so that after a failed write no bytes wait in a buffer that would block
+    // cutting the file back.
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         return Status::failure(openFailure(file));
     const qint64 oldLength = file.size();
     const qint32 existing = countFromLength(oldLength);
@@ -122,14 +124,14 @@ Status LedgerFile::write(qint32 n, const LedgerRecord& record) const
                 .arg(MaxRecords));
 
     const qint64 offset = qint64(n - 1) * LedgerRecord::Size;
-    const bool written = file.seek(offset) &&
-                         file.write(bytes.value()) == LedgerRecord::Size && syncToDisk(file);
+    const bool written =
+        file.seek(offset) && file.write(bytes.value()) == LedgerRecord::Size && syncToDisk(file);
     if (written)
         return Status::success();
 
     const QString reason = file.errorString();
     // A failed append must not leave part of a record behind.
-    if (appending && file.size() != oldLength)
+    if (appending)
         file.resize(oldLength);
     return Status::failure(QStringLiteral("ファイル「%1」のレコード%2を書き込めません（%3）。")
                                .arg(nativeName(m_path))

@@ -41,12 +41,9 @@ struct TextField {
 constexpr std::array<TextField, 7> TextFields{{
     {&LedgerRecord::EntrustAddr, "EntrustAddr", EntrustAddrAt, LedgerRecord::EntrustAddrWidth},
     {&LedgerRecord::EntrustName, "EntrustName", EntrustNameAt, LedgerRecord::EntrustNameWidth},
-    {&LedgerRecord::WorkYearUnit, "WorkYearUnit", WorkYearUnitAt,
-     LedgerRecord::WorkYearUnitWidth},
-    {&LedgerRecord::WorkContents, "WorkContents", WorkContentsAt,
-     LedgerRecord::WorkContentsWidth},
-    {&LedgerRecord::WorkDisposal, "WorkDisposal", WorkDisposalAt,
-     LedgerRecord::WorkDisposalWidth},
+    {&LedgerRecord::WorkYearUnit, "WorkYearUnit", WorkYearUnitAt, LedgerRecord::WorkYearUnitWidth},
+    {&LedgerRecord::WorkContents, "WorkContents", WorkContentsAt, LedgerRecord::WorkContentsWidth},
+    {&LedgerRecord::WorkDisposal, "WorkDisposal", WorkDisposalAt, LedgerRecord::WorkDisposalWidth},
     {&LedgerRecord::ChargeName, "ChargeName", ChargeNameAt, LedgerRecord::ChargeNameWidth},
     {&LedgerRecord::Remarks, "Remarks", RemarksAt, LedgerRecord::RemarksWidth},
 }};
