@@ -1,9 +1,10 @@
 #include "store/LedgerFile.h"
 
+#include "store/WholeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -97,6 +98,33 @@ Result<LedgerRecord> LedgerFile::read(qint32 n) const
     return Result<LedgerRecord>::success(LedgerRecord::fromBytes(bytes));
 }
 
+Result<QList<LedgerRecord>> LedgerFile::readRecords(qint32 first, qint32 count) const
+{
+    using Records = Result<QList<LedgerRecord>>;
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Records::failure(openFailure(file));
+    const qint64 offset = qint64(first - 1) * LedgerRecord::Size;
+    const qint64 last = qint64(first - 1 + count) * LedgerRecord::Size;
+    if (first < 1 || count < 0 || (count > 0 && last - LedgerRecord::Size >= file.size()))
+        return Records::failure(QStringLiteral("ファイル「%1」にレコード%2はありません。")
+                                    .arg(nativeName(m_path))
+                                    .arg(first + count - 1));
+    if (!file.seek(offset))
+        return Records::failure(QStringLiteral("ファイル「%1」を読めません（%2）。")
+                                    .arg(nativeName(m_path), file.errorString()));
+    const QByteArray bytes = file.read(last - offset);
+    if (bytes.size() <= (qint64(count) - 1) * LedgerRecord::Size)
+        return Records::failure(QStringLiteral("ファイル「%1」を読めません（%2）。")
+                                    .arg(nativeName(m_path), file.errorString()));
+    QList<LedgerRecord> records;
+    records.reserve(count);
+    for (qint32 i = 0; i < count; ++i)
+        records.append(
+            LedgerRecord::fromBytes(QByteArrayView(bytes).sliced(qint64(i) * LedgerRecord::Size)));
+    return Records::success(records);
+}
+
 Status LedgerFile::write(qint32 n, const LedgerRecord& record) const
 {
     const Result<QByteArray> bytes = record.toBytes();
@@ -148,14 +176,7 @@ Status LedgerFile::copyTo(const QString& destination) const
     if (bytes.size() != source.size())
         return Status::failure(QStringLiteral("ファイル「%1」を読めません（%2）。")
                                    .arg(nativeName(m_path), source.errorString()));
-    QSaveFile target(destination);
-    if (!target.open(QIODevice::WriteOnly))
-        return Status::failure(QStringLiteral("ファイル「%1」を作成できません（%2）。")
-                                   .arg(nativeName(destination), target.errorString()));
-    if (target.write(bytes) != bytes.size() || !target.commit())
-        return Status::failure(QStringLiteral("ファイル「%1」に書き込めません（%2）。")
-                                   .arg(nativeName(destination), target.errorString()));
-    return Status::success();
+    return WholeFile::replace(destination, bytes);
 }
 
 Status LedgerFile::remove() const
@@ -164,5 +185,14 @@ Status LedgerFile::remove() const
     if (!file.exists() || file.remove())
         return Status::success();
     return Status::failure(QStringLiteral("ファイル「%1」を削除できません（%2）。")
+                               .arg(nativeName(m_path), file.errorString()));
+}
+
+Status LedgerFile::cutBackTo(qint32 records) const
+{
+    QFile file(m_path);
+    if (file.resize(qint64(records) * LedgerRecord::Size))
+        return Status::success();
+    return Status::failure(QStringLiteral("ファイル「%1」を元に戻せません（%2）。")
                                .arg(nativeName(m_path), file.errorString()));
 }

@@ -3,6 +3,7 @@
 #include "store/LedgerRecord.h"
 #include "store/Result.h"
 
+#include <QList>
 #include <QString>
 
 // A ledger file: nothing but 296-byte records, numbered from 1. Every step opens the file,
@@ -26,6 +27,9 @@ public:
     // zero-filled; a number outside the file is an error.
     Result<LedgerRecord> read(qint32 n) const;
 
+    // Records first to first + count - 1 in one read of the file, for filling the list.
+    Result<QList<LedgerRecord>> readRecords(qint32 first, qint32 count) const;
+
     // Replaces record n when it exists, appends it when n is one past the count. Either way
     // the 296 bytes reach the disk whole or the file is left as it was.
     Status write(qint32 n, const LedgerRecord& record) const;
@@ -34,6 +38,10 @@ public:
     Status copyTo(const QString& destination) const;
 
     Status remove() const;
+
+    // Cuts the file back to its first records, to take back an append that its counterpart
+    // file could not take.
+    Status cutBackTo(qint32 records) const;
 
     static qint32 countFromLength(qint64 length);
 

@@ -1,0 +1,435 @@
+#include "cli/LedgerTool.h"
+
+#include "ledger/ListTexts.h"
+#include "maintenance/CsvExport.h"
+#include "store/LedgerFile.h"
+#include "store/LedgerRecord.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString WithDeletedOption = u"--with-deleted"_s;
+
+QString shownPath(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// A failure is reported on one line, even when the system's own wording breaks it.
+QString oneLine(QString text)
+{
+    text.replace(u"\r\n"_s, u" "_s);
+    text.replace(u'\n', u' ');
+    text.replace(u'\r', u' ');
+    return text;
+}
+
+// JSON is written by hand because QJsonObject sorts its keys, and the records must keep the
+// order of the fields in the file.
+QString jsonString(const QString& text)
+{
+    QString json;
+    json.reserve(text.size() + 2);
+    json += u'"';
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'"':
+            json += u"\\\""_s;
+            break;
+        case u'\\':
+            json += u"\\\\"_s;
+            break;
+        case u'\n':
+            json += u"\\n"_s;
+            break;
+        case u'\r':
+            json += u"\\r"_s;
+            break;
+        case u'\t':
+            json += u"\\t"_s;
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                json +=
+                    u"\\u"_s + QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0');
+            else
+                json += c;
+        }
+    }
+    json += u'"';
+    return json;
+}
+
+template <std::size_t N> QString jsonNumbers(const std::array<qint16, N>& values)
+{
+    QStringList numbers;
+    for (const qint16 value : values)
+        numbers << QString::number(value);
+    return u'[' + numbers.join(u", "_s) + u']';
+}
+
+QString jsonRecord(const LedgerRecord& r)
+{
+    const std::vector<std::pair<QString, QString>> members{
+        {u"TurnNum"_s, QString::number(r.TurnNum)},
+        {u"Deleted"_s, QString::number(r.Deleted)},
+        {u"Devision"_s, jsonNumbers(r.Devision)},
+        {u"EntrustAddr"_s, jsonString(r.EntrustAddr)},
+        {u"EntrustName"_s, jsonString(r.EntrustName)},
+        {u"IsCorporation"_s, QString::number(r.IsCorporation)},
+        {u"IsIndividual"_s, QString::number(r.IsIndividual)},
+        {u"WorkYear"_s, QString::number(r.WorkYear)},
+        {u"WorkMonth"_s, QString::number(r.WorkMonth)},
+        {u"WorkYearUnit"_s, jsonString(r.WorkYearUnit)},
+        {u"WorkContents"_s, jsonString(r.WorkContents)},
+        {u"WorkDisposal"_s, jsonString(r.WorkDisposal)},
+        {u"DoneYear"_s, QString::number(r.DoneYear)},
+        {u"DoneMonth"_s, QString::number(r.DoneMonth)},
+        {u"DoneDay"_s, QString::number(r.DoneDay)},
+        {u"AppendLetter"_s, QString::number(r.AppendLetter)},
+        {u"NonAppendLetter"_s, QString::number(r.NonAppendLetter)},
+        {u"ProxyYear"_s, QString::number(r.ProxyYear)},
+        {u"ProxyMonth"_s, QString::number(r.ProxyMonth)},
+        {u"ProxyDay"_s, QString::number(r.ProxyDay)},
+        {u"Charge"_s, jsonNumbers(r.Charge)},
+        {u"ChargeName"_s, jsonString(r.ChargeName)},
+        {u"Remarks"_s, jsonString(r.Remarks)},
+    };
+    QStringList lines;
+    for (const auto& [key, value] : members)
+        lines << u"    "_s + jsonString(key) + u": "_s + value;
+    return u"  {\n"_s + lines.join(u",\n"_s) + u"\n  }"_s;
+}
+
+QString jsonStrings(const QStringList& texts)
+{
+    QStringList items;
+    for (const QString& text : texts)
+        items << jsonString(text);
+    return u'[' + items.join(u", "_s) + u']';
+}
+
+// Records n = 1 .. count as the windows read them: the count rounds the length, and a record
+// cut short by the end of the file is read as far as it goes and zero-filled.
+std::vector<LedgerRecord> recordsOf(const QByteArray& bytes)
+{
+    const qint32 count = LedgerFile::countFromLength(bytes.size());
+    std::vector<LedgerRecord> records;
+    records.reserve(static_cast<std::size_t>(count));
+    for (qint32 n = 1; n <= count; ++n) {
+        const qsizetype offset = qsizetype(n - 1) * LedgerRecord::Size;
+        records.push_back(LedgerRecord::fromBytes(QByteArrayView(bytes).sliced(
+            offset, std::min<qsizetype>(LedgerRecord::Size, bytes.size() - offset))));
+    }
+    return records;
+}
+
+// Where each text field starts, so that a record cut short is examined only as far as it goes.
+int textFieldOffset(const QString& name)
+{
+    static const std::vector<std::pair<QString, int>> offsets{
+        {u"EntrustAddr"_s, 12},   {u"EntrustName"_s, 62},   {u"WorkYearUnit"_s, 100},
+        {u"WorkContents"_s, 106}, {u"WorkDisposal"_s, 136}, {u"ChargeName"_s, 186},
+        {u"Remarks"_s, 216},
+    };
+    for (const auto& [field, offset] : offsets) {
+        if (field == name)
+            return offset;
+    }
+    return 0;
+}
+
+struct Flag {
+    QString name;
+    int offset;
+    qint16 value;
+    bool checkBox; // check boxes and the deletion flag hold 1 / 0, option buttons -1 / 0
+};
+
+std::vector<Flag> flagsOf(const LedgerRecord& r)
+{
+    return {
+        {u"Deleted"_s, 4, r.Deleted, true},
+        {u"Devision(0)"_s, 6, r.Devision[0], true},
+        {u"Devision(1)"_s, 8, r.Devision[1], true},
+        {u"Devision(2)"_s, 10, r.Devision[2], true},
+        {u"IsCorporation"_s, 92, r.IsCorporation, false},
+        {u"IsIndividual"_s, 94, r.IsIndividual, false},
+        {u"AppendLetter"_s, 172, r.AppendLetter, false},
+        {u"NonAppendLetter"_s, 174, r.NonAppendLetter, false},
+        {u"Charge(0)"_s, 182, r.Charge[0], false},
+        {u"Charge(1)"_s, 184, r.Charge[1], false},
+    };
+}
+
+} // namespace
+
+LedgerTool::LedgerTool(QTextStream& out, QTextStream& err) : m_out(out), m_err(err) {}
+
+QString LedgerTool::usage()
+{
+    return u"使い方: miltona-ledger コマンド ファイル [引数]\n"
+           u"\n"
+           u"業務処理簿のファイル（データファイル、バックアップファイル、年度ファイル）を\n"
+           u"画面を開かずに表示・検査・変換します。読むファイルを作成したり変更したりする\n"
+           u"ことはありません。\n"
+           u"\n"
+           u"コマンド:\n"
+           u"  count ファイル          登録件数を表示します。\n"
+           u"  records ファイル        すべてのレコードの項目をJSONで表示します。\n"
+           u"  rows ファイル           一覧の各行の15列の文字列をJSONで表示します。\n"
+           u"  export ファイル 出力ファイル [--with-deleted]\n"
+           u"                          一覧を出力ファイルにCSVで書き出します（シフトJIS、CR "
+           u"LF）。\n"
+           u"                          --with-deleted を付けると見出し行、削除列、削除した\n"
+           u"                          レコードも書き出します。\n"
+           u"  check ファイル          ファイルの異常を1件1行で表示します。\n"
+           u"  -h, --help              この説明を表示します。\n"
+           u"\n"
+           u"終了コード: 0 正常終了、1 checkで異常あり、2 引数またはファイルの誤り。\n"_s;
+}
+
+int LedgerTool::run(const QStringList& arguments)
+{
+    if (arguments.isEmpty())
+        return fail(u"コマンドがありません。使い方は「miltona-ledger --help」で表示します。"_s);
+
+    const QString& command = arguments.first();
+    const QStringList rest = arguments.mid(1);
+    if (command == u"--help"_s || command == u"-h"_s) {
+        if (!rest.isEmpty())
+            return fail(u"「%1」には引数を指定できません。"_s.arg(command));
+        m_out << usage();
+        m_out.flush();
+        return Success;
+    }
+
+    const auto wrongArguments = [this, &command](const QString& expected) {
+        return fail(u"「%1」の引数が正しくありません。使い方: miltona-ledger %1 %2"_s.arg(
+            command, expected));
+    };
+
+    if (command == u"export"_s) {
+        QStringList paths;
+        bool withDeleted = false;
+        for (const QString& argument : rest) {
+            if (argument == WithDeletedOption && !withDeleted)
+                withDeleted = true;
+            else if (argument.startsWith(u"--"_s))
+                return fail(u"「export」のオプション「%1」は使えません。"_s.arg(argument));
+            else
+                paths << argument;
+        }
+        if (paths.size() != 2)
+            return wrongArguments(u"ファイル 出力ファイル [--with-deleted]"_s);
+        return exportCsv(paths.at(0), paths.at(1), withDeleted);
+    }
+
+    using Command = int (LedgerTool::*)(const QString&);
+    const std::vector<std::pair<QString, Command>> singleFileCommands{
+        {u"count"_s, &LedgerTool::count},
+        {u"records"_s, &LedgerTool::records},
+        {u"rows"_s, &LedgerTool::rows},
+        {u"check"_s, &LedgerTool::check},
+    };
+    for (const auto& [name, handler] : singleFileCommands) {
+        if (command != name)
+            continue;
+        if (rest.size() != 1 || rest.first().startsWith(u"--"_s))
+            return wrongArguments(u"ファイル"_s);
+        return (this->*handler)(rest.first());
+    }
+    return fail(
+        u"コマンド「%1」はありません。使い方は「miltona-ledger --help」で表示します。"_s.arg(
+            command));
+}
+
+int LedgerTool::fail(const QString& message)
+{
+    m_err << oneLine(message) << u'\n';
+    m_err.flush();
+    return Failure;
+}
+
+Result<QByteArray> LedgerTool::readLedger(const QString& path) const
+{
+    // Asked with Fail, the store reports a missing file or a folder instead of creating the
+    // file, as the windows' count would.
+    const Result<qint32> present = LedgerFile(path).count(LedgerFile::WhenMissing::Fail);
+    if (!present.ok())
+        return Result<QByteArray>::failure(present.reason());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Result<QByteArray>::failure(
+            u"ファイル「%1」を開けません（%2）。"_s.arg(shownPath(path), file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Result<QByteArray>::failure(
+            u"ファイル「%1」を読めません（%2）。"_s.arg(shownPath(path), file.errorString()));
+    return Result<QByteArray>::success(bytes);
+}
+
+int LedgerTool::count(const QString& path)
+{
+    const Result<QByteArray> bytes = readLedger(path);
+    if (!bytes.ok())
+        return fail(bytes.reason());
+    m_out << LedgerFile::countFromLength(bytes.value().size()) << u'\n';
+    m_out.flush();
+    return Success;
+}
+
+int LedgerTool::records(const QString& path)
+{
+    const Result<QByteArray> bytes = readLedger(path);
+    if (!bytes.ok())
+        return fail(bytes.reason());
+    const std::vector<LedgerRecord> records = recordsOf(bytes.value());
+    if (records.empty()) {
+        m_out << u"[]\n"_s;
+    } else {
+        m_out << u"[\n"_s;
+        for (std::size_t i = 0; i < records.size(); ++i)
+            m_out << jsonRecord(records[i]) << (i + 1 < records.size() ? u",\n"_s : u"\n"_s);
+        m_out << u"]\n"_s;
+    }
+    m_out.flush();
+    return Success;
+}
+
+int LedgerTool::rows(const QString& path)
+{
+    const Result<QByteArray> bytes = readLedger(path);
+    if (!bytes.ok())
+        return fail(bytes.reason());
+    const std::vector<LedgerRecord> records = recordsOf(bytes.value());
+    if (records.empty()) {
+        m_out << u"[]\n"_s;
+    } else {
+        m_out << u"[\n"_s;
+        for (std::size_t i = 0; i < records.size(); ++i)
+            m_out << u"  "_s << jsonStrings(ListTexts::rowTexts(records[i]))
+                  << (i + 1 < records.size() ? u",\n"_s : u"\n"_s);
+        m_out << u"]\n"_s;
+    }
+    m_out.flush();
+    return Success;
+}
+
+int LedgerTool::exportCsv(const QString& path, const QString& outPath, bool withDeleted)
+{
+    const Result<QByteArray> bytes = readLedger(path);
+    if (!bytes.ok())
+        return fail(bytes.reason());
+
+    // The export replaces its target whole, so writing over the ledger would lose it.
+    const QString input = QFileInfo(path).canonicalFilePath();
+    const QString output = QFileInfo(outPath).canonicalFilePath();
+    if (!output.isEmpty() && output == input)
+        return fail(u"出力ファイル「%1」は読み込むファイルと同じです。別のファイルを指定して"
+                    u"ください。"_s.arg(shownPath(outPath)));
+
+    // The list as the window fills it: the header row, then row n for record n.
+    QList<QStringList> gridRows{ListTexts::headerTexts()};
+    for (const LedgerRecord& record : recordsOf(bytes.value()))
+        gridRows << ListTexts::rowTexts(record);
+
+    const Result<QByteArray> csv = CsvExport::build(
+        gridRows, withDeleted ? CsvExport::Variant::WithDeleted : CsvExport::Variant::LiveOnly);
+    if (!csv.ok())
+        return fail(csv.reason());
+    const Status written = CsvExport::write(outPath, csv.value());
+    if (!written.ok())
+        return fail(written.reason());
+    return Success;
+}
+
+int LedgerTool::check(const QString& path)
+{
+    const Result<QByteArray> read = readLedger(path);
+    if (!read.ok())
+        return fail(read.reason());
+    const QByteArray& bytes = read.value();
+    const qsizetype length = bytes.size();
+    int anomalies = 0;
+    const auto report = [this, &anomalies](const QString& line) {
+        m_out << line << u'\n';
+        ++anomalies;
+    };
+
+    const qsizetype whole = length / LedgerRecord::Size;
+    const qsizetype rest = length % LedgerRecord::Size;
+    if (rest != 0)
+        report(u"ファイルの長さ%1バイトは%2の倍数ではありません。レコード%3は%4バイトで途切れて"
+               u"います。"_s.arg(length)
+                   .arg(LedgerRecord::Size)
+                   .arg(whole + 1)
+                   .arg(rest));
+    const qint32 counted = LedgerFile::countFromLength(length);
+    if (counted > LedgerFile::MaxRecords)
+        report(u"レコードが%1件あり、扱える%2件を超えています。"_s.arg(counted).arg(
+            LedgerFile::MaxRecords));
+
+    qint64 firstTurnNum = 0;
+    const qsizetype total = whole + (rest != 0 ? 1 : 0);
+    for (qsizetype i = 0; i < total; ++i) {
+        const qint64 n = i + 1;
+        const qsizetype offset = i * LedgerRecord::Size;
+        const qsizetype available = std::min<qsizetype>(LedgerRecord::Size, length - offset);
+        QStringList undecodable;
+        const LedgerRecord record =
+            LedgerRecord::fromBytes(QByteArrayView(bytes).sliced(offset, available), &undecodable);
+
+        // Collected by field offset, so that a record's anomalies read in the order of its
+        // fields. A field of a record cut short is examined when it begins within the file,
+        // with the value the store reads for it.
+        std::vector<std::pair<int, QString>> found;
+        const QString at = u"レコード%1: "_s.arg(n);
+
+        if (n == 1) {
+            firstTurnNum = record.TurnNum;
+        } else if (const qint64 expected = firstTurnNum + n - 1; record.TurnNum != expected) {
+            found.emplace_back(
+                0, at + u"整理番号は%1のはずですが%2です。"_s.arg(expected).arg(record.TurnNum));
+        }
+        for (const Flag& flag : flagsOf(record)) {
+            if (flag.offset >= available)
+                continue;
+            const bool valid = flag.checkBox ? (flag.value == 0 || flag.value == 1)
+                                             : (flag.value == -1 || flag.value == 0);
+            if (!valid)
+                found.emplace_back(flag.offset,
+                                   at + u"%1の値%2は%3でも%4でもありません。"_s.arg(flag.name)
+                                            .arg(flag.value)
+                                            .arg(flag.checkBox ? 0 : -1)
+                                            .arg(flag.checkBox ? 1 : 0));
+        }
+        if (n == 1 && record.Deleted == 1)
+            found.emplace_back(4, at + u"一番目のレコードが削除されています。"_s);
+        for (const QString& name : undecodable) {
+            const int fieldOffset = textFieldOffset(name);
+            if (fieldOffset < available)
+                found.emplace_back(fieldOffset,
+                                   at + u"%1にコードページ932（シフトJIS）として読めないバイト"
+                                        u"があります。"_s.arg(name));
+        }
+        std::stable_sort(found.begin(), found.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [fieldOffset, line] : found)
+            report(line);
+    }
+
+    if (anomalies == 0)
+        m_out << u"異常はありません。\n"_s;
+    m_out.flush();
+    return anomalies == 0 ? Success : AnomaliesFound;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "store/Result.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+// miltona-ledger: looks into a ledger file without the windows, for offices that keep years of
+// closed ledgers. It reads the file and never creates or changes it; what it shows and exports
+// comes from the same store, list texts and CSV writer as the windows, so it matches them.
+class LedgerTool final {
+public:
+    enum ExitCode { Success = 0, AnomaliesFound = 1, Failure = 2 };
+
+    LedgerTool(QTextStream& out, QTextStream& err);
+
+    // arguments: the command and its arguments, without the program name. Everything the user
+    // asked for goes to out; a failure is one line on err.
+    int run(const QStringList& arguments);
+
+    static QString usage();
+
+private:
+    int count(const QString& path);
+    int records(const QString& path);
+    int rows(const QString& path);
+    int exportCsv(const QString& path, const QString& outPath, bool withDeleted);
+    int check(const QString& path);
+
+    // The whole file, read once with a read-only handle; a missing file is not created.
+    Result<QByteArray> readLedger(const QString& path) const;
+
+    int fail(const QString& message);
+
+    QTextStream& m_out;
+    QTextStream& m_err;
+};

@@ -1,0 +1,186 @@
+// New, register and amend: the commands that store what the entry panel holds.
+#include "ledger/LedgerWindow.h"
+
+#include "entry/EntryRecord.h"
+#include "platform/Controls.h"
+#include "store/LedgerFile.h"
+#include "store/NumberText.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+void LedgerWindow::setRegistrationButtons(bool waitingForShow)
+{
+    for (QPushButton* button :
+         {m_ui.cmd_Addnew, m_ui.cmd_Show, m_ui.cmd_First, m_ui.cmd_Previous, m_ui.cmd_Next,
+          m_ui.cmd_Last, m_ui.cmd_Delete, m_ui.cmd_Amend, m_ui.cmd_Renew, m_ui.cmd_FindAppoint,
+          m_ui.cmd_CSV, m_ui.cmd_Find, m_ui.cmd_Open, m_ui.cmd_AllOpen})
+        button->setEnabled(false);
+    m_ui.cmd_Regist->setEnabled(!waitingForShow);
+    m_ui.cmd_Show->setEnabled(waitingForShow);
+}
+
+void LedgerWindow::cmd_Addnew_Click()
+{
+    ClearEntry();
+    ClearDevision();
+    ResetCombos();
+    m_shown = ShownRecord();
+    Controls::setOption(m_ui.opt_Corporation, true);
+    Controls::setOption(m_ui.opt_Individual, false);
+    opt_Corporation_Click();
+    Controls::setComboText(m_ui.cmb_Date[0], QStringLiteral("月期"));
+    Controls::setComboText(m_ui.cmb_Date[1], QStringLiteral("1"));
+    m_ui.cmb_Date[1]->setEnabled(true);
+    m_ui.txt_Date[2]->clear();
+    Controls::setComboText(m_ui.cmb_Date[3], QStringLiteral("1"));
+    Controls::setComboText(m_ui.cmb_Date[5], QStringLiteral("1"));
+    Controls::setOption(m_ui.opt_AppendLetter, false);
+    Controls::setOption(m_ui.opt_NonAppendLetter, false);
+    Controls::setOption(m_ui.opt_Charge[0], false);
+    Controls::setOption(m_ui.opt_Charge[1], false);
+    setRegistrationButtons(false);
+    m_ui.txt_TurnNum->setFocus(Qt::OtherFocusReason);
+
+    const Result<qint32> count = LedgerFile(m_folder.dataFile()).count();
+    if (!count.ok())
+        reportFailure(count.reason());
+    else
+        m_state.RecordCount = count.value();
+    m_ui.txt_TurnNum->setText(QString::number(qint32(m_vars.NewTurnNum) + m_state.RecordCount));
+    m_ui.txt_Delete->setText(QStringLiteral("0"));
+    RefreshHighlight();
+}
+
+void LedgerWindow::cmd_Regist_Click()
+{
+    if (!ValidateEntry())
+        return;
+    const auto built = ReadEntry(readForm());
+    if (const auto* problem = std::get_if<EntryProblem>(&built)) {
+        reportProblem(*problem);
+        return;
+    }
+    const LedgerRecord& record = std::get<LedgerRecord>(built);
+
+    const LedgerFile data(m_folder.dataFile());
+    const LedgerFile backup(m_folder.backupFile());
+    const Result<qint32> dataCount = data.count();
+    const Result<qint32> backupCount = backup.count();
+    for (const auto* counted : {&dataCount, &backupCount}) {
+        if (!counted->ok()) {
+            reportFailure(counted->reason());
+            return;
+        }
+    }
+    // Both files take the record or neither does, so a full one stops the registration before
+    // anything is written.
+    if (dataCount.value() >= LedgerFile::MaxRecords ||
+        backupCount.value() >= LedgerFile::MaxRecords) {
+        refuse(QStringLiteral("業務処理簿のレコードが上限の%1件に達しているため、登録できません。")
+                   .arg(LedgerFile::MaxRecords),
+               QStringLiteral("操作エラー"));
+        return;
+    }
+
+    if (m_state.RecordCount == 0) {
+        tell(QStringLiteral("「登録」ボタンを押した後、必ず「表示」ボタンを押して下さい。"
+                            "又、レコードの一番目は削除しないで下さい"),
+             QStringLiteral("操作確認"));
+        m_vars.NewTurnNum = static_cast<qint16>(record.TurnNum);
+    }
+
+    const qint32 dataRecord = dataCount.value() + 1;
+    if (const Status written = data.write(dataRecord, record); !written.ok()) {
+        reportFailure(written.reason());
+        return;
+    }
+    const qint32 backupRecord = backupCount.value() + 1;
+    if (const Status written = backup.write(backupRecord, record); !written.ok()) {
+        // The history must hold every registered record: take the new one back out of the data
+        // file rather than leave the two files disagreeing.
+        const Status undone = data.cutBackTo(dataCount.value());
+        reportFailure(undone.ok() ? written.reason()
+                                  : written.reason() + QLatin1Char('\n') + undone.reason());
+        return;
+    }
+
+    m_state.RecordCount = backupRecord;
+    m_state.CurrentRecord = static_cast<qint16>(backupRecord);
+    m_shown = ShownRecord{true, LedgerWindowVariables::DataView, m_folder.dataFile(),
+                          static_cast<qint16>(dataRecord)};
+    setRegistrationButtons(true);
+}
+
+void LedgerWindow::cmd_Amend_Click()
+{
+    RequireRecords();
+    if (m_vars.NoRecordFlag)
+        return;
+    if (!m_shown.valid) {
+        refuse(QStringLiteral("修正するレコードが表示されていません。"),
+               QStringLiteral("操作エラー"));
+        return;
+    }
+    if (m_shown.viewMode != LedgerWindowVariables::DataView) {
+        refuse(QStringLiteral("過去のデータは修正できません。「戻　る」ボタンで現在のデータに戻して"
+                              "下さい。"),
+               QStringLiteral("操作エラー"));
+        return;
+    }
+    const auto built = ReadEntry(readForm());
+    if (const auto* problem = std::get_if<EntryProblem>(&built)) {
+        reportProblem(*problem);
+        return;
+    }
+    const LedgerRecord& record = std::get<LedgerRecord>(built);
+
+    ClearGrid();
+    const LedgerFile data(m_folder.dataFile());
+    const LedgerFile backup(m_folder.backupFile());
+    const qint16 n = m_shown.number;
+    const Result<LedgerRecord> old = data.read(n);
+    if (!old.ok()) {
+        reportFailure(old.reason());
+        FillGrid();
+        return;
+    }
+
+    // After a year-end renewal the backup runs ahead of the data file by the records of the
+    // closed periods. The backup record is replaced only when it still holds the same
+    // engagement, so a record of an earlier period is never overwritten.
+    const Result<qint32> dataCount = data.count();
+    const Result<qint32> backupCount = backup.count();
+    qint32 backupRecord = 0;
+    if (dataCount.ok() && backupCount.ok()) {
+        const qint32 candidate = n + (backupCount.value() - dataCount.value());
+        if (candidate >= 1 && candidate <= backupCount.value()) {
+            if (const Result<LedgerRecord> held = backup.read(candidate); held.ok()) {
+                LedgerRecord compared = held.value();
+                compared.Deleted = old.value().Deleted;
+                if (compared == old.value())
+                    backupRecord = candidate;
+            }
+        }
+    }
+
+    if (const Status written = data.write(n, record); !written.ok()) {
+        reportFailure(written.reason());
+        FillGrid();
+        return;
+    }
+    if (backupRecord > 0) {
+        if (const Status written = backup.write(backupRecord, record); !written.ok()) {
+            const Status restored = data.write(n, old.value());
+            reportFailure(restored.ok() ? written.reason()
+                                        : written.reason() + QLatin1Char('\n') + restored.reason());
+        }
+    } else {
+        tell(QStringLiteral("全期間の履歴に同じ業務のレコードが見つからないため、"
+                            "履歴は修正されませんでした。"),
+             QStringLiteral("確認メッセージ"));
+    }
+    FillGrid();
+}

@@ -1,0 +1,99 @@
+// The list of all records of the shown file: one row per record, in record order, so that row
+// n always holds record n. Deleted records keep their row, hidden.
+#include "ledger/LedgerWindow.h"
+
+#include "ledger/ListTexts.h"
+#include "platform/ListGrid.h"
+#include "store/LedgerFile.h"
+#include "store/NumberText.h"
+
+#include <QPushButton>
+
+namespace {
+
+const QColor HeaderColor(221, 238, 176);
+
+} // namespace
+
+void LedgerWindow::FillGrid()
+{
+    ListGrid* grid = m_ui.MSFGrid;
+    const auto& columns = ListTexts::columns();
+    const int records = static_cast<int>(m_state.RecordCount);
+
+    grid->beginBatch();
+    grid->setRows(records == 0 ? 2 : records + 1);
+    grid->setFixedCols(0);
+    grid->setFixedRows(1);
+    grid->setCols(ListTexts::ColumnCount);
+    for (int col = 0; col < ListTexts::ColumnCount; ++col)
+        grid->setColWidth(col, columns[static_cast<size_t>(col)].widthTwips);
+    grid->setRowTexts(0, ListTexts::headerTexts());
+    for (int col = 0; col < ListTexts::ColumnCount; ++col) {
+        if (col == ListTexts::DeletedColumn)
+            continue;
+        grid->setCol(col);
+        grid->setRow(0);
+        grid->setCellAlignment(static_cast<int>(ListTexts::Alignment::CenterCenter));
+        grid->setCellBackColor(HeaderColor);
+    }
+    for (int row = 1; row <= records; ++row) {
+        for (int col = 0; col < ListTexts::ColumnCount; ++col) {
+            const auto alignment = columns[static_cast<size_t>(col)].bodyAlignment;
+            if (alignment == ListTexts::Alignment::None)
+                continue;
+            grid->setRow(row);
+            grid->setCol(col);
+            grid->setCellAlignment(static_cast<int>(alignment));
+        }
+    }
+
+    // One read of the whole file rather than one open per record: a full ledger has 32,766.
+    m_state.CurrentRecord = 1;
+    QString failure;
+    const Result<QList<LedgerRecord>> read = LedgerFile(shownFilePath()).readRecords(1, records);
+    if (read.ok()) {
+        for (int row = 1; row <= records; ++row)
+            grid->setRowTexts(row, ListTexts::rowTexts(read.value()[row - 1]));
+    } else {
+        failure = read.reason();
+    }
+    m_state.CurrentRecord = 1;
+
+    for (int row = 1; row <= records; ++row) {
+        if (NumberText::toWholeNumber(grid->textMatrix(row, ListTexts::DeletedColumn)) == 1)
+            grid->setRowHeight(row, 0);
+    }
+    grid->endBatch();
+    if (!failure.isEmpty())
+        reportFailure(failure);
+}
+
+void LedgerWindow::ClearGrid()
+{
+    // The last record row keeps its texts.
+    for (int row = 1; row <= m_state.RecordCount - 1; ++row) {
+        for (int col = 0; col < ListTexts::ColumnCount; ++col)
+            m_ui.MSFGrid->setTextMatrix(row, col, QString());
+    }
+}
+
+void LedgerWindow::cmd_Show_Click()
+{
+    RequireRecords();
+    if (m_vars.NoRecordFlag)
+        return;
+    const Result<qint32> count = LedgerFile(m_folder.dataFile()).count();
+    if (!count.ok()) {
+        reportFailure(count.reason());
+        return;
+    }
+    m_state.RecordCount = count.value();
+    FillGrid();
+    for (QPushButton* button :
+         {m_ui.cmd_Addnew, m_ui.cmd_Show, m_ui.cmd_First, m_ui.cmd_Previous, m_ui.cmd_Next,
+          m_ui.cmd_Last, m_ui.cmd_Delete, m_ui.cmd_Amend, m_ui.cmd_Renew, m_ui.cmd_CSV,
+          m_ui.cmd_Find, m_ui.cmd_FindAppoint, m_ui.cmd_Open, m_ui.cmd_AllOpen})
+        button->setEnabled(true);
+    m_ui.cmd_Regist->setEnabled(false);
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "entry/EntryForm.h"
+#include "entry/EntryProblem.h"
+#include "ledger/LedgerWindowUi.h"
+#include "ledger/LedgerWindowVariables.h"
+#include "platform/Dialogs.h"
+#include "store/DataFolder.h"
+#include "store/LedgerRecord.h"
+#include "store/SharedState.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class FileDialogComponent;
+class LedgerFile;
+
+// The ledger window (frmDisposalNote): the entry panel and its commands above, the list of all
+// records of the shown file below. The object lives for the whole run; load() runs the load
+// steps again each time the window is opened.
+class LedgerWindow final : public QWidget {
+    Q_OBJECT
+
+public:
+    LedgerWindow(SharedState& state, const DataFolder& folder, Dialogs& dialogs,
+                 QWidget* parent = nullptr);
+    ~LedgerWindow() override;
+
+    // Form_Load, then show the window.
+    void load();
+
+    const LedgerWindowUi& ui() const { return m_ui; }
+    const LedgerWindowVariables& variables() const { return m_vars; }
+
+signals:
+    // The window has closed after its closing question was answered Yes.
+    void unloaded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The record the panel shows, so an amendment writes that record and no other.
+    struct ShownRecord {
+        bool valid = false;
+        qint16 viewMode = 0;
+        QString path;
+        qint16 number = 0;
+    };
+
+    // window
+    void Form_Load();
+    bool Form_Unload();
+    void cmd_Close_Click();
+    void RequireRecords();
+
+    // entry panel
+    bool ShowRecord(qint16 n);
+    EntryForm readForm() const;
+    void ClearEntry();
+    void ClearDevision();
+    void ResetCombos();
+    void SetYearBasis();
+    void opt_Corporation_Click();
+    void opt_Individual_Click();
+    void cmb_Date4_LostFocus();
+
+    // checks
+    bool ValidateEntry();
+    void reportProblem(const EntryProblem& problem);
+    QWidget* controlOf(EntryField field) const;
+
+    // registration
+    void cmd_Addnew_Click();
+    void cmd_Regist_Click();
+    void cmd_Amend_Click();
+    void setRegistrationButtons(bool waitingForShow);
+
+    // list
+    void FillGrid();
+    void ClearGrid();
+    void cmd_Show_Click();
+
+    // navigation and highlighting
+    void HighlightRow(qint16 row);
+    void UnhighlightAll();
+    void RefreshHighlight();
+    qint16 FindFirstLive(qint16& row);
+    bool isRowDeleted(qint16 row) const;
+    void paintRow(qint16 row, const QColor& color);
+    void cmd_First_Click();
+    void cmd_Previous_Click();
+    void cmd_Next_Click();
+    void cmd_Last_Click();
+
+    // messages
+    int ask(const QString& text, const QString& title);
+    void refuse(const QString& text, const QString& title); // with a beep
+    void tell(const QString& text, const QString& title);
+    void reportFailure(const QString& reason);
+
+    QString shownFilePath() const;
+    std::unique_ptr<LedgerFile> shownFile() const;
+
+    SharedState& m_state;
+    DataFolder m_folder;
+    Dialogs& m_dialogs;
+    LedgerWindowUi m_ui;
+    LedgerWindowVariables m_vars;
+    std::unique_ptr<FileDialogComponent> m_cmnDlog;
+    ShownRecord m_shown;
+    bool m_askingCertificate = false;
+};

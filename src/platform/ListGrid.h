@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <vector>
+
+class ListGridModel;
+class QTableView;
+
+// The list grid of the ledger window (`MSFGrid`): a table of texts with per-cell colours and
+// alignments, driven the way the window's code drives it — set Rows and Cols, select a cell
+// with Row and Col, then set that cell's alignment or colour.
+//
+// Sizes are in twips (15 to a pixel). A row height or column width of 0 hides the row or column;
+// its texts stay and can be read. Setting Rows again (even to the same count) makes every row
+// visible at its default height again: each fill of the list starts from visible rows and hides
+// the rows of deleted records itself, so a row hidden in one fill never hides a live record of
+// a later one. Colours and alignments stay on their row and column through any change of Rows.
+//
+// The first fixed row is shown as the table's header and so stays in view while the body
+// scrolls; FixedCols is kept but draws no fixed column. The user can scroll and click, never
+// edit.
+class ListGrid final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ListGrid(QWidget* parent = nullptr);
+    ~ListGrid() override;
+
+    void setRows(int rows);
+    int rows() const;
+    void setCols(int cols);
+    int cols() const;
+    void setFixedRows(int fixedRows);
+    int fixedRows() const;
+    void setFixedCols(int fixedCols) { m_fixedCols = fixedCols; }
+    int fixedCols() const { return m_fixedCols; }
+
+    void setColWidth(int col, int twips);
+    // The width last set in twips, or -1 when the column has the default width.
+    int colWidth(int col) const;
+    void setRowHeight(int row, int twips);
+    // The height last set in twips, or -1 when the row has the default height.
+    int rowHeight(int row) const;
+
+    void setTextMatrix(int row, int col, const QString& text);
+    QString textMatrix(int row, int col) const;
+    // Fills columns 0, 1, ... of one row in one step, for filling large lists quickly.
+    void setRowTexts(int row, const QStringList& texts);
+
+    // The selected cell, on which the two cell properties act.
+    void setRow(int row);
+    int row() const { return m_row; }
+    void setCol(int col);
+    int col() const { return m_col; }
+    // 1 left, 4 centred, 7 right (vertically centred); see ListGridModel::toQtAlignment.
+    void setCellAlignment(int value);
+    int cellAlignment() const;
+    void setCellBackColor(const QColor& color);
+    QColor cellBackColor() const;
+
+    // Between these, the table view is told nothing; endBatch() brings it up to date at once.
+    // Batches nest. Wrap a whole fill in one batch.
+    void beginBatch();
+    void endBatch();
+
+    // Whether a grid row is hidden in the view (the header row counts as row 0).
+    bool isRowShownHidden(int row) const;
+
+    QTableView* view() const { return m_view; }
+    ListGridModel* model() const { return m_model; }
+
+private:
+    void applyColumn(int col);
+    void applyRow(int row);
+    void applyGeometry();
+    bool inBatch() const;
+
+    ListGridModel* m_model;
+    QTableView* m_view;
+    int m_fixedCols = 1;
+    int m_row = 0;
+    int m_col = 0;
+    std::vector<int> m_colWidths;  // twips, -1 default
+    std::vector<int> m_rowHeights; // twips, -1 default
+    // Rows the view was given a height or hidden state for, so a reset can undo exactly those.
+    QList<int> m_shapedRows;
+};

@@ -1,0 +1,918 @@
+// The tool is run as a process on ledger files built here byte by byte, so that the file format
+// the tests rely on is the one written down for the ledger, not the one the store produces.
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QByteArray hx(const char* hex)
+{
+    return QByteArray::fromHex(hex);
+}
+
+// One record as it lies on disk. Texts are raw code page 932 bytes; the defaults make a clean
+// corporate record.
+struct Rec {
+    qint32 TurnNum = 1;
+    qint16 Deleted = 0;
+    std::array<qint16, 3> Devision{1, 0, 1};
+    QByteArray EntrustAddr = hx("938c8b9e9373"); // 東京都
+    QByteArray EntrustName = "ABC Trading";
+    qint16 IsCorporation = -1;
+    qint16 IsIndividual = 0;
+    qint16 WorkYear = 15;
+    qint16 WorkMonth = 3;
+    QByteArray WorkYearUnit = hx("8c8e8afa");             // 月期
+    QByteArray WorkContents = hx("9640906c90c5905c8d90"); // 法人税申告
+    QByteArray WorkDisposal = "filed";
+    qint16 DoneYear = 15;
+    qint16 DoneMonth = 5;
+    qint16 DoneDay = 31;
+    qint16 AppendLetter = -1;
+    qint16 NonAppendLetter = 0;
+    qint16 ProxyYear = 15;
+    qint16 ProxyMonth = 5;
+    qint16 ProxyDay = 20;
+    std::array<qint16, 2> Charge{-1, 0};
+    QByteArray ChargeName = "Sato";
+    QByteArray Remarks = "none";
+};
+
+Rec individual()
+{
+    Rec r;
+    r.Devision = {0, 0, 0};
+    r.EntrustAddr = "Osaka";
+    r.EntrustName = "Ito";
+    r.IsCorporation = 0;
+    r.IsIndividual = -1;
+    r.WorkYear = 16;
+    r.WorkMonth = 0;
+    r.WorkYearUnit = hx("944e95aa"); // 年分
+    r.WorkContents = "income";
+    r.WorkDisposal = "done";
+    r.DoneYear = 16;
+    r.DoneMonth = 3;
+    r.DoneDay = 15;
+    r.AppendLetter = 0;
+    r.NonAppendLetter = -1;
+    r.ProxyYear = 0;
+    r.ProxyMonth = 0;
+    r.ProxyDay = 0;
+    r.Charge = {0, -1};
+    r.ChargeName = "Kato";
+    r.Remarks = "";
+    return r;
+}
+
+void put16(QByteArray& bytes, int offset, qint16 value)
+{
+    const auto bits = static_cast<quint16>(value);
+    bytes[offset] = static_cast<char>(bits & 0xFF);
+    bytes[offset + 1] = static_cast<char>(bits >> 8);
+}
+
+void put32(QByteArray& bytes, int offset, qint32 value)
+{
+    const auto bits = static_cast<quint32>(value);
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+}
+
+void putText(QByteArray& bytes, int offset, int width, const QByteArray& text)
+{
+    Q_ASSERT(text.size() <= width);
+    bytes.replace(offset, width, text + QByteArray(width - text.size(), ' '));
+}
+
+QByteArray bytesOf(const Rec& r)
+{
+    QByteArray b(296, '\0');
+    put32(b, 0, r.TurnNum);
+    put16(b, 4, r.Deleted);
+    put16(b, 6, r.Devision[0]);
+    put16(b, 8, r.Devision[1]);
+    put16(b, 10, r.Devision[2]);
+    putText(b, 12, 50, r.EntrustAddr);
+    putText(b, 62, 30, r.EntrustName);
+    put16(b, 92, r.IsCorporation);
+    put16(b, 94, r.IsIndividual);
+    put16(b, 96, r.WorkYear);
+    put16(b, 98, r.WorkMonth);
+    putText(b, 100, 6, r.WorkYearUnit);
+    putText(b, 106, 30, r.WorkContents);
+    putText(b, 136, 30, r.WorkDisposal);
+    put16(b, 166, r.DoneYear);
+    put16(b, 168, r.DoneMonth);
+    put16(b, 170, r.DoneDay);
+    put16(b, 172, r.AppendLetter);
+    put16(b, 174, r.NonAppendLetter);
+    put16(b, 176, r.ProxyYear);
+    put16(b, 178, r.ProxyMonth);
+    put16(b, 180, r.ProxyDay);
+    put16(b, 182, r.Charge[0]);
+    put16(b, 184, r.Charge[1]);
+    putText(b, 186, 30, r.ChargeName);
+    putText(b, 216, 80, r.Remarks);
+    Q_ASSERT(b.size() == 296);
+    return b;
+}
+
+QByteArray ledger(const std::vector<Rec>& records)
+{
+    QByteArray bytes;
+    for (const Rec& r : records)
+        bytes += bytesOf(r);
+    return bytes;
+}
+
+// Three clean corporate records numbered 10, 11, 12.
+std::vector<Rec> cleanRecords()
+{
+    std::vector<Rec> records(3);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        records[i].TurnNum = 10 + static_cast<qint32>(i);
+    return records;
+}
+
+QString padded(const QString& text, int width)
+{
+    return text + QString(width - text.size(), u' ');
+}
+
+QByteArray paddedBytes(const QByteArray& text, int width)
+{
+    return text + QByteArray(width - text.size(), ' ');
+}
+
+// An old, fixed modification time: a tool that wrote the file would move it.
+const QDateTime FixtureTime(QDate(2001, 4, 1), QTime(9, 30), Qt::UTC);
+
+struct Outcome {
+    int exitCode = -1; // -1: crashed or did not finish
+    QByteArray out;
+    QByteArray err;
+};
+
+Outcome runTool(const QStringList& arguments)
+{
+    QProcess process;
+    process.setProgram(QString::fromUtf8(MILTONA_LEDGER_BIN));
+    process.setArguments(arguments);
+    process.start();
+    Outcome outcome;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return outcome;
+    }
+    outcome.out = process.readAllStandardOutput();
+    outcome.err = process.readAllStandardError();
+    if (process.exitStatus() == QProcess::NormalExit)
+        outcome.exitCode = process.exitCode();
+    return outcome;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return file.readAll();
+}
+
+QDateTime modified(const QString& path)
+{
+    return QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
+}
+
+bool isOneLine(const QByteArray& text)
+{
+    return !text.isEmpty() && text.endsWith('\n') && text.count('\n') == 1 &&
+           text.trimmed().size() > 0;
+}
+
+QStringList lines(const QByteArray& out)
+{
+    QStringList result = QString::fromUtf8(out).split(u'\n');
+    if (!result.isEmpty() && result.last().isEmpty())
+        result.removeLast();
+    return result;
+}
+
+QStringList strings(const QJsonArray& array)
+{
+    QStringList texts;
+    for (const QJsonValue& value : array)
+        texts << (value.isString() ? value.toString() : u"<not a string>"_s);
+    return texts;
+}
+
+} // namespace
+
+class TestLedgerTool final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void countsByLength_data();
+    void countsByLength();
+    void recordsAsJson();
+    void emptyLedger_data();
+    void emptyLedger();
+    void rowsAsListTexts();
+    void exportsCsv_data();
+    void exportsCsv();
+    void exportRefusesToWriteOverItsInput_data();
+    void exportRefusesToWriteOverItsInput();
+    void exportFailures_data();
+    void exportFailures();
+    void checkFindsNothingInACleanFile_data();
+    void checkFindsNothingInACleanFile();
+    void checkReportsAnomalies_data();
+    void checkReportsAnomalies();
+    void missingFileIsReportedAndNotCreated_data();
+    void missingFileIsReportedAndNotCreated();
+    void folderIsReported();
+    void unreadableFileIsReported();
+    void inputIsNeverChanged_data();
+    void inputIsNeverChanged();
+    void badArguments_data();
+    void badArguments();
+    void help_data();
+    void help();
+
+private:
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    QString writeFixture(const QString& name, const QByteArray& bytes);
+    void verifyUnchanged(const QString& file, const QByteArray& bytes);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestLedgerTool::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+QString TestLedgerTool::writeFixture(const QString& name, const QByteArray& bytes)
+{
+    const QString file = path(name);
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush() ||
+        !out.setFileTime(FixtureTime, QFileDevice::FileModificationTime))
+        qFatal("cannot write the fixture %s", qPrintable(file));
+    out.close();
+    return file;
+}
+
+void TestLedgerTool::verifyUnchanged(const QString& file, const QByteArray& bytes)
+{
+    QCOMPARE(fileBytes(file), bytes);
+    QCOMPARE(modified(file), FixtureTime);
+}
+
+void TestLedgerTool::countsByLength_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("empty") << 0 << QByteArray("0\n");
+    QTest::newRow("half a record rounds to even 0") << 148 << QByteArray("0\n");
+    QTest::newRow("one and a half round to even 2") << 444 << QByteArray("2\n");
+    QTest::newRow("two") << 592 << QByteArray("2\n");
+    QTest::newRow("two and a half round to even 2") << 740 << QByteArray("2\n");
+    QTest::newRow("three") << 888 << QByteArray("3\n");
+}
+
+void TestLedgerTool::countsByLength()
+{
+    QFETCH(int, length);
+    QFETCH(QByteArray, expected);
+    const QByteArray bytes = ledger(std::vector<Rec>(4)).left(length);
+    const QString file = writeFixture(u"ledger.dat"_s, bytes);
+
+    const Outcome run = runTool({u"count"_s, file});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, expected);
+    QCOMPARE(run.err, QByteArray());
+    verifyUnchanged(file, bytes);
+}
+
+void TestLedgerTool::recordsAsJson()
+{
+    Rec corporate;
+    corporate.TurnNum = -5;                   // FB FF FF FF: all 32 bits are read
+    corporate.EntrustName = hx("c3") + "ABC"; // half-width katakana ﾃ, one byte
+
+    Rec person = individual();
+    person.TurnNum = -4;
+    person.Deleted = 1;
+    person.Remarks = QByteArray("a\"b\\c\t\r\n") + '\x01' + "x";
+
+    const QByteArray bytes = ledger({corporate, person});
+    const QString file = writeFixture(u"ledger.dat"_s, bytes);
+    const Outcome run = runTool({u"records"_s, file});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(run.out, &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QVERIFY(document.isArray());
+    const QJsonArray records = document.array();
+    QCOMPARE(records.size(), 2);
+
+    // The keys come in the order of the fields in the file, not sorted.
+    const QStringList keyOrder{
+        u"TurnNum"_s,         u"Deleted"_s,       u"Devision"_s,     u"EntrustAddr"_s,
+        u"EntrustName"_s,     u"IsCorporation"_s, u"IsIndividual"_s, u"WorkYear"_s,
+        u"WorkMonth"_s,       u"WorkYearUnit"_s,  u"WorkContents"_s, u"WorkDisposal"_s,
+        u"DoneYear"_s,        u"DoneMonth"_s,     u"DoneDay"_s,      u"AppendLetter"_s,
+        u"NonAppendLetter"_s, u"ProxyYear"_s,     u"ProxyMonth"_s,   u"ProxyDay"_s,
+        u"Charge"_s,          u"ChargeName"_s,    u"Remarks"_s};
+    QStringList keysSeen;
+    const QRegularExpression key(uR"re("([A-Za-z]+)"\s*:)re"_s);
+    for (auto match = key.globalMatch(QString::fromUtf8(run.out)); match.hasNext();)
+        keysSeen << match.next().captured(1);
+    QCOMPARE(keysSeen, keyOrder + keyOrder);
+    for (const QJsonValue& record : records)
+        QCOMPARE(record.toObject().keys().size(), keyOrder.size());
+
+    const QJsonObject first = records.at(0).toObject();
+    QCOMPARE(first.value(u"TurnNum"_s).toInt(), -5);
+    QCOMPARE(first.value(u"Deleted"_s).toInt(), 0);
+    QCOMPARE(first.value(u"Devision"_s).toArray(), (QJsonArray{1, 0, 1}));
+    // Texts hold their whole width in characters, pad spaces included.
+    QCOMPARE(first.value(u"EntrustAddr"_s).toString(), padded(u"東京都"_s, 50));
+    QCOMPARE(first.value(u"EntrustName"_s).toString(), padded(u"ﾃABC"_s, 30));
+    QCOMPARE(first.value(u"IsCorporation"_s).toInt(), -1);
+    QCOMPARE(first.value(u"IsIndividual"_s).toInt(), 0);
+    QCOMPARE(first.value(u"WorkYear"_s).toInt(), 15);
+    QCOMPARE(first.value(u"WorkMonth"_s).toInt(), 3);
+    QCOMPARE(first.value(u"WorkYearUnit"_s).toString(), u"月期    "_s);
+    QCOMPARE(first.value(u"WorkContents"_s).toString(), padded(u"法人税申告"_s, 30));
+    QCOMPARE(first.value(u"WorkDisposal"_s).toString(), padded(u"filed"_s, 30));
+    QCOMPARE(first.value(u"DoneYear"_s).toInt(), 15);
+    QCOMPARE(first.value(u"DoneMonth"_s).toInt(), 5);
+    QCOMPARE(first.value(u"DoneDay"_s).toInt(), 31);
+    QCOMPARE(first.value(u"AppendLetter"_s).toInt(), -1);
+    QCOMPARE(first.value(u"NonAppendLetter"_s).toInt(), 0);
+    QCOMPARE(first.value(u"ProxyYear"_s).toInt(), 15);
+    QCOMPARE(first.value(u"ProxyMonth"_s).toInt(), 5);
+    QCOMPARE(first.value(u"ProxyDay"_s).toInt(), 20);
+    QCOMPARE(first.value(u"Charge"_s).toArray(), (QJsonArray{-1, 0}));
+    QCOMPARE(first.value(u"ChargeName"_s).toString(), padded(u"Sato"_s, 30));
+    QCOMPARE(first.value(u"Remarks"_s).toString(), padded(u"none"_s, 80));
+
+    const QJsonObject second = records.at(1).toObject();
+    QCOMPARE(second.value(u"TurnNum"_s).toInt(), -4);
+    QCOMPARE(second.value(u"Deleted"_s).toInt(), 1);
+    QCOMPARE(second.value(u"Devision"_s).toArray(), (QJsonArray{0, 0, 0}));
+    QCOMPARE(second.value(u"IsCorporation"_s).toInt(), 0);
+    QCOMPARE(second.value(u"IsIndividual"_s).toInt(), -1);
+    QCOMPARE(second.value(u"WorkMonth"_s).toInt(), 0);
+    QCOMPARE(second.value(u"WorkYearUnit"_s).toString(), u"年分    "_s);
+    QCOMPARE(second.value(u"NonAppendLetter"_s).toInt(), -1);
+    QCOMPARE(second.value(u"ProxyYear"_s).toInt(), 0);
+    QCOMPARE(second.value(u"Charge"_s).toArray(), (QJsonArray{0, -1}));
+    QCOMPARE(second.value(u"Remarks"_s).toString(), padded(u"a\"b\\c\t\r\n\u0001x"_s, 80));
+    // Control characters are escaped, the rarer ones as \u00XX.
+    QVERIFY(run.out.contains(R"("a\"b\\c\t\r\n\u0001x )"));
+
+    verifyUnchanged(file, bytes);
+}
+
+void TestLedgerTool::emptyLedger_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("records") << u"records"_s;
+    QTest::newRow("rows") << u"rows"_s;
+}
+
+void TestLedgerTool::emptyLedger()
+{
+    QFETCH(QString, command);
+    const QString file = writeFixture(u"ledger.dat"_s, QByteArray());
+    const Outcome run = runTool({command, file});
+    QCOMPARE(run.exitCode, 0);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(run.out, &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QVERIFY(document.isArray());
+    QVERIFY(document.array().isEmpty());
+}
+
+void TestLedgerTool::rowsAsListTexts()
+{
+    Rec person = individual();
+    person.TurnNum = 2;
+    person.Deleted = 1;
+    person.Devision = {0, 1, 1};
+    const QByteArray bytes = ledger({Rec(), person});
+    const QString file = writeFixture(u"ledger.dat"_s, bytes);
+
+    const Outcome run = runTool({u"rows"_s, file});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(run.out, &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    const QJsonArray rows = document.array();
+    QCOMPARE(rows.size(), 2);
+
+    const QStringList corporateRow{
+        u"1"_s,
+        u"0"_s,
+        u"１､３号"_s,
+        u"法人"_s,
+        padded(u"東京都"_s, 50),
+        padded(u"ABC Trading"_s, 30),
+        u"平成15年3月期    "_s,
+        padded(u"法人税申告"_s, 30),
+        padded(u"filed"_s, 30),
+        u"平成15年5月31日"_s,
+        u"有"_s,
+        u"平成15年5月20日"_s,
+        u"社員"_s,
+        padded(u"Sato"_s, 30),
+        padded(u"none"_s, 80),
+    };
+    QCOMPARE(strings(rows.at(0).toArray()), corporateRow);
+
+    const QStringList individualRow{
+        u"2"_s,
+        u"1"_s,
+        u"２､３号"_s,
+        u"個人"_s,
+        padded(u"Osaka"_s, 50),
+        padded(u"Ito"_s, 30),
+        u"平成16年分    "_s,
+        padded(u"income"_s, 30),
+        padded(u"done"_s, 30),
+        u"平成16年3月15日"_s,
+        u"無"_s,
+        QString(),
+        u"補助"_s,
+        padded(u"Kato"_s, 30),
+        QString(80, u' '),
+    };
+    QCOMPARE(strings(rows.at(1).toArray()), individualRow);
+    verifyUnchanged(file, bytes);
+}
+
+void TestLedgerTool::exportsCsv_data()
+{
+    QTest::addColumn<bool>("withDeleted");
+    QTest::addColumn<QByteArray>("expected");
+
+    const auto quoted = [](const QByteArray& field) {
+        return '"' + field + '"';
+    };
+    const auto line = [&](const QList<QByteArray>& fields) {
+        QList<QByteArray> cells;
+        for (const QByteArray& field : fields)
+            cells << quoted(field);
+        return cells.join(',') + "\r\n";
+    };
+
+    const QByteArray header = line(
+        {hx("90ae979d94d48d86"), hx("8ded8f9c"), hx("8bc696b18be695aa"), hx("964081458cc2"),
+         hx("88cf81408ffa81408ed281408f5a81408f8a"), hx("88cf8ffa8ed29640906c96bc81458e8196bc"),
+         hx("8bc696b18f88979d944e95aa"), hx("8bc696b18f88979d93e09765"), hx("8bc696b18f88979d"),
+         hx("8bc696b18f88979d93fa9574"), hx("93599574"), hx("90c596b191e3979d8fd88f9193fa9574"),
+         hx("92539396"), hx("90c5979d8e6d96bc"), hx("94f5814081408140814081408d6c")});
+
+    // 平成 95BD 90AC, 年 944E, 月 8C8E, 日 93FA; 月期 and 年分 keep the pad of their field.
+    const QList<QByteArray> first{
+        "7",
+        "0",
+        hx("82508d86"), // １号
+        hx("9640906c"), // 法人
+        paddedBytes("Tokyo", 50),
+        paddedBytes("ABC", 30),
+        hx("95bd90ac") + "15" + hx("944e") + "3" + hx("8c8e8afa") + "    ",
+        paddedBytes("tax", 30),
+        paddedBytes("done", 30),
+        hx("95bd90ac") + "15" + hx("944e") + "5" + hx("8c8e") + "31" + hx("93fa"),
+        hx("974c"), // 有
+        hx("95bd90ac") + "15" + hx("944e") + "5" + hx("8c8e") + "20" + hx("93fa"),
+        hx("8ed088f5"), // 社員
+        paddedBytes("Sato", 30),
+        paddedBytes("a,b", 80)};
+    QList<QByteArray> deleted = first;
+    deleted[0] = "8";
+    deleted[1] = "1";
+    deleted[5] = paddedBytes("DEL", 30);
+    const QList<QByteArray> third{"9",
+                                  "0",
+                                  "",
+                                  hx("8cc2906c"), // 個人
+                                  paddedBytes("Osaka", 50),
+                                  paddedBytes("Ito", 30),
+                                  hx("95bd90ac") + "16" + hx("944e95aa") + "    ",
+                                  paddedBytes("income", 30),
+                                  paddedBytes("done", 30),
+                                  hx("95bd90ac") + "16" + hx("944e") + "3" + hx("8c8e") + "15" +
+                                      hx("93fa"),
+                                  hx("96b3"), // 無
+                                  "",
+                                  hx("95e28f95"), // 補助
+                                  paddedBytes("Kato", 30),
+                                  QByteArray(80, ' ')};
+    const auto live = [](QList<QByteArray> fields) {
+        fields.removeAt(1);
+        return fields;
+    };
+
+    QTest::newRow("with deleted") << true << header + line(first) + line(deleted) + line(third);
+    QTest::newRow("live only") << false << line(live(first)) + line(live(third));
+}
+
+void TestLedgerTool::exportsCsv()
+{
+    QFETCH(bool, withDeleted);
+    QFETCH(QByteArray, expected);
+
+    Rec first;
+    first.TurnNum = 7;
+    first.Devision = {1, 0, 0};
+    first.EntrustAddr = "Tokyo";
+    first.EntrustName = "ABC";
+    first.WorkContents = "tax";
+    first.WorkDisposal = "done";
+    first.Remarks = "a,b";
+    Rec deleted = first;
+    deleted.TurnNum = 8;
+    deleted.Deleted = 1;
+    deleted.EntrustName = "DEL";
+    Rec third = individual();
+    third.TurnNum = 9;
+    const QByteArray bytes = ledger({first, deleted, third});
+    const QString file = writeFixture(u"ledger.dat"_s, bytes);
+
+    // An existing file is replaced.
+    const QString out = path(u"list.csv"_s);
+    {
+        QFile old(out);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(5000, 'x'));
+    }
+    QStringList arguments{u"export"_s, file, out};
+    if (withDeleted)
+        arguments << u"--with-deleted"_s;
+    const Outcome run = runTool(arguments);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(fileBytes(out), expected);
+    verifyUnchanged(file, bytes);
+}
+
+void TestLedgerTool::exportRefusesToWriteOverItsInput_data()
+{
+    QTest::addColumn<QString>("outName"); // relative to the temporary folder
+    QTest::addColumn<bool>("symlink");
+    QTest::newRow("same path") << u"ledger.dat"_s << false;
+    QTest::newRow("same file by another path") << u"sub/../ledger.dat"_s << false;
+    QTest::newRow("link to the input") << u"link.csv"_s << true;
+}
+
+void TestLedgerTool::exportRefusesToWriteOverItsInput()
+{
+    QFETCH(QString, outName);
+    QFETCH(bool, symlink);
+    QVERIFY(QDir(m_dir->path()).mkdir(u"sub"_s));
+    const QByteArray bytes = ledger(cleanRecords());
+    const QString file = writeFixture(u"ledger.dat"_s, bytes);
+    if (symlink)
+        QVERIFY(QFile::link(file, path(outName)));
+
+    for (const QStringList& variant : {QStringList(), QStringList{u"--with-deleted"_s}}) {
+        const Outcome run = runTool(QStringList{u"export"_s, file, path(outName)} + variant);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(isOneLine(run.err), run.err.constData());
+        QCOMPARE(run.out, QByteArray());
+        verifyUnchanged(file, bytes);
+    }
+}
+
+void TestLedgerTool::exportFailures_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("outName");
+    QTest::addColumn<bool>("withDeleted");
+
+    QTest::newRow("missing folder")
+        << ledger(cleanRecords()) << u"no such folder/list.csv"_s << true;
+    QTest::newRow("target is a folder") << ledger(cleanRecords()) << u"."_s << true;
+    // Bytes that are not code page 932 cannot be written back in it.
+    std::vector<Rec> records = cleanRecords();
+    records[1].EntrustName = hx("ff");
+    QTest::newRow("undecodable name in a live record") << ledger(records) << u"list.csv"_s << false;
+}
+
+void TestLedgerTool::exportFailures()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, outName);
+    QFETCH(bool, withDeleted);
+    const QString file = writeFixture(u"ledger.dat"_s, bytes);
+    const QString out = path(outName);
+    QStringList arguments{u"export"_s, file, out};
+    if (withDeleted)
+        arguments << u"--with-deleted"_s;
+
+    const Outcome run = runTool(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(isOneLine(run.err), run.err.constData());
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{u"ledger.dat"_s});
+    verifyUnchanged(file, bytes);
+}
+
+void TestLedgerTool::checkFindsNothingInACleanFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("three records") << ledger(cleanRecords());
+    QTest::newRow("empty file") << QByteArray();
+    std::vector<Rec> mixed{Rec(), individual()};
+    mixed[0].TurnNum = -1;
+    mixed[1].TurnNum = 0;
+    mixed[1].Deleted = 1; // deleting a later record is normal
+    QTest::newRow("negative numbers, a deleted record") << ledger(mixed);
+}
+
+void TestLedgerTool::checkFindsNothingInACleanFile()
+{
+    QFETCH(QByteArray, bytes);
+    const QString file = writeFixture(u"ledger.dat"_s, bytes);
+    const Outcome run = runTool({u"check"_s, file});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(run.out), u"異常はありません。\n"_s);
+    QCOMPARE(run.err, QByteArray());
+    verifyUnchanged(file, bytes);
+}
+
+void TestLedgerTool::checkReportsAnomalies_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // One entry per expected line, in order: texts that line must contain.
+    QTest::addColumn<QList<QStringList>>("expectedLines");
+
+    const QByteArray clean = ledger(cleanRecords());
+    const auto with = [](std::size_t index, auto change) {
+        std::vector<Rec> records = cleanRecords();
+        change(records[index]);
+        return ledger(records);
+    };
+
+    QTest::newRow("length 300, the rest numbered on")
+        << ledger({cleanRecords()[0]}) + hx("0b000000")
+        << QList<QStringList>{{u"300"_s, u"レコード2"_s}};
+    // The four bytes of the cut record are its TurnNum, and 0 does not follow 10.
+    QTest::newRow("length 300, zero rest")
+        << ledger({cleanRecords()[0]}) + QByteArray(4, '\0')
+        << QList<QStringList>{{u"300"_s, u"レコード2"_s}, {u"レコード2"_s, u"11"_s, u"0"_s}};
+    QTest::newRow("cut record examined as far as it goes")
+        << clean + bytesOf([] {
+                       Rec r;
+                       r.TurnNum = 13;
+                       r.Deleted = 2;
+                       r.Remarks = hx("ff");
+                       return r;
+                   }())
+                       .left(100)
+        << QList<QStringList>{{u"988"_s, u"レコード4"_s, u"100"_s},
+                              {u"レコード4"_s, u"Deleted"_s, u"2"_s}};
+    QTest::newRow("invalid pair 85 40 in EntrustName")
+        << with(1, [](Rec& r) { r.EntrustName = "AB" + hx("8540") + "CD"; })
+        << QList<QStringList>{{u"レコード2"_s, u"EntrustName"_s}};
+    QTest::newRow("lone FF in EntrustName")
+        << with(2, [](Rec& r) { r.EntrustName = "AB" + hx("ff") + "CD"; })
+        << QList<QStringList>{{u"レコード3"_s, u"EntrustName"_s}};
+    QTest::newRow("lead byte at the end of Remarks")
+        << with(1, [](Rec& r) { r.Remarks = QByteArray(79, 'a') + hx("81"); })
+        << QList<QStringList>{{u"レコード2"_s, u"Remarks"_s}};
+    QTest::newRow("Deleted 2") << with(2, [](Rec& r) { r.Deleted = 2; })
+                               << QList<QStringList>{{u"レコード3"_s, u"Deleted"_s, u"2"_s}};
+    QTest::newRow("Devision(2) -1")
+        << with(1, [](Rec& r) { r.Devision[2] = -1; })
+        << QList<QStringList>{{u"レコード2"_s, u"Devision(2)"_s, u"-1"_s}};
+    QTest::newRow("IsCorporation 1")
+        << with(1, [](Rec& r) { r.IsCorporation = 1; })
+        << QList<QStringList>{{u"レコード2"_s, u"IsCorporation"_s, u"1"_s}};
+    QTest::newRow("Charge(1) 5") << with(2, [](Rec& r) { r.Charge[1] = 5; })
+                                 << QList<QStringList>{{u"レコード3"_s, u"Charge(1)"_s, u"5"_s}};
+    QTest::newRow("NonAppendLetter 1")
+        << with(2, [](Rec& r) { r.NonAppendLetter = 1; })
+        << QList<QStringList>{{u"レコード3"_s, u"NonAppendLetter"_s, u"1"_s}};
+    QTest::newRow("record 1 deleted") << with(0, [](Rec& r) { r.Deleted = 1; })
+                                      << QList<QStringList>{{u"レコード1"_s, u"削除"_s}};
+    QTest::newRow("reference number jump")
+        <<
+        [] {
+            std::vector<Rec> records = cleanRecords();
+            records.push_back(Rec());
+            records[2].TurnNum = 13;
+            records[3].TurnNum = 14;
+            return ledger(records);
+        }()
+        << QList<QStringList>{{u"レコード3"_s, u"12"_s, u"13"_s},
+                              {u"レコード4"_s, u"13"_s, u"14"_s}};
+    QTest::newRow("one record, two faults, in field order") << with(1, [](Rec& r) {
+        r.Remarks = hx("ff");
+        r.Deleted = 2;
+    }) << QList<QStringList>{{u"レコード2"_s, u"Deleted"_s}, {u"レコード2"_s, u"Remarks"_s}};
+}
+
+void TestLedgerTool::checkReportsAnomalies()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<QStringList>, expectedLines);
+    const QString file = writeFixture(u"ledger.dat"_s, bytes);
+
+    const Outcome run = runTool({u"check"_s, file});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QByteArray());
+    const QStringList reported = lines(run.out);
+    QCOMPARE(reported.size(), expectedLines.size());
+    for (qsizetype i = 0; i < reported.size(); ++i) {
+        for (const QString& text : expectedLines.at(i))
+            QVERIFY2(
+                reported.at(i).contains(text),
+                qPrintable(u"line %1 lacks \"%2\": %3"_s.arg(i + 1).arg(text, reported.at(i))));
+    }
+    verifyUnchanged(file, bytes);
+}
+
+void TestLedgerTool::missingFileIsReportedAndNotCreated_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::newRow("count") << QStringList{u"count"_s};
+    QTest::newRow("records") << QStringList{u"records"_s};
+    QTest::newRow("rows") << QStringList{u"rows"_s};
+    QTest::newRow("check") << QStringList{u"check"_s};
+    QTest::newRow("export") << QStringList{u"export"_s};
+}
+
+void TestLedgerTool::missingFileIsReportedAndNotCreated()
+{
+    QFETCH(QStringList, command);
+    const QString missing = path(u"Vandrel01.dat"_s);
+    const QString out = path(u"list.csv"_s);
+    QStringList arguments = command;
+    arguments << missing;
+    if (command.first() == u"export"_s)
+        arguments << out;
+
+    const Outcome run = runTool(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(isOneLine(run.err), run.err.constData());
+    QVERIFY(QString::fromUtf8(run.err).contains(u"Vandrel01.dat"_s));
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY(!QFileInfo::exists(missing));
+    QVERIFY(!QFileInfo::exists(out));
+}
+
+void TestLedgerTool::folderIsReported()
+{
+    const QString folder = path(u"folder.dat"_s);
+    QVERIFY(QDir(m_dir->path()).mkdir(u"folder.dat"_s));
+    for (const QString& command : {u"count"_s, u"records"_s, u"rows"_s, u"check"_s}) {
+        const Outcome run = runTool({command, folder});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(isOneLine(run.err), run.err.constData());
+        QCOMPARE(run.out, QByteArray());
+    }
+}
+
+void TestLedgerTool::unreadableFileIsReported()
+{
+    const QByteArray bytes = ledger(cleanRecords());
+    const QString file = writeFixture(u"locked.dat"_s, bytes);
+    QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions()));
+    QFile probe(file);
+    if (probe.open(QIODevice::ReadOnly))
+        QSKIP("running with rights that read any file");
+    for (const QString& command : {u"count"_s, u"records"_s, u"rows"_s, u"check"_s}) {
+        const Outcome run = runTool({command, file});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(isOneLine(run.err), run.err.constData());
+        QCOMPARE(run.out, QByteArray());
+    }
+    QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    verifyUnchanged(file, bytes);
+}
+
+void TestLedgerTool::inputIsNeverChanged_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // FILE and OUT stand for the paths
+
+    QTest::newRow("count") << QStringList{u"count"_s, u"FILE"_s};
+    QTest::newRow("records") << QStringList{u"records"_s, u"FILE"_s};
+    QTest::newRow("rows") << QStringList{u"rows"_s, u"FILE"_s};
+    QTest::newRow("check") << QStringList{u"check"_s, u"FILE"_s};
+    QTest::newRow("export") << QStringList{u"export"_s, u"FILE"_s, u"OUT"_s};
+    QTest::newRow("export with deleted")
+        << QStringList{u"export"_s, u"FILE"_s, u"OUT"_s, u"--with-deleted"_s};
+    QTest::newRow("bad arguments") << QStringList{u"count"_s, u"FILE"_s, u"FILE"_s};
+}
+
+void TestLedgerTool::inputIsNeverChanged()
+{
+    QFETCH(QStringList, arguments);
+    // A damaged file with a cut last record: the paths that look deepest into it run too.
+    std::vector<Rec> records = cleanRecords();
+    records[1].Deleted = 2;
+    records[2].EntrustName = hx("ff");
+    const QByteArray bytes = ledger(records) + hx("0d000000ffff");
+    const QString file = writeFixture(u"ledger.dat"_s, bytes);
+    arguments.replaceInStrings(QRegularExpression(u"^FILE$"_s), file);
+    arguments.replaceInStrings(QRegularExpression(u"^OUT$"_s), path(u"out.csv"_s));
+
+    const Outcome run = runTool(arguments);
+    QVERIFY(run.exitCode >= 0);
+    verifyUnchanged(file, bytes);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(),
+             arguments.contains(path(u"out.csv"_s)) && run.exitCode == 0 ? 2 : 1);
+}
+
+void TestLedgerTool::badArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // FILE stands for an existing ledger
+
+    QTest::newRow("nothing") << QStringList();
+    QTest::newRow("unknown command") << QStringList{u"frobnicate"_s, u"FILE"_s};
+    QTest::newRow("command in capitals") << QStringList{u"COUNT"_s, u"FILE"_s};
+    QTest::newRow("count without file") << QStringList{u"count"_s};
+    QTest::newRow("count with two files") << QStringList{u"count"_s, u"FILE"_s, u"FILE"_s};
+    QTest::newRow("records without file") << QStringList{u"records"_s};
+    QTest::newRow("rows with extra") << QStringList{u"rows"_s, u"FILE"_s, u"x"_s};
+    QTest::newRow("check without file") << QStringList{u"check"_s};
+    QTest::newRow("check with option") << QStringList{u"check"_s, u"--with-deleted"_s};
+    QTest::newRow("export without out") << QStringList{u"export"_s, u"FILE"_s};
+    QTest::newRow("export with only option")
+        << QStringList{u"export"_s, u"FILE"_s, u"--with-deleted"_s};
+    QTest::newRow("export with unknown option")
+        << QStringList{u"export"_s, u"FILE"_s, u"OUT"_s, u"--all"_s};
+    QTest::newRow("export with three paths")
+        << QStringList{u"export"_s, u"FILE"_s, u"OUT"_s, u"extra"_s};
+    QTest::newRow("help with argument") << QStringList{u"--help"_s, u"count"_s};
+}
+
+void TestLedgerTool::badArguments()
+{
+    QFETCH(QStringList, arguments);
+    const QByteArray bytes = ledger(cleanRecords());
+    const QString file = writeFixture(u"ledger.dat"_s, bytes);
+    arguments.replaceInStrings(QRegularExpression(u"^FILE$"_s), file);
+    arguments.replaceInStrings(QRegularExpression(u"^OUT$"_s), path(u"out.csv"_s));
+
+    const Outcome run = runTool(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(isOneLine(run.err), run.err.constData());
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY(!QFileInfo::exists(path(u"out.csv"_s)));
+    verifyUnchanged(file, bytes);
+}
+
+void TestLedgerTool::help_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("--help") << u"--help"_s;
+    QTest::newRow("-h") << u"-h"_s;
+}
+
+void TestLedgerTool::help()
+{
+    QFETCH(QString, option);
+    const Outcome run = runTool({option});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    const QString text = QString::fromUtf8(run.out);
+    QVERIFY(text.contains(u"使い方"_s));
+    for (const QString& name :
+         {u"count"_s, u"records"_s, u"rows"_s, u"export"_s, u"check"_s, u"--with-deleted"_s})
+        QVERIFY2(text.contains(name), qPrintable(name));
+}
+
+QTEST_GUILESS_MAIN(TestLedgerTool)
+#include "tst_ledgertool.moc"

@@ -1,0 +1,369 @@
+#include "ledger/ListTexts.h"
+#include "maintenance/CsvExport.h"
+#include "store/Cp932.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+Q_DECLARE_METATYPE(CsvExport::Variant)
+
+namespace {
+
+LedgerRecord record(qint32 turnNum, qint16 deleted, const QString& name)
+{
+    LedgerRecord r;
+    r.TurnNum = turnNum;
+    r.Deleted = deleted;
+    r.Devision = {1, 0, 0};
+    r.EntrustAddr = LedgerRecord::fixedWidth(u"東京都"_s, LedgerRecord::EntrustAddrWidth);
+    r.EntrustName = LedgerRecord::fixedWidth(name, LedgerRecord::EntrustNameWidth);
+    r.IsCorporation = LedgerRecord::Selected;
+    r.WorkYear = 15;
+    r.WorkMonth = 3;
+    r.WorkYearUnit = LedgerRecord::fixedWidth(u"月期"_s, LedgerRecord::WorkYearUnitWidth);
+    r.WorkContents = LedgerRecord::fixedWidth(u"法人税申告"_s, LedgerRecord::WorkContentsWidth);
+    r.WorkDisposal = LedgerRecord::fixedWidth(u"作成"_s, LedgerRecord::WorkDisposalWidth);
+    r.DoneYear = 15;
+    r.DoneMonth = 5;
+    r.DoneDay = 28;
+    r.AppendLetter = LedgerRecord::Selected;
+    r.Charge = {LedgerRecord::Selected, 0};
+    r.ChargeName = LedgerRecord::fixedWidth(u"鈴木"_s, LedgerRecord::ChargeNameWidth);
+    r.Remarks = LedgerRecord::fixedWidth(QString(), LedgerRecord::RemarksWidth);
+    return r;
+}
+
+// The list of a ledger of three records, the second deleted, as the grid holds it.
+QList<QStringList> threeRecordGrid()
+{
+    return {ListTexts::headerTexts(), ListTexts::rowTexts(record(1, 0, u"一"_s)),
+            ListTexts::rowTexts(record(2, 1, u"二"_s)), ListTexts::rowTexts(record(3, 0, u"三"_s))};
+}
+
+// A grid row of 15 short texts; the deletion column is given separately.
+QStringList gridRow(const QString& deleted, const QString& remarks = QString())
+{
+    QStringList row(15, QString());
+    row[0] = u"7"_s;
+    row[1] = deleted;
+    row[14] = remarks;
+    return row;
+}
+
+// Splits a file into lines at CR LF; the last line must end with CR LF too.
+QList<QByteArray> lines(const QByteArray& bytes)
+{
+    QList<QByteArray> result = bytes.split('\n');
+    [&] {
+        QVERIFY2(result.takeLast().isEmpty(), "the last line does not end with CR LF");
+    }();
+    for (QByteArray& line : result) {
+        [&] {
+            QVERIFY2(line.endsWith('\r'), "a line ends with LF alone");
+        }();
+        line.chop(1);
+    }
+    return result;
+}
+
+// The fields of a line whose fields hold no quote and no comma.
+QStringList fields(const QByteArray& line)
+{
+    const QString text = Cp932::decode(line).text;
+    [&] {
+        QVERIFY(text.startsWith(u'"'));
+        QVERIFY(text.endsWith(u'"'));
+    }();
+    return text.mid(1, text.size() - 2).split(u"\",\""_s);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return file.readAll();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestCsvExport final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void withDeletedKeepsEveryRow();
+    void liveOnlyDropsHeaderDeletedRowsAndColumn();
+    void liveOnlyWantsExactZero();
+    void liveOnlyWithoutLiveRowIsEmpty();
+
+    void headerLineBytes();
+    void handCheckedLineBytes();
+    void padSpacesKeptInShiftJis();
+    void quotesDoubledCommasKept();
+    void emptyCellsAndShortRows();
+
+    void unencodableCharacterFails_data();
+    void unencodableCharacterFails();
+
+    void writeCreatesFile();
+    void writeReplacesExistingFileWhole();
+    void writeEmptyBytesCreatesEmptyFile();
+    void writeToMissingFolderFails();
+    void failedWriteLeavesExistingFileAlone();
+};
+
+void TestCsvExport::withDeletedKeepsEveryRow()
+{
+    const Result<QByteArray> csv =
+        CsvExport::build(threeRecordGrid(), CsvExport::Variant::WithDeleted);
+    QVERIFY(csv.ok());
+    const QList<QByteArray> all = lines(csv.value());
+    QCOMPARE(all.size(), 4);
+    for (const QByteArray& line : all)
+        QCOMPARE(fields(line).size(), 15);
+
+    QCOMPARE(fields(all.at(0)).first(), u"整理番号"_s);
+    QCOMPARE(fields(all.at(0)).at(1), u"削除"_s);
+    QCOMPARE(fields(all.at(1)).mid(0, 2), (QStringList{u"1"_s, u"0"_s}));
+    QCOMPARE(fields(all.at(2)).mid(0, 2), (QStringList{u"2"_s, u"1"_s}));
+    QCOMPARE(fields(all.at(3)).mid(0, 2), (QStringList{u"3"_s, u"0"_s}));
+    QCOMPARE(fields(all.at(2)).at(5), u"二"_s + QString(29, u' '));
+}
+
+void TestCsvExport::liveOnlyDropsHeaderDeletedRowsAndColumn()
+{
+    const Result<QByteArray> csv =
+        CsvExport::build(threeRecordGrid(), CsvExport::Variant::LiveOnly);
+    QVERIFY(csv.ok());
+    const QList<QByteArray> live = lines(csv.value());
+    QCOMPARE(live.size(), 2);
+
+    const QStringList first = fields(live.at(0));
+    const QStringList third = fields(live.at(1));
+    QCOMPARE(first.size(), 14);
+    QCOMPARE(third.size(), 14);
+    QCOMPARE(first.at(0), u"1"_s);
+    QCOMPARE(third.at(0), u"3"_s);
+    // The deletion column is gone: the work category follows the reference number directly.
+    QCOMPARE(first.at(1), u"１号"_s);
+    QCOMPARE(first.at(4), u"一"_s + QString(29, u' '));
+    QCOMPARE(third.at(13), QString(80, u' '));
+}
+
+void TestCsvExport::liveOnlyWantsExactZero()
+{
+    // Only the text "0" is live; "00", " 0" or an empty cell are not.
+    const QList<QStringList> grid{ListTexts::headerTexts(), gridRow(u"00"_s), gridRow(u" 0"_s),
+                                  gridRow(QString()), gridRow(u"0"_s, u"x"_s)};
+    const Result<QByteArray> csv = CsvExport::build(grid, CsvExport::Variant::LiveOnly);
+    QVERIFY(csv.ok());
+    QCOMPARE(csv.value(), QByteArray("\"7\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
+                                     "\"\",\"x\"\r\n"));
+}
+
+void TestCsvExport::liveOnlyWithoutLiveRowIsEmpty()
+{
+    const QList<QStringList> grid{ListTexts::headerTexts(),
+                                  ListTexts::rowTexts(record(1, 1, u"一"_s)),
+                                  ListTexts::rowTexts(record(2, 1, u"二"_s))};
+    const Result<QByteArray> csv = CsvExport::build(grid, CsvExport::Variant::LiveOnly);
+    QVERIFY(csv.ok());
+    QVERIFY(csv.value().isEmpty());
+}
+
+void TestCsvExport::headerLineBytes()
+{
+    // Code page 932 bytes of the fifteen heading texts, checked with uconv (windows-932);
+    // 22 is the quote, 2c the comma.
+    const QByteArray expected =
+        QByteArray::fromHex("2290ae979d94d48d86222c"                     // 整理番号
+                            "228ded8f9c222c"                             // 削除
+                            "228bc696b18be695aa222c"                     // 業務区分
+                            "22964081458cc2222c"                         // 法・個
+                            "2288cf81408ffa81408ed281408f5a81408f8a222c" // 委　嘱　者　住　所
+                            "2288cf8ffa8ed29640906c96bc81458e8196bc222c" // 委嘱者法人名・氏名
+                            "228bc696b18f88979d944e95aa222c"             // 業務処理年分
+                            "228bc696b18f88979d93e09765222c"             // 業務処理内容
+                            "228bc696b18f88979d222c"                     // 業務処理
+                            "228bc696b18f88979d93fa9574222c"             // 業務処理日付
+                            "2293599574222c"                             // 添付
+                            "2290c596b191e3979d8fd88f9193fa9574222c"     // 税務代理証書日付
+                            "2292539396222c"                             // 担当
+                            "2290c5979d8e6d96bc222c"                     // 税理士名
+                            "2294f5814081408140814081408d6c22"           // 備　　　　　考
+                            "0d0a");
+    const Result<QByteArray> csv =
+        CsvExport::build({ListTexts::headerTexts()}, CsvExport::Variant::WithDeleted);
+    QVERIFY(csv.ok());
+    QCOMPARE(csv.value().toHex(' '), expected.toHex(' '));
+}
+
+void TestCsvExport::handCheckedLineBytes()
+{
+    // Characters on which Microsoft's table differs from other Shift_JIS tables, and the
+    // half-width ideographic comma of the work category.
+    QStringList row(15, QString());
+    row[0] = u"-5"_s;
+    row[1] = u"0"_s;
+    row[2] = u"１､３号"_s;
+    row[3] = u"法人"_s;
+    row[4] = u"①～－髙￢ﾃ"_s;
+    row[13] = u"年分 "_s;
+    const Result<QByteArray> csv = CsvExport::build({row}, CsvExport::Variant::LiveOnly);
+    QVERIFY(csv.ok());
+    const QByteArray expected = QByteArray::fromHex("222d35222c"           // "-5",
+                                                    "228250a482528d86222c" // "１､３号",
+                                                    "229640906c222c"       // "法人",
+                                                    "2287408160817cfbfc81cac3222c" // "①～－髙￢ﾃ",
+                                                    "22222c22222c22222c22222c" // four empty fields
+                                                    "22222c22222c22222c22222c" // four more
+                                                    "22944e95aa20222c"         // "年分 ",
+                                                    "2222"                     // empty remarks
+                                                    "0d0a");
+    QCOMPARE(csv.value().toHex(' '), expected.toHex(' '));
+}
+
+void TestCsvExport::padSpacesKeptInShiftJis()
+{
+    const Result<QByteArray> csv =
+        CsvExport::build(threeRecordGrid(), CsvExport::Variant::WithDeleted);
+    QVERIFY(csv.ok());
+    // 東京都 in 6 bytes followed by the 47 pad spaces of the 50-character field.
+    const QByteArray address =
+        ",\"" + QByteArray::fromHex("938c8b9e9373") + QByteArray(47, ' ') + "\",";
+    QCOMPARE(csv.value().count(address), 3);
+    // The work period keeps the four pad spaces of the unit.
+    const QByteArray period =
+        ",\"" + QByteArray::fromHex("95bd90ac3135944e338c8e8afa") + QByteArray(4, ' ') + "\",";
+    QCOMPARE(csv.value().count(period), 3);
+    QVERIFY(csv.value().startsWith('"')); // no byte-order mark
+}
+
+void TestCsvExport::quotesDoubledCommasKept()
+{
+    const QList<QStringList> grid{gridRow(u"0"_s, u"a\"b,c \"\""_s)};
+    const Result<QByteArray> csv = CsvExport::build(grid, CsvExport::Variant::WithDeleted);
+    QVERIFY(csv.ok());
+    QVERIFY2(csv.value().endsWith(",\"a\"\"b,c \"\"\"\"\"\r\n"), csv.value().constData());
+}
+
+void TestCsvExport::emptyCellsAndShortRows()
+{
+    // A row with fewer texts than columns is written with empty fields to the end.
+    const QList<QStringList> grid{{u"9"_s, u"0"_s}};
+    const Result<QByteArray> withDeleted = CsvExport::build(grid, CsvExport::Variant::WithDeleted);
+    QVERIFY(withDeleted.ok());
+    QCOMPARE(withDeleted.value(),
+             QByteArray("\"9\",\"0\"") + QByteArray(",\"\"").repeated(13) + "\r\n");
+    QCOMPARE(CsvExport::build({}, CsvExport::Variant::WithDeleted).value(), QByteArray());
+}
+
+void TestCsvExport::unencodableCharacterFails_data()
+{
+    QTest::addColumn<CsvExport::Variant>("variant");
+    QTest::addColumn<bool>("fails");
+
+    QTest::newRow("with deleted") << CsvExport::Variant::WithDeleted << true;
+    // A deleted row is not written when only live rows are, so its texts cannot fail.
+    QTest::newRow("live only") << CsvExport::Variant::LiveOnly << false;
+}
+
+void TestCsvExport::unencodableCharacterFails()
+{
+    QFETCH(CsvExport::Variant, variant);
+    QFETCH(bool, fails);
+
+    QList<QStringList> grid = threeRecordGrid();
+    grid[2][14] = u"caf\u00e9"_s; // é is not in code page 932; row 2 is the deleted record
+    const Result<QByteArray> csv = CsvExport::build(grid, variant);
+    QCOMPARE(csv.ok(), !fails);
+    if (fails) {
+        QVERIFY2(csv.reason().contains(u"2行目"_s), qPrintable(csv.reason()));
+        QVERIFY2(csv.reason().contains(Cp932::describeCharacter(u"\u00e9")),
+                 qPrintable(csv.reason()));
+    }
+}
+
+void TestCsvExport::writeCreatesFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"台帳"_s); // used as named: no extension is added
+    const QByteArray bytes("\"1\",\"x\"\r\n");
+    const Status status = CsvExport::write(path, bytes);
+    QVERIFY2(status.ok(), qPrintable(status.reason()));
+    QCOMPARE(fileBytes(path), bytes);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"台帳"_s});
+}
+
+void TestCsvExport::writeReplacesExistingFileWhole()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"out.csv"_s);
+    QVERIFY(writeFile(path, QByteArray(1000, 'z')));
+    const QByteArray bytes("\"2\"\r\n");
+    const Status status = CsvExport::write(path, bytes);
+    QVERIFY2(status.ok(), qPrintable(status.reason()));
+    QCOMPARE(fileBytes(path), bytes);
+}
+
+void TestCsvExport::writeEmptyBytesCreatesEmptyFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"empty.csv"_s);
+    QVERIFY(writeFile(path, "old"));
+    QVERIFY(CsvExport::write(path, QByteArray()).ok());
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(QFileInfo(path).size(), 0);
+}
+
+void TestCsvExport::writeToMissingFolderFails()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"missing/out.csv"_s);
+    const Status status = CsvExport::write(path, "\"1\"\r\n");
+    QVERIFY(!status.ok());
+    QVERIFY2(status.reason().contains(QDir::toNativeSeparators(path)), qPrintable(status.reason()));
+    QVERIFY(!QFileInfo::exists(dir.filePath(u"missing"_s)));
+    QVERIFY(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+void TestCsvExport::failedWriteLeavesExistingFileAlone()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"out.csv"_s);
+    const QByteArray old("\"old\"\r\n");
+    QVERIFY(writeFile(path, old));
+    // A folder that refuses new files: the temporary file cannot be made next to the target.
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    const bool enforced = !QFile(dir.filePath(u"probe"_s)).open(QIODevice::WriteOnly);
+    if (enforced) {
+        const Status status = CsvExport::write(path, "\"new\"\r\n");
+        QVERIFY(!status.ok());
+        QVERIFY2(status.reason().contains(QDir::toNativeSeparators(path)),
+                 qPrintable(status.reason()));
+    }
+    QVERIFY(
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    if (!enforced)
+        QSKIP("folder permissions are not enforced for this user");
+    QCOMPARE(fileBytes(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"out.csv"_s});
+}
+
+QTEST_GUILESS_MAIN(TestCsvExport)
+#include "tst_csvexport.moc"
