@@ -107,8 +107,10 @@ QPlainTextEdit* multiLine(QWidget* parent, const QString& name, const QRect& geo
     auto* control = create<QPlainTextEdit>(parent, name, geometry);
     // Tab moves on to the next field as in every other box of the panel.
     control->setTabChangesFocus(true);
-    // The boxes are only two lines high: the document's default margin would hide the second.
-    control->document()->setDocumentMargin(1);
+    // The boxes are only two lines high: a margin or a scroll bar would hide the second. The
+    // text still scrolls with the cursor.
+    control->document()->setDocumentMargin(0);
+    control->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return control;
 }
 
@@ -140,6 +142,13 @@ void LedgerWindowUi::setBackground(QWidget* control, const QColor& color)
     QString sheet;
     if (qobject_cast<QPushButton*>(control) != nullptr) {
         sheet = buttonSheet(name.isEmpty() ? u"QPushButton"_s : u"QPushButton"_s + selector, color);
+    } else if (qobject_cast<QGroupBox*>(control) != nullptr) {
+        // The caption sits on the frame's border line, so the controls placed near the frame's
+        // top are clear of the border.
+        sheet =
+            uR"(QGroupBox%1 { background-color: %2; border: 1px solid rgb(120, 130, 145); border-radius: 2px; margin-top: 7px; }
+QGroupBox%1::title { subcontrol-origin: margin; subcontrol-position: top left; left: 7px; padding: 0px 2px; })"_s
+                .arg(selector, rgb(color));
     } else if (qobject_cast<QComboBox*>(control) != nullptr) {
         // The edit field of an editable combo box is a line edit of its own.
         sheet = u"QComboBox%1, QComboBox%1 QLineEdit { background-color: %2; }"_s.arg(selector,

@@ -1,35 +1,38 @@
+#include "ledger/LedgerWindow.h"
+#include "office/OfficeFile.h"
+#include "platform/QtDialogs.h"
 #include "store/DataFolder.h"
-#include "store/LedgerFile.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QVBoxLayout>
-#include <QWidget>
+#include <QFile>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Miltona"));
+    QApplication::setApplicationDisplayName(QStringLiteral("税理士業務処理簿"));
+
     const DataFolder folder = DataFolder::resolve(QApplication::arguments());
+    SharedState state;
+    QtDialogs dialogs;
 
-    // Until the windows of the ledger exist, show where the data lives and how many records
-    // the ledger holds, without creating anything.
-    QString records = QStringLiteral("（未作成）");
-    const Result<qint32> count = LedgerFile(folder.dataFile()).count(LedgerFile::WhenMissing::Fail);
-    if (count.ok())
-        records = QStringLiteral("%1件").arg(count.value());
+    // The office data that the office window will confirm: for now it is taken straight from
+    // the office file, as that window's load does.
+    state.OfficeKind = true;
+    if (QFile::exists(folder.officeFile())) {
+        const Result<OfficeRecord> office = OfficeFile::load(folder.officeFile());
+        if (office.ok()) {
+            office.value().applyTo(state);
+        } else {
+            dialogs.beep();
+            dialogs.messageBox(
+                nullptr,
+                QStringLiteral("事務所データを読み込めませんでした。\n%1").arg(office.reason()),
+                Dialogs::Buttons::Ok, Dialogs::Icon::Warning, QStringLiteral("操作エラー"));
+        }
+    }
 
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("税理士業務処理簿"));
-    auto* layout = new QVBoxLayout(&window);
-    auto* label = new QLabel(QStringLiteral("税理士業務処理簿 Miltona\n\nデータフォルダー: %1\n"
-                                            "業務処理簿の登録件数: %2")
-                                 .arg(folder.path(), records),
-                             &window);
-    label->setObjectName(QStringLiteral("lbl_Status"));
-    label->setAccessibleName(QStringLiteral("lbl_Status"));
-    layout->addWidget(label);
-    window.resize(480, 200);
-    window.show();
+    LedgerWindow window(state, folder, dialogs);
+    window.load();
     return QApplication::exec();
 }

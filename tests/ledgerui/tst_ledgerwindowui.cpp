@@ -94,6 +94,8 @@ void TestLedgerWindowUi::window()
     QCOMPARE(f.window->maximumSize(), QSize(1016, 741));
     QCOMPARE(LedgerWindowUi::background(f.window.get()), QColor(163, 177, 192));
     QVERIFY(f.window->autoFillBackground());
+    // A window-wide style sheet would reach into every control and override their colours.
+    QVERIFY(f.window->styleSheet().isEmpty());
     QCOMPARE(f.window->font().pointSize(), 9);
     QVERIFY(f.window->font().families().contains(u"Noto Sans CJK JP"_s));
     QVERIFY(f.window->font().families().contains(u"MS PGothic"_s));
@@ -514,7 +516,16 @@ void TestLedgerWindowUi::screenshot()
     Fixture f;
     f.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    // As the load leaves it: the second button of each shared place hidden.
+    f.ui.cmd_Cancel->hide();
+    f.ui.cmd_Return->hide();
+    f.ui.cmd_Back->hide();
+    f.ui.txt_Delete->hide();
     f.ui.cmd_Regist->setEnabled(false);
+    f.ui.cmd_Find->setEnabled(false);
+    f.ui.opt_Corporation->setChecked(true);
+    f.ui.txt_Entrust_1->setText(u"株式会社ミルトナ"_s);
+    f.ui.txt_RemarksColumn->setPlainText(u"摘要の一行目\n二行目"_s);
     f.ui.txt_Entrust_0->setPlainText(u"東京都千代田区\n一丁目"_s);
     f.ui.cmb_Contents->setEditText(u"法人税申告"_s);
     QVERIFY(f.window->grab().save(path));

@@ -1,0 +1,567 @@
+#include "LedgerFixture.h"
+
+#include "platform/Controls.h"
+#include "platform/DialogAnswer.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+const QString FirstRecordMessage =
+    QStringLiteral("「登録」ボタンを押した後、必ず「表示」ボタンを押して下さい。又、レコードの一番"
+                   "目は削除しないで下さい");
+
+// The enabled state of the record commands, in this order.
+QList<bool> commandStates(const LedgerWindowUi& ui)
+{
+    QList<bool> states;
+    for (QPushButton* button :
+         {ui.cmd_Addnew, ui.cmd_Regist, ui.cmd_Show, ui.cmd_First, ui.cmd_Previous, ui.cmd_Next,
+          ui.cmd_Last, ui.cmd_Delete, ui.cmd_Amend, ui.cmd_Renew, ui.cmd_FindAppoint, ui.cmd_CSV,
+          ui.cmd_Find, ui.cmd_Open, ui.cmd_AllOpen})
+        states << button->isEnabled();
+    return states;
+}
+
+QList<bool> onlyAt(int index)
+{
+    QList<bool> states(15, false);
+    states[index] = true;
+    return states;
+}
+
+void selectOption(QRadioButton* option)
+{
+    QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(8, option->height() / 2));
+}
+
+// A new corporate entry that passes every check in the period 15/4/1 to 16/3/31.
+void fillValidEntry(LedgerFixture& f, const QString& turnNum)
+{
+    const LedgerWindowUi& ui = f.ui();
+    f.type(ui.txt_TurnNum, turnNum);
+    ui.chkDevision[0]->setChecked(true);
+    selectOption(ui.opt_NonAppendLetter);
+    Controls::setMultiLineText(ui.txt_Entrust_0, QStringLiteral("東京都"));
+    f.type(ui.txt_Entrust_1, QStringLiteral("ABC"));
+    f.type(ui.txt_Date[0], QStringLiteral("15"));
+    Controls::setComboText(ui.cmb_Date[1], QStringLiteral("3"));
+    Controls::setComboText(ui.cmb_Contents, QStringLiteral("法人税申告"));
+    Controls::setComboText(ui.cmb_Disposal, QStringLiteral("確定申告"));
+    f.type(ui.txt_Date[1], QStringLiteral("15"));
+    Controls::setComboText(ui.cmb_Date[2], QStringLiteral("5"));
+    Controls::setComboText(ui.cmb_Date[4], QStringLiteral("20"));
+    f.type(ui.txt_Date[2], QStringLiteral("0"));
+    Controls::setComboText(ui.cmb_Date[3], QStringLiteral("0"));
+    Controls::setComboText(ui.cmb_Date[5], QStringLiteral("0"));
+    selectOption(ui.opt_Charge[0]);
+}
+
+void registerAndShow(LedgerFixture& f, const QString& turnNum)
+{
+    f.click(f.ui().cmd_Addnew);
+    fillValidEntry(f, turnNum);
+    f.click(f.ui().cmd_Regist);
+    f.click(f.ui().cmd_Show);
+}
+
+} // namespace
+
+class TestLedgerRegistration final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void freshStart();
+    void validation_data();
+    void validation();
+    void fieldIsMarkedWhileItsMessageShows();
+    void individualClientStoresNoClosingMonth();
+    void amendWritesTheShownRecord();
+    void amendFindsTheEngagementInTheHistory();
+    void amendLeavesAnotherPeriodsRecordAlone();
+    void refusesCharactersTheFileCannotHold();
+    void failedHistoryWriteTakesTheRegistrationBack();
+    void fullLedgerIsRefused();
+    void certificateQuestionOnLeavingTheDay();
+    void closingAsksFirst();
+};
+
+void TestLedgerRegistration::freshStart()
+{
+    LedgerFixture f;
+    f.open();
+    const LedgerWindowUi& ui = f.ui();
+    QCOMPARE(f.state.RecordCount, 0);
+    QCOMPARE(f.state.CurrentRecord, 0);
+    QCOMPARE(f.window->variables().ViewMode, 1);
+    QCOMPARE(ui.cmb_Date[0]->currentText(), QStringLiteral("年分"));
+    QCOMPARE(ui.cmb_Contents->currentText(), QStringLiteral("法人税申告"));
+    QCOMPARE(ui.cmb_Disposal->currentText(), QStringLiteral("確定申告"));
+    QCOMPARE(ui.cmb_Date[2]->currentText(), QStringLiteral("1"));
+    QCOMPARE(ui.cmb_Date[5]->currentText(), QStringLiteral("1"));
+    QVERIFY(!ui.cmb_Date[1]->isEnabled());
+    QCOMPARE(ui.MSFGrid->rows(), 2);
+    QVERIFY(!ui.MSFGrid->isRowShownHidden(1));
+    QCOMPARE(ui.MSFGrid->textMatrix(0, 4), QStringLiteral("委　嘱　者　住　所"));
+    QVERIFY(QFile::exists(f.folder.dataFile()));
+
+    f.click(ui.cmd_Addnew);
+    QCOMPARE(ui.txt_TurnNum->text(), QStringLiteral("0"));
+    QCOMPARE(commandStates(ui), onlyAt(1));
+    QCOMPARE(ui.cmb_Date[0]->currentText(), QStringLiteral("月期"));
+    QCOMPARE(ui.cmb_Date[1]->currentText(), QStringLiteral("1"));
+    QVERIFY(ui.opt_Corporation->isChecked());
+    QVERIFY(!ui.opt_AppendLetter->isChecked() && !ui.opt_NonAppendLetter->isChecked());
+    QVERIFY(!ui.opt_Charge[0]->isChecked() && !ui.opt_Charge[1]->isChecked());
+
+    fillValidEntry(f, QStringLiteral("1"));
+    f.click(ui.cmd_Regist);
+    const DialogInteraction box = f.dialogs.lastMessageBox();
+    QCOMPARE(box.text, FirstRecordMessage);
+    QCOMPARE(box.title, QStringLiteral("操作確認"));
+    QCOMPARE(box.buttons, Dialogs::Buttons::Ok);
+    QCOMPARE(box.icon, Dialogs::Icon::Warning);
+    QCOMPARE(f.dialogs.messageBoxes().size(), 1);
+
+    const QByteArray data = f.dataBytes();
+    QCOMPARE(data.size(), 296);
+    QCOMPARE(f.backupBytes(), data);
+    QCOMPARE(data.first(6).toHex(' '), QByteArray("01 00 00 00 00 00"));
+    QCOMPARE(data.mid(92, 8).toHex(' '), QByteArray("ff ff 00 00 0f 00 03 00"));
+    QCOMPARE(data.mid(100, 6), QByteArray("\x8C\x8E\x8A\xFA  "));
+    QCOMPARE(data.mid(12, 8), QByteArray("\x93\x8C\x8B\x9E\x93\x73  "));
+    QCOMPARE(data.mid(62, 4), QByteArray("ABC "));
+    QCOMPARE(commandStates(ui), onlyAt(2));
+    QCOMPARE(f.window->variables().NewTurnNum, 1);
+
+    f.click(ui.cmd_Show);
+    QCOMPARE(f.state.RecordCount, 1);
+    QCOMPARE(f.state.CurrentRecord, 1);
+    QVERIFY(!ui.cmd_Regist->isEnabled());
+    QVERIFY(ui.cmd_Addnew->isEnabled() && ui.cmd_Amend->isEnabled() && ui.cmd_Find->isEnabled());
+    QCOMPARE(ui.MSFGrid->textMatrix(1, 0), QStringLiteral("1"));
+    QCOMPARE(ui.MSFGrid->textMatrix(1, 5), QStringLiteral("ABC") + QString(27, u' '));
+
+    f.click(ui.cmd_Addnew);
+    QCOMPARE(ui.txt_TurnNum->text(), QStringLiteral("2"));
+    fillValidEntry(f, QStringLiteral("2"));
+    f.click(ui.cmd_Regist);
+    QCOMPARE(f.dialogs.messageBoxes().size(), 1); // only the first record is told
+    QCOMPARE(f.dataBytes().size(), 592);
+    QCOMPARE(f.backupBytes().size(), 592);
+    QVERIFY(!f.dialogs.hasFailures());
+}
+
+void TestLedgerRegistration::validation_data()
+{
+    QTest::addColumn<QString>("field"); // object name of the box to change ("" for none)
+    QTest::addColumn<QString>("text");  // its new text
+    QTest::addColumn<QList<int>>("period");
+    QTest::addColumn<QString>("message"); // empty: the entry passes
+    QTest::addColumn<QString>("focus");   // the box reported on; empty for a plain report
+
+    const QList<int> april1{15, 4, 1, 16, 3, 31};
+    const QList<int> april10{15, 4, 10, 16, 3, 31};
+    const QString missing = QStringLiteral("必要事項が入力されていません。");
+    const QString notNumber = QStringLiteral("数字以外が入力されました。");
+    const QString negative = QStringLiteral("マイナス数字が入力されました。");
+    const QString fraction = QStringLiteral("小数点以下の数字が入力されました。");
+    const QString range = QStringLiteral("範囲外の数字が入力されました。");
+    const QString choose = QStringLiteral("コンボボックスより必要事項を選んで下さい。");
+
+    QTest::newRow("valid") << QString() << QString() << april1 << QString() << QString();
+    QTest::newRow("no kind of work")
+        << u"chkDevision_0"_qs << QString() << april1
+        << QStringLiteral("「業務処理区分」のいずれかを選んで下さい。") << QString();
+    QTest::newRow("no attachment choice")
+        << u"opt_NonAppendLetter"_qs << QString() << april1
+        << QStringLiteral("「添付書面」の有無を選んで下さい。") << QString();
+    QTest::newRow("empty address")
+        << u"txt_Entrust_0"_qs << QString() << april1 << missing << u"txt_Entrust_0"_qs;
+    QTest::newRow("blank address passes")
+        << u"txt_Entrust_0"_qs << u" "_qs << april1 << QString() << QString();
+    QTest::newRow("empty name") << u"txt_Entrust_1"_qs << QString() << april1 << missing
+                                << u"txt_Entrust_1"_qs;
+    QTest::newRow("work year 0") << u"txt_Date_0"_qs << u"0"_qs << april1 << negative
+                                 << u"txt_Date_0"_qs;
+    QTest::newRow("work year -3") << u"txt_Date_0"_qs << u"-3"_qs << april1 << negative
+                                  << u"txt_Date_0"_qs;
+    QTest::newRow("work year 0.4")
+        << u"txt_Date_0"_qs << u"0.4"_qs << april1 << negative << u"txt_Date_0"_qs;
+    QTest::newRow("work year 1.5")
+        << u"txt_Date_0"_qs << u"1.5"_qs << april1 << fraction << u"txt_Date_0"_qs;
+    QTest::newRow("work year 2.0")
+        << u"txt_Date_0"_qs << u"2.0"_qs << april1 << QString() << QString();
+    QTest::newRow("work year in letters")
+        << u"txt_Date_0"_qs << u"abc"_qs << april1 << notNumber << u"txt_Date_0"_qs;
+    QTest::newRow("work year beyond 16 bits")
+        << u"txt_Date_0"_qs << u"40000"_qs << april1 << range << u"txt_Date_0"_qs;
+    QTest::newRow("work year in full-width digits")
+        << u"txt_Date_0"_qs << u"１５"_qs << april1 << QString() << QString();
+    QTest::newRow("empty processing year")
+        << u"txt_Date_1"_qs << QString() << april1 << missing << u"txt_Date_1"_qs;
+    QTest::newRow("empty content")
+        << u"cmb_Contents"_qs << QString() << april1 << choose << u"cmb_Contents"_qs;
+    QTest::newRow("empty handling")
+        << u"cmb_Disposal"_qs << QString() << april1 << choose << u"cmb_Disposal"_qs;
+    QTest::newRow("processing month in letters")
+        << u"cmb_Date_2"_qs << u"x"_qs << april1 << notNumber << u"cmb_Date_2"_qs;
+}
+
+void TestLedgerRegistration::validation()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QList<int>, period);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+
+    LedgerFixture f;
+    f.setPeriod(period[0], period[1], period[2], period[3], period[4], period[5]);
+    f.open();
+    f.click(f.ui().cmd_Addnew);
+    fillValidEntry(f, QStringLiteral("1"));
+    if (!field.isEmpty()) {
+        QWidget* control = f.window->findChild<QWidget*>(field);
+        QVERIFY2(control, qPrintable(field));
+        if (auto* box = qobject_cast<QLineEdit*>(control))
+            f.type(box, text);
+        else if (auto* combo = qobject_cast<QComboBox*>(control))
+            Controls::setComboText(combo, text);
+        else if (auto* multi = qobject_cast<QPlainTextEdit*>(control))
+            Controls::setMultiLineText(multi, text);
+        else if (auto* check = qobject_cast<QCheckBox*>(control))
+            check->setChecked(false);
+        else if (auto* option = qobject_cast<QRadioButton*>(control))
+            Controls::setOption(option, false);
+    }
+    f.dialogs.clearRecord();
+    f.click(f.ui().cmd_Regist);
+
+    if (message.isEmpty()) {
+        QCOMPARE(f.dialogs.lastMessageBox().text, FirstRecordMessage);
+        QCOMPARE(f.dataBytes().size(), 296);
+        QVERIFY(!f.window->variables().InputError);
+        return;
+    }
+    QCOMPARE(f.dialogs.messageBoxes().size(), 1);
+    const DialogInteraction box = f.dialogs.lastMessageBox();
+    QCOMPARE(box.text, message);
+    QCOMPARE(box.title,
+             focus.isEmpty() ? QStringLiteral("操作エラー") : QStringLiteral("入力エラー"));
+    QCOMPARE(box.icon, Dialogs::Icon::Warning);
+    QCOMPARE(box.buttons, Dialogs::Buttons::Ok);
+    QCOMPARE(f.dialogs.sequence().first(), DialogInteraction::Kind::Beep);
+    QCOMPARE(f.dialogs.beepCount(), 1);
+    QVERIFY(f.window->variables().InputError);
+    QCOMPARE(f.dataBytes().size(), 0);
+    QCOMPARE(f.backupBytes().size(), 0);
+    QVERIFY(f.ui().cmd_Regist->isEnabled());
+    if (!focus.isEmpty()) {
+        QVERIFY(QApplication::focusWidget());
+        QWidget* focused = QApplication::focusWidget();
+        // An editable combo box passes its focus to its line edit.
+        if (focused->objectName() != focus && focused->parentWidget())
+            focused = focused->parentWidget();
+        QCOMPARE(focused->objectName(), focus);
+    }
+}
+
+void TestLedgerRegistration::fieldIsMarkedWhileItsMessageShows()
+{
+    const QString range = QStringLiteral("範囲外の数字が入力されました。");
+    struct Case {
+        QList<int> period;
+        QString doneYear, doneMonth, doneDay;
+        QString failsOn; // empty: passes
+    };
+    const QList<Case> cases{
+        {{15, 4, 1, 16, 3, 31}, u"15"_qs, u"3"_qs, u"31"_qs, u"cmb_Date_2"_qs},
+        {{15, 4, 1, 16, 3, 31}, u"15"_qs, u"4"_qs, u"1"_qs, QString()},
+        {{15, 4, 1, 16, 3, 31}, u"16"_qs, u"3"_qs, u"31"_qs, QString()},
+        {{15, 4, 1, 16, 3, 31}, u"16"_qs, u"4"_qs, u"1"_qs, u"cmb_Date_2"_qs},
+        {{15, 4, 1, 16, 3, 31}, u"17"_qs, u"1"_qs, u"1"_qs, u"txt_Date_1"_qs},
+        {{15, 4, 1, 16, 3, 31}, u"14"_qs, u"12"_qs, u"1"_qs, u"txt_Date_1"_qs},
+        {{15, 4, 10, 16, 3, 31}, u"15"_qs, u"4"_qs, u"9"_qs, u"cmb_Date_4"_qs},
+        {{15, 4, 10, 16, 3, 31}, u"15"_qs, u"4"_qs, u"10"_qs, QString()},
+        {{14, 4, 1, 16, 3, 31}, u"15"_qs, u"13"_qs, u"1"_qs, QString()}, // months not checked
+    };
+    for (const Case& c : cases) {
+        const QString label = c.doneYear + u'/' + c.doneMonth + u'/' + c.doneDay;
+        LedgerFixture f;
+        f.setPeriod(c.period[0], c.period[1], c.period[2], c.period[3], c.period[4], c.period[5]);
+        f.open();
+        f.click(f.ui().cmd_Addnew);
+        fillValidEntry(f, QStringLiteral("1"));
+        f.type(f.ui().txt_Date[1], c.doneYear);
+        Controls::setComboText(f.ui().cmb_Date[2], c.doneMonth);
+        Controls::setComboText(f.ui().cmb_Date[4], c.doneDay);
+        QColor shownWhileAsking;
+        QWidget* marked = c.failsOn.isEmpty() ? nullptr : f.window->findChild<QWidget*>(c.failsOn);
+        f.dialogs.setOnInteraction([&](const DialogInteraction& i) {
+            if (marked && i.kind == DialogInteraction::Kind::MessageBox)
+                shownWhileAsking = LedgerWindowUi::background(marked);
+        });
+        f.dialogs.clearRecord();
+        f.click(f.ui().cmd_Regist);
+        if (c.failsOn.isEmpty()) {
+            QVERIFY2(f.dataBytes().size() == 296, qPrintable(label));
+            continue;
+        }
+        QVERIFY2(f.dialogs.lastMessageBox().text == range, qPrintable(label));
+        QVERIFY2(shownWhileAsking == LedgerWindowUi::MarkingColor, qPrintable(label));
+        QVERIFY2(LedgerWindowUi::background(marked) == LedgerWindowUi::EntryColor,
+                 qPrintable(label));
+        QVERIFY2(f.dataBytes().isEmpty(), qPrintable(label));
+    }
+}
+
+void TestLedgerRegistration::individualClientStoresNoClosingMonth()
+{
+    LedgerFixture f;
+    f.open();
+    const LedgerWindowUi& ui = f.ui();
+    f.click(ui.cmd_Addnew);
+    fillValidEntry(f, QStringLiteral("1"));
+    selectOption(ui.opt_Individual);
+    QVERIFY(!ui.cmb_Date[1]->isEnabled());
+    QCOMPARE(ui.cmb_Date[0]->currentText(), QStringLiteral("年分"));
+    Controls::setComboText(ui.cmb_Date[1], QStringLiteral("7")); // whatever the box shows
+    f.click(ui.cmd_Regist);
+    QCOMPARE(f.dataBytes().mid(92, 8).toHex(' '), QByteArray("00 00 ff ff 0f 00 00 00"));
+    QCOMPARE(f.dataBytes().mid(100, 6), QByteArray("\x94\x4E\x95\xAA  "));
+
+    f.click(ui.cmd_Show);
+    Controls::setComboText(ui.cmb_Date[1], QStringLiteral("9"));
+    f.type(ui.txt_Entrust_1, QStringLiteral("XYZ"));
+    f.click(ui.cmd_Amend);
+    QCOMPARE(f.dataBytes().mid(96, 4).toHex(' '), QByteArray("0f 00 00 00"));
+    QCOMPARE(f.dataBytes().mid(62, 4), QByteArray("XYZ "));
+    QCOMPARE(f.backupBytes(), f.dataBytes());
+}
+
+void TestLedgerRegistration::amendWritesTheShownRecord()
+{
+    LedgerFixture f;
+    LedgerFixture::writeRecords(f.folder.dataFile(), {LedgerFixture::record(1, u"A"_qs),
+                                                      LedgerFixture::record(2, u"B"_qs),
+                                                      LedgerFixture::record(3, u"C"_qs)});
+    LedgerFixture::writeRecords(f.folder.backupFile(), {LedgerFixture::record(1, u"A"_qs),
+                                                        LedgerFixture::record(2, u"B"_qs),
+                                                        LedgerFixture::record(3, u"C"_qs)});
+    const QByteArray first = f.dataBytes().first(296);
+    f.open();
+    const LedgerWindowUi& ui = f.ui();
+    f.click(ui.cmd_Last);
+    QCOMPARE(f.state.CurrentRecord, 3);
+    f.type(ui.txt_Entrust_1, QStringLiteral("C2"));
+    f.click(ui.cmd_Amend);
+    QCOMPARE(f.state.CurrentRecord, 1); // the list rebuild leaves the cursor at 1
+    QCOMPARE(f.dataBytes().mid(2 * 296 + 62, 3), QByteArray("C2 "));
+    QCOMPARE(f.dataBytes().first(296), first);
+
+    // A second amendment still writes record 3, the one the panel shows.
+    f.type(ui.txt_Entrust_1, QStringLiteral("C3"));
+    f.click(ui.cmd_Amend);
+    QCOMPARE(f.dataBytes().mid(2 * 296 + 62, 3), QByteArray("C3 "));
+    QCOMPARE(f.dataBytes().first(296), first);
+    QCOMPARE(f.backupBytes(), f.dataBytes());
+    QCOMPARE(ui.MSFGrid->textMatrix(3, 5), QStringLiteral("C3") + QString(28, u' '));
+
+    // Register, show, amend: the registered record is the one written.
+    registerAndShow(f, QStringLiteral("4"));
+    f.type(ui.txt_Entrust_1, QStringLiteral("D2"));
+    f.click(ui.cmd_Amend);
+    QCOMPARE(f.dataBytes().mid(3 * 296 + 62, 3), QByteArray("D2 "));
+    QCOMPARE(f.dataBytes().first(296), first);
+    QCOMPARE(f.backupBytes(), f.dataBytes());
+}
+
+void TestLedgerRegistration::amendFindsTheEngagementInTheHistory()
+{
+    // Two records of a closed period lie before the current period's in the history.
+    LedgerFixture f;
+    LedgerFixture::writeRecords(f.folder.dataFile(), {LedgerFixture::record(1, u"A"_qs),
+                                                      LedgerFixture::record(2, u"B"_qs, 1)});
+    LedgerFixture::writeRecords(f.folder.backupFile(), {LedgerFixture::record(1, u"OLD1"_qs),
+                                                        LedgerFixture::record(2, u"OLD2"_qs),
+                                                        LedgerFixture::record(1, u"A"_qs),
+                                                        LedgerFixture::record(2, u"B"_qs)});
+    const QByteArray history = f.backupBytes();
+    f.open();
+    f.type(f.ui().txt_Entrust_1, QStringLiteral("A2"));
+    f.click(f.ui().cmd_Amend);
+    QCOMPARE(f.dataBytes().mid(62, 3), QByteArray("A2 "));
+    const QByteArray after = f.backupBytes();
+    QCOMPARE(after.first(2 * 296), history.first(2 * 296));
+    QCOMPARE(after.mid(2 * 296 + 62, 3), QByteArray("A2 "));
+    QCOMPARE(after.mid(3 * 296), history.mid(3 * 296));
+    QVERIFY(f.dialogs.messageBoxes().isEmpty());
+}
+
+void TestLedgerRegistration::amendLeavesAnotherPeriodsRecordAlone()
+{
+    LedgerFixture f;
+    LedgerFixture::writeRecords(f.folder.dataFile(), {LedgerFixture::record(1, u"A"_qs)});
+    LedgerFixture::writeRecords(f.folder.backupFile(), {LedgerFixture::record(7, u"OTHER"_qs)});
+    const QByteArray history = f.backupBytes();
+    f.open();
+    f.type(f.ui().txt_Entrust_1, QStringLiteral("A2"));
+    f.click(f.ui().cmd_Amend);
+    QCOMPARE(f.dataBytes().mid(62, 3), QByteArray("A2 "));
+    QCOMPARE(f.backupBytes(), history);
+    QCOMPARE(
+        f.dialogs.lastMessageBox().text,
+        QStringLiteral(
+            "全期間の履歴に同じ業務のレコードが見つからないため、履歴は修正されませんでした。"));
+}
+
+void TestLedgerRegistration::refusesCharactersTheFileCannotHold()
+{
+    LedgerFixture f;
+    LedgerFixture::writeRecords(f.folder.dataFile(), {LedgerFixture::record(1, u"A"_qs)});
+    LedgerFixture::writeRecords(f.folder.backupFile(), {LedgerFixture::record(1, u"A"_qs)});
+    const QByteArray before = f.dataBytes();
+    f.open();
+    f.type(f.ui().txt_Entrust_1, QStringLiteral("𠮷野家"));
+    f.click(f.ui().cmd_Amend);
+    DialogInteraction box = f.dialogs.lastMessageBox();
+    QCOMPARE(box.title, QStringLiteral("入力エラー"));
+    QVERIFY2(box.text.contains(QStringLiteral("𠮷")), qPrintable(box.text));
+    QCOMPARE(f.dataBytes(), before);
+    QCOMPARE(f.backupBytes(), before);
+
+    f.click(f.ui().cmd_Addnew);
+    fillValidEntry(f, QStringLiteral("2"));
+    Controls::setMultiLineText(f.ui().txt_RemarksColumn, QStringLiteral("済😀"));
+    f.click(f.ui().cmd_Regist);
+    box = f.dialogs.lastMessageBox();
+    QVERIFY2(box.text.contains(QStringLiteral("😀")), qPrintable(box.text));
+    QCOMPARE(QApplication::focusWidget(), f.ui().txt_RemarksColumn);
+    QCOMPARE(f.dataBytes(), before);
+}
+
+void TestLedgerRegistration::failedHistoryWriteTakesTheRegistrationBack()
+{
+#ifdef Q_OS_LINUX
+    LedgerFixture f;
+    QList<LedgerRecord> history;
+    for (int i = 1; i <= 7; ++i)
+        history << LedgerFixture::record(i, u"OLD"_qs);
+    LedgerFixture::writeRecords(f.folder.backupFile(), history);
+    const QByteArray backupBefore = f.backupBytes();
+    f.open();
+    f.click(f.ui().cmd_Addnew);
+    fillValidEntry(f, QStringLiteral("1"));
+
+    // The data file takes its record; the longer history file hits the size limit.
+    rlimit old{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    f.click(f.ui().cmd_Regist);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(f.dataBytes().size(), 0);
+    QCOMPARE(f.backupBytes(), backupBefore);
+    const DialogInteraction box = f.dialogs.lastMessageBox();
+    QCOMPARE(box.title, QStringLiteral("操作エラー"));
+    QVERIFY2(box.text.contains(QStringLiteral("Vandrel_Bup.dat")), qPrintable(box.text));
+    QVERIFY(f.ui().cmd_Regist->isEnabled()); // the entry is still there to register again
+#else
+    QSKIP("needs a file size limit");
+#endif
+}
+
+void TestLedgerRegistration::fullLedgerIsRefused()
+{
+    LedgerFixture f;
+    {
+        QFile backup(f.folder.backupFile());
+        QVERIFY(backup.open(QIODevice::WriteOnly));
+        QVERIFY(backup.resize(qint64(LedgerFile::MaxRecords) * 296));
+    }
+    f.open();
+    f.click(f.ui().cmd_Addnew);
+    fillValidEntry(f, QStringLiteral("1"));
+    f.click(f.ui().cmd_Regist);
+    QVERIFY(f.dialogs.lastMessageBox().text.contains(QStringLiteral("32767")));
+    QCOMPARE(f.dataBytes().size(), 0);
+    QCOMPARE(QFile(f.folder.backupFile()).size(), qint64(LedgerFile::MaxRecords) * 296);
+}
+
+void TestLedgerRegistration::certificateQuestionOnLeavingTheDay()
+{
+    LedgerFixture f;
+    f.open();
+    const LedgerWindowUi& ui = f.ui();
+    f.click(ui.cmd_Addnew);
+    f.type(ui.txt_Date[1], QStringLiteral("15"));
+    Controls::setComboText(ui.cmb_Date[2], QStringLiteral("4"));
+    Controls::setComboText(ui.cmb_Date[4], QStringLiteral("20"));
+
+    f.dialogs.clearRecord();
+    f.dialogs.queueAnswer(DialogAnswer::Yes);
+    ui.cmb_Date[4]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(f.dialogs.messageBoxes().size(), 1);
+    const DialogInteraction box = f.dialogs.lastMessageBox();
+    QCOMPARE(box.text, QStringLiteral("税務代理権限証書を提出しましたか。"));
+    QCOMPARE(box.title, QStringLiteral("税務代理権限証書の確認"));
+    QCOMPARE(box.buttons, Dialogs::Buttons::YesNo);
+    QCOMPARE(box.icon, Dialogs::Icon::Warning);
+    QCOMPARE(ui.txt_Date[2]->text(), QStringLiteral("15"));
+    QCOMPARE(ui.cmb_Date[3]->currentText(), QStringLiteral("4"));
+    QCOMPARE(ui.cmb_Date[5]->currentText(), QStringLiteral("20"));
+
+    // Passing through again asks again; the second answer wins.
+    f.dialogs.queueAnswer(DialogAnswer::No);
+    ui.cmb_Date[4]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(f.dialogs.messageBoxes().size(), 2);
+    QCOMPARE(ui.txt_Date[2]->text(), QStringLiteral("0"));
+    QCOMPARE(ui.cmb_Date[3]->currentText(), QStringLiteral("0"));
+    QCOMPARE(ui.cmb_Date[5]->currentText(), QStringLiteral("0"));
+    QVERIFY(!f.dialogs.hasFailures());
+}
+
+void TestLedgerRegistration::closingAsksFirst()
+{
+    LedgerFixture f;
+    LedgerFixture::writeRecords(f.folder.dataFile(), {LedgerFixture::record(1, u"A"_qs)});
+    f.open();
+    QSignalSpy unloaded(f.window.get(), &LedgerWindow::unloaded);
+    f.type(f.ui().txt_Entrust_1, QStringLiteral("typed"));
+
+    f.dialogs.queueAnswer(DialogAnswer::No);
+    f.click(f.ui().cmd_Close);
+    const DialogInteraction box = f.dialogs.lastMessageBox();
+    QCOMPARE(box.text, QStringLiteral("画面を終了してもよろしいですか。\nDataを保存してない時は、「"
+                                      "保存」ボタンを押して下さい。"));
+    QCOMPARE(box.title, QStringLiteral("操作確認"));
+    QCOMPARE(box.buttons, Dialogs::Buttons::YesNo);
+    QCOMPARE(f.dialogs.sequence().first(), DialogInteraction::Kind::Beep);
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(f.ui().txt_Entrust_1->text(), QStringLiteral("typed"));
+    QCOMPARE(unloaded.count(), 0);
+
+    f.dialogs.queueAnswer(DialogAnswer::Yes);
+    f.window->close(); // the close box asks the same question
+    QCOMPARE(f.dialogs.messageBoxes().size(), 2);
+    QVERIFY(!f.window->isVisible());
+    QCOMPARE(unloaded.count(), 1);
+}
+
+QTEST_MAIN(TestLedgerRegistration)
+#include "tst_ledgerregistration.moc"
