@@ -48,7 +48,7 @@ bool LedgerWindow::ShowRecord(qint16 n)
     if (record.IsIndividual != 0)
         opt_Individual_Click();
     Controls::setMultiLineText(m_ui.txt_Entrust_0, record.EntrustAddr);
-    m_ui.txt_Entrust_1->setText(record.EntrustName);
+    Controls::setLineText(m_ui.txt_Entrust_1, record.EntrustName);
     m_ui.txt_Date[0]->setText(QString::number(record.WorkYear));
     Controls::setComboText(m_ui.cmb_Date[1], QString::number(record.WorkMonth));
     Controls::setComboText(m_ui.cmb_Date[0], record.WorkYearUnit);

@@ -26,6 +26,8 @@ void setComboText(QComboBox* combo, const QString& text)
 {
     if (combo->lineEdit()) {
         combo->lineEdit()->setText(text);
+        // Stored texts end in pad spaces; show their beginning, not the spaces.
+        combo->lineEdit()->setCursorPosition(0);
         return;
     }
     combo->setCurrentText(text);
@@ -36,6 +38,12 @@ QString multiLineText(const QPlainTextEdit* box)
     QString text = box->toPlainText();
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     return text;
+}
+
+void setLineText(QLineEdit* box, const QString& text)
+{
+    box->setText(text);
+    box->setCursorPosition(0);
 }
 
 void setMultiLineText(QPlainTextEdit* box, const QString& text)

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QComboBox;
+class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
 
@@ -17,6 +18,9 @@ void setOption(QRadioButton* option, bool selected);
 
 // Sets the text of an editable combo box without picking or adding a list item.
 void setComboText(QComboBox* combo, const QString& text);
+
+// Sets a one-line box's text so that its beginning shows, however many pad spaces follow.
+void setLineText(QLineEdit* box, const QString& text);
 
 // The text of a multi-line box with CR LF line breaks, and the reverse.
 QString multiLineText(const QPlainTextEdit* box);
