@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libicu-dev
   fonts-noto-cjk
-  xvfb xauth
+  xvfb xauth xdotool
 )
 
 missing=()

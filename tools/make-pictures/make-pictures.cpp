@@ -108,8 +108,8 @@ QImage introPicture()
     for (qreal y = page.top() + 300; y < page.bottom() - 24; y += 34)
         p.drawLine(QPointF(page.left() + 40, y), QPointF(page.right() - 40, y));
     p.setPen(QPen(QColor(0xd8, 0xa8, 0x9c), 1.2));
-    p.drawLine(QPointF(page.left() + 150, page.top() + 290),
-               QPointF(page.left() + 150, page.bottom() - 30));
+    p.drawLine(QPointF(page.left() + 172, page.top() + 300),
+               QPointF(page.left() + 172, page.bottom() - 30));
 
     // A band along the spine.
     p.setPen(Qt::NoPen);
@@ -125,8 +125,8 @@ QImage introPicture()
     drawSpaced(p, u"税理士業務処理簿"_s, page.center().x() + 11, page.top() + 236, 14);
 
     p.setFont(font(u"Noto Sans CJK JP"_s, 20));
-    drawSpaced(p, u"（法第４１条及び第４８条の１６）"_s, page.center().x() + 11,
-               page.top() + 278, 1);
+    drawSpaced(p, u"（法第４１条及び第４８条の１６）"_s, page.center().x() + 11, page.top() + 278,
+               1);
 
     p.setPen(QColor(0x8a, 0x93, 0xa3));
     p.setFont(font(u"Noto Sans CJK JP"_s, 22));

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QLockFile>
+#include <QString>
+
+class DataFolder;
+
+// Keeps a second copy of the program away from a data folder that one copy is using: two
+// copies appending to the same ledger files would give records the same number and lose one
+// of them. The lock is a file in the data folder; a lock left behind by a copy that has ended
+// (a crash, a power cut) does not block, because its process no longer exists.
+class InstanceLock final {
+public:
+    explicit InstanceLock(const DataFolder& folder);
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+    ~InstanceLock() = default; // QLockFile removes the file when it goes
+
+    static QString fileName() { return QStringLiteral("miltona.lock"); }
+
+    // True when this copy now holds the folder. False when another running copy holds it or
+    // the lock file cannot be made; refusal() then says which, in words for the user.
+    bool tryLock();
+    bool isLocked() const { return m_lock.isLocked(); }
+    const QString& refusal() const { return m_refusal; }
+
+private:
+    QString m_folder;
+    QLockFile m_lock;
+    QString m_refusal;
+};

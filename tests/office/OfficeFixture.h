@@ -1,0 +1,100 @@
+#pragma once
+
+#include "ledger/LedgerWindow.h"
+#include "office/OfficeWindow.h"
+#include "office/RetireDateDialog.h"
+#include "platform/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// An office window with the ledger window it leads to, on a temporary data folder of its own
+// and with scripted dialogs. The data folder is a subfolder that does not exist until a save
+// (or the test) creates it, as on a first start.
+class OfficeFixture final {
+public:
+    OfficeFixture() : folder(dir.path() + QStringLiteral("/Vandrel")) {}
+
+    void writeOfficeFile(const QByteArray& bytes)
+    {
+        QVERIFY(QDir().mkpath(folder.path()));
+        QFile file(folder.officeFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+
+    QByteArray officeBytes() const { return bytesOf(folder.officeFile()); }
+
+    static QByteArray bytesOf(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Makes both windows and opens the office window as the intro window does.
+    OfficeWindow* open()
+    {
+        ledger = std::make_unique<LedgerWindow>(state, folder, dialogs);
+        window = std::make_unique<OfficeWindow>(state, folder, dialogs, *ledger);
+        window->load();
+        activate(window.get());
+        return window.get();
+    }
+
+    static void activate(QWidget* w)
+    {
+        QApplication::setActiveWindow(w);
+        if (!QTest::qWaitForWindowActive(w))
+            qWarning("window %s did not become active", qPrintable(w->objectName()));
+    }
+
+    const OfficeWindowUi& ui() const { return window->ui(); }
+
+    RetireDateDialog* retireDialog() const { return window->findChild<RetireDateDialog*>(); }
+
+    static void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    static void select(QRadioButton* option)
+    {
+        QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(8, option->height() / 2));
+    }
+
+    static void doubleClick(QLineEdit* box)
+    {
+        QTest::mouseDClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
+    }
+
+    // Types ASCII key by key; other text arrives as an input method would deliver it.
+    static void type(QLineEdit* box, const QString& text)
+    {
+        box->selectAll();
+        box->del();
+        bool ascii = true;
+        for (QChar c : text)
+            ascii = ascii && c.unicode() < 0x80;
+        if (ascii)
+            QTest::keyClicks(box, text);
+        else
+            box->insert(text);
+    }
+
+    // Types into the edit field of a list, replacing what it showed.
+    static void type(QComboBox* list, const QString& text) { type(list->lineEdit(), text); }
+
+    QTemporaryDir dir;
+    DataFolder folder;
+    SharedState state;
+    ScriptedDialogs dialogs;
+    // Declared after the ledger window that it refers to, so it is destroyed first.
+    std::unique_ptr<LedgerWindow> ledger;
+    std::unique_ptr<OfficeWindow> window;
+};

@@ -1,0 +1,206 @@
+#include "office/OfficeWindow.h"
+#include "platform/ScriptedDialogs.h"
+#include "startup/Application.h"
+#include "startup/InstanceLock.h"
+#include "startup/PreviewWindow.h"
+#include "startup/WebBrowserWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using Kind = DialogInteraction::Kind;
+
+namespace {
+
+// One run of the program on its own data folder, with scripted dialogs and a small manual.
+struct Run {
+    ScriptedDialogs* dialogs = nullptr; // owned by the application
+    std::unique_ptr<Application> application;
+
+    Run(const QString& dataFolder, const QString& helpFolder)
+    {
+        auto scripted = std::make_unique<ScriptedDialogs>();
+        dialogs = scripted.get();
+        application =
+            std::make_unique<Application>(DataFolder(dataFolder), std::move(scripted),
+                                          HelpPage::locate(helpFolder + u"/bin"_s, helpFolder));
+    }
+};
+
+} // namespace
+
+class TestApplication final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startsWithTheIntroWindowAlone();
+    void introGivesWayToOfficeAndManual_data();
+    void introGivesWayToOfficeAndManual();
+    void runEndsWithItsLastWindow();
+    void secondCopyOnTheSameFolderIsRefused();
+    void folderThatCannotBeMadeIsReported();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_data;
+    QString m_help;
+};
+
+void TestApplication::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_data = m_dir->filePath(u"data"_s);
+    m_help = m_dir->filePath(u"help"_s);
+    QVERIFY(QDir().mkpath(m_help));
+    QFile page(m_help + u"/index.html"_s);
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write(u"<html><head><meta charset=\"utf-8\"><title>説明書</title></head>"
+               "<body><p>テスト用の説明書</p></body></html>"_s.toUtf8());
+}
+
+void TestApplication::cleanup()
+{
+    QCOMPARE(QApplication::topLevelWidgets().count(), 0);
+    m_dir.reset();
+}
+
+void TestApplication::startsWithTheIntroWindowAlone()
+{
+    Run run(m_data, m_help);
+    QVERIFY(!QDir(m_data).exists());
+    QVERIFY(run.application->start());
+
+    // The data folder is made and taken for this run.
+    QVERIFY(QFile::exists(QDir(m_data).filePath(InstanceLock::fileName())));
+    QVERIFY(run.application->preview().isVisible());
+    QVERIFY(!run.application->office().isVisible());
+    QVERIFY(!run.application->browser().isVisible());
+    QVERIFY(run.dialogs->interactions().isEmpty());
+
+    run.application.reset();
+    QVERIFY(!QFile::exists(QDir(m_data).filePath(InstanceLock::fileName())));
+}
+
+void TestApplication::introGivesWayToOfficeAndManual_data()
+{
+    QTest::addColumn<bool>("byButton");
+    QTest::newRow("start button") << true;
+    QTest::newRow("close box") << false;
+}
+
+void TestApplication::introGivesWayToOfficeAndManual()
+{
+    QFETCH(bool, byButton);
+    Run run(m_data, m_help);
+    QVERIFY(run.application->start());
+    PreviewWindow& preview = run.application->preview();
+    OfficeWindow& office = run.application->office();
+    WebBrowserWindow& browser = run.application->browser();
+    QVERIFY(QTest::qWaitForWindowActive(&preview));
+
+    if (byButton)
+        QTest::mouseClick(preview.cmd_Start(), Qt::LeftButton);
+    else
+        QVERIFY(preview.close());
+
+    QVERIFY(!preview.isVisible());
+    QVERIFY(office.isVisible());
+    QVERIFY(browser.isVisible());
+    // The office window ran its start-up: no OfficeReg.csv yet, so 次へ waits for a save.
+    QVERIFY(!office.ui().cmd_Next->isEnabled());
+    QVERIFY(browser.WebB()->toPlainText().contains(u"テスト用の説明書"_s));
+    QVERIFY2(run.dialogs->interactions().isEmpty(),
+             qPrintable(run.dialogs->failures().join(u'\n')));
+
+    // The manual is the window in front.
+    QTRY_COMPARE(QApplication::activeWindow(), &browser);
+    // The intro window is not shown again.
+    preview.load();
+    QVERIFY(!preview.isVisible());
+}
+
+void TestApplication::runEndsWithItsLastWindow()
+{
+    QVERIFY(QApplication::quitOnLastWindowClosed());
+    Run run(m_data, m_help);
+    QVERIFY(run.application->start());
+    QStringList steps;
+    // Goes before the run does, taking with it any step that an early end left pending.
+    QObject steering;
+
+    // The run as the user lives it, inside the application's own event loop.
+    QTimer::singleShot(0, &steering, [&] {
+        QTest::mouseClick(run.application->preview().cmd_Start(), Qt::LeftButton);
+        steps << u"started"_s;
+    });
+    // Closing the intro window was not the end: the next two are open.
+    QTimer::singleShot(50, &steering, [&] {
+        run.application->office().close();
+        steps << u"office closed"_s;
+    });
+    QTimer::singleShot(100, &steering, [&] {
+        run.application->browser().close();
+        steps << u"manual closed"_s;
+    });
+    QTimer::singleShot(10000, &steering, [] { QCoreApplication::exit(99); });
+
+    QCOMPARE(QApplication::exec(), 0);
+    QCOMPARE(steps, (QStringList{u"started"_s, u"office closed"_s, u"manual closed"_s}));
+}
+
+void TestApplication::secondCopyOnTheSameFolderIsRefused()
+{
+    Run first(m_data, m_help);
+    QVERIFY(first.application->start());
+
+    Run second(m_data, m_help);
+    QVERIFY(!second.application->start());
+    QCOMPARE(second.dialogs->sequence(), (QList<Kind>{Kind::Beep, Kind::MessageBox}));
+    const DialogInteraction box = second.dialogs->lastMessageBox();
+    QCOMPARE(box.title, u"操作エラー"_s);
+    QVERIFY2(box.text.startsWith(u"Miltona は既にこのデータフォルダーで起動しています。"_s),
+             qPrintable(box.text));
+    QCOMPARE(box.buttons, Dialogs::Buttons::Ok);
+    QCOMPARE(box.icon, Dialogs::Icon::Warning);
+    QVERIFY(!second.application->preview().isVisible());
+    // The refused copy leaves the running copy's lock alone.
+    QVERIFY(QFile::exists(QDir(m_data).filePath(InstanceLock::fileName())));
+
+    Run elsewhere(m_dir->filePath(u"other"_s), m_help);
+    QVERIFY(elsewhere.application->start());
+    QVERIFY(elsewhere.dialogs->interactions().isEmpty());
+
+    first.application.reset();
+    Run after(m_data, m_help);
+    QVERIFY(after.application->start());
+    QVERIFY(after.dialogs->interactions().isEmpty());
+}
+
+void TestApplication::folderThatCannotBeMadeIsReported()
+{
+    const QString file = m_dir->filePath(u"plain-file"_s);
+    QFile blocker(file);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    Run run(file + u"/data"_s, m_help);
+    QVERIFY(!run.application->start());
+    const DialogInteraction box = run.dialogs->lastMessageBox();
+    QCOMPARE(box.kind, Kind::MessageBox);
+    QVERIFY2(box.text.startsWith(u"データフォルダーを作成できません。"_s), qPrintable(box.text));
+    QVERIFY(!run.application->preview().isVisible());
+}
+
+QTEST_MAIN(TestApplication)
+#include "tst_application.moc"
