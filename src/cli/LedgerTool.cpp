@@ -118,6 +118,14 @@ QString jsonStrings(const QStringList& texts)
     return u'[' + items.join(u", "_s) + u']';
 }
 
+// A JSON array with one item to a line; the items come indented.
+QString jsonLines(const QStringList& items)
+{
+    if (items.isEmpty())
+        return u"[]\n"_s;
+    return u"[\n"_s + items.join(u",\n"_s) + u"\n]\n"_s;
+}
+
 // Records n = 1 .. count as the windows read them: the count rounds the length, and a record
 // cut short by the end of the file is read as far as it goes and zero-filled.
 std::vector<LedgerRecord> recordsOf(const QByteArray& bytes)
@@ -293,15 +301,10 @@ int LedgerTool::records(const QString& path)
     const Result<QByteArray> bytes = readLedger(path);
     if (!bytes.ok())
         return fail(bytes.reason());
-    const std::vector<LedgerRecord> records = recordsOf(bytes.value());
-    if (records.empty()) {
-        m_out << u"[]\n"_s;
-    } else {
-        m_out << u"[\n"_s;
-        for (std::size_t i = 0; i < records.size(); ++i)
-            m_out << jsonRecord(records[i]) << (i + 1 < records.size() ? u",\n"_s : u"\n"_s);
-        m_out << u"]\n"_s;
-    }
+    QStringList items;
+    for (const LedgerRecord& record : recordsOf(bytes.value()))
+        items << jsonRecord(record);
+    m_out << jsonLines(items);
     m_out.flush();
     return Success;
 }
@@ -311,16 +314,10 @@ int LedgerTool::rows(const QString& path)
     const Result<QByteArray> bytes = readLedger(path);
     if (!bytes.ok())
         return fail(bytes.reason());
-    const std::vector<LedgerRecord> records = recordsOf(bytes.value());
-    if (records.empty()) {
-        m_out << u"[]\n"_s;
-    } else {
-        m_out << u"[\n"_s;
-        for (std::size_t i = 0; i < records.size(); ++i)
-            m_out << u"  "_s << jsonStrings(ListTexts::rowTexts(records[i]))
-                  << (i + 1 < records.size() ? u",\n"_s : u"\n"_s);
-        m_out << u"]\n"_s;
-    }
+    QStringList items;
+    for (const LedgerRecord& record : recordsOf(bytes.value()))
+        items << u"  "_s + jsonStrings(ListTexts::rowTexts(record));
+    m_out << jsonLines(items);
     m_out.flush();
     return Success;
 }

@@ -3,6 +3,7 @@
 #include "ledger/LedgerWindow.h"
 
 #include "entry/EntryValidation.h"
+#include "platform/Controls.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -27,10 +28,10 @@ void LedgerWindow::reportProblem(const EntryProblem& problem)
         return;
     }
     m_dialogs.beep();
-    LedgerWindowUi::setBackground(control, LedgerWindowUi::MarkingColor);
+    Controls::setBackground(control, LedgerWindowUi::MarkingColor);
     m_vars.Answer = m_dialogs.messageBox(this, problem.message, Dialogs::Buttons::Ok,
                                          Dialogs::Icon::Warning, problem.title());
-    LedgerWindowUi::setBackground(control, LedgerWindowUi::EntryColor);
+    Controls::setBackground(control, LedgerWindowUi::EntryColor);
     control->setFocus(Qt::OtherFocusReason);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Controls.h"
 #include "platform/DialogAnswer.h"
 #include "platform/FileDialogComponent.h"
+#include "platform/FormBuilder.h"
 #include "platform/ListGrid.h"
 #include "store/LedgerFile.h"
 #include "store/NumberText.h"
@@ -44,23 +45,6 @@ const QStringList DisposalItems{
     QStringLiteral("届出書提出"),
 };
 
-QStringList numberItems(int last)
-{
-    QStringList items;
-    for (int i = 1; i <= last; ++i)
-        items << QString::number(i);
-    return items;
-}
-
-// Lists are filled first and the text set afterwards: filling an empty editable combo box
-// would otherwise put its first item into the text.
-void fillCombo(QComboBox* combo, const QStringList& items, const QString& text)
-{
-    combo->clear();
-    combo->addItems(items);
-    Controls::setComboText(combo, text);
-}
-
 void setButton(QPushButton* button, bool enabled, bool visible = true)
 {
     button->setEnabled(enabled);
@@ -74,8 +58,7 @@ LedgerWindow::LedgerWindow(SharedState& state, const DataFolder& folder, Dialogs
     : QWidget(parent), m_state(state), m_folder(folder), m_dialogs(dialogs),
       m_cmnDlog(std::make_unique<FileDialogComponent>(dialogs, this))
 {
-    setObjectName(QStringLiteral("frmDisposalNote"));
-    setAccessibleName(QStringLiteral("frmDisposalNote"));
+    FormBuilder::setName(this, QStringLiteral("frmDisposalNote"));
     m_ui.setupUi(this);
 
     const auto onClick = [this](QPushButton* button, void (LedgerWindow::*handler)()) {
@@ -115,21 +98,21 @@ void LedgerWindow::Form_Load()
     Controls::setOption(m_ui.opt_Charge[0], true);
     m_ui.opt_Charge[1]->setText(QStringLiteral("補　助"));
 
-    fillCombo(m_ui.cmb_Date[0], {QStringLiteral("月期"), QStringLiteral("年分")},
-              QStringLiteral("年分"));
-    fillCombo(m_ui.cmb_Contents, ContentsItems, QStringLiteral("法人税申告"));
-    fillCombo(m_ui.cmb_Disposal, DisposalItems, QStringLiteral("確定申告"));
-    fillCombo(m_ui.cmb_Date[1], numberItems(12), QString());
-    fillCombo(m_ui.cmb_Date[2], numberItems(12), QStringLiteral("1"));
-    fillCombo(m_ui.cmb_Date[3], numberItems(12), QStringLiteral("1"));
-    fillCombo(m_ui.cmb_Date[4], numberItems(31), QStringLiteral("1"));
-    fillCombo(m_ui.cmb_Date[5], numberItems(31), QStringLiteral("1"));
+    Controls::fillCombo(m_ui.cmb_Date[0], {QStringLiteral("月期"), QStringLiteral("年分")},
+                        QStringLiteral("年分"));
+    Controls::fillCombo(m_ui.cmb_Contents, ContentsItems, QStringLiteral("法人税申告"));
+    Controls::fillCombo(m_ui.cmb_Disposal, DisposalItems, QStringLiteral("確定申告"));
+    Controls::fillCombo(m_ui.cmb_Date[1], Controls::numberItems(12), QString());
+    Controls::fillCombo(m_ui.cmb_Date[2], Controls::numberItems(12), QStringLiteral("1"));
+    Controls::fillCombo(m_ui.cmb_Date[3], Controls::numberItems(12), QStringLiteral("1"));
+    Controls::fillCombo(m_ui.cmb_Date[4], Controls::numberItems(31), QStringLiteral("1"));
+    Controls::fillCombo(m_ui.cmb_Date[5], Controls::numberItems(31), QStringLiteral("1"));
     QStringList names;
     for (const QString& name : m_state.AccountantName) {
         if (!name.isEmpty())
             names << name;
     }
-    fillCombo(m_ui.cmb_ChargeNm, names, QString());
+    Controls::fillCombo(m_ui.cmb_ChargeNm, names, QString());
 
     for (QPushButton* button : m_ui.commandButtons())
         setButton(button, true);

@@ -1,5 +1,7 @@
 #include "ledger/LedgerWindowUi.h"
 
+#include "platform/Controls.h"
+#include "platform/FormBuilder.h"
 #include "platform/ListGrid.h"
 
 #include <QCheckBox>
@@ -8,168 +10,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStringList>
-#include <QTextDocument>
-#include <QVariant>
 #include <QWidget>
 
+using namespace FormBuilder;
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-// The form was drawn in twips; at the usual 96 dpi one pixel is 15 twips. Truncating keeps
-// neighbouring controls from overlapping by a rounded-up pixel.
-constexpr int TwipsPerPixel = 15;
-
-QRect twips(int left, int top, int width, int height)
-{
-    return {left / TwipsPerPixel, top / TwipsPerPixel, width / TwipsPerPixel,
-            height / TwipsPerPixel};
-}
-
-// Where a control remembers the background it was given, so that background() gives back
-// exactly the colour set rather than what the style made of it.
-const char* const BackgroundProperty = "miltonaBackground";
-
-QString indexedName(const QString& name, std::size_t index)
-{
-    return u"%1_%2"_s.arg(name).arg(index);
-}
-
-template <typename Control>
-Control* create(QWidget* parent, const QString& name, const QRect& geometry)
-{
-    auto* control = new Control(parent);
-    control->setObjectName(name);
-    control->setAccessibleName(name);
-    control->setGeometry(geometry);
-    return control;
-}
-
-QLabel* label(QWidget* parent, const QString& name, const QRect& geometry, const QString& caption)
-{
-    auto* control = create<QLabel>(parent, name, geometry);
-    control->setText(caption);
-    return control;
-}
-
-QGroupBox* frame(QWidget* parent, const QString& name, const QRect& geometry,
-                 const QString& caption)
-{
-    auto* control = create<QGroupBox>(parent, name, geometry);
-    control->setTitle(caption);
-    return control;
-}
-
-QPushButton* button(QWidget* parent, const QString& name, const QRect& geometry,
-                    const QString& caption)
-{
-    auto* control = create<QPushButton>(parent, name, geometry);
-    control->setText(caption);
-    // Enter in a text box must not press a button behind the user's back.
-    control->setAutoDefault(false);
-    return control;
-}
-
-QCheckBox* checkBox(QWidget* parent, const QString& name, const QRect& geometry,
-                    const QString& caption)
-{
-    auto* control = create<QCheckBox>(parent, name, geometry);
-    control->setText(caption);
-    return control;
-}
-
-// Option buttons of one frame exclude each other because they share the frame as parent.
-QRadioButton* option(QWidget* parent, const QString& name, const QRect& geometry,
-                     const QString& caption)
-{
-    auto* control = create<QRadioButton>(parent, name, geometry);
-    control->setText(caption);
-    return control;
-}
-
-// The lists are filled by the load; what the user types is a value of its own and must never
-// become an item.
-QComboBox* comboBox(QWidget* parent, const QString& name, const QRect& geometry)
-{
-    auto* control = create<QComboBox>(parent, name, geometry);
-    control->setEditable(true);
-    control->setInsertPolicy(QComboBox::NoInsert);
-    return control;
-}
-
-QPlainTextEdit* multiLine(QWidget* parent, const QString& name, const QRect& geometry)
-{
-    auto* control = create<QPlainTextEdit>(parent, name, geometry);
-    // Tab moves on to the next field as in every other box of the panel.
-    control->setTabChangesFocus(true);
-    // The boxes are only two lines high: a margin or a scroll bar would hide the second. The
-    // text still scrolls with the cursor.
-    control->document()->setDocumentMargin(0);
-    control->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    return control;
-}
-
-QString rgb(const QColor& color)
-{
-    return u"rgb(%1, %2, %3)"_s.arg(color.red()).arg(color.green()).arg(color.blue());
-}
-
-// A button with only a background in its style sheet keeps the style's own bevel on some
-// styles and hides the colour; a full box model makes the colour show everywhere. Pressed,
-// focused and disabled buttons still need to look so.
-QString buttonSheet(const QString& selector, const QColor& color)
-{
-    return uR"(%1 { background-color: %2; border: 1px solid rgb(96, 96, 96); border-radius: 3px; padding: 1px; }
-%1:pressed { background-color: %3; }
-%1:focus { border: 2px solid rgb(40, 80, 150); }
-%1:disabled { color: rgb(128, 128, 128); border-color: rgb(150, 150, 150); })"_s.arg(
-        selector, rgb(color), rgb(color.darker(120)));
-}
-
-} // namespace
-
-void LedgerWindowUi::setBackground(QWidget* control, const QColor& color)
-{
-    const QString name = control->objectName();
-    // Scope each rule to this control alone, so that children (a frame's controls, a combo
-    // box's popup list) keep their own colours.
-    const QString selector = name.isEmpty() ? QString() : u"#"_s + name;
-    QString sheet;
-    if (qobject_cast<QPushButton*>(control) != nullptr) {
-        sheet = buttonSheet(name.isEmpty() ? u"QPushButton"_s : u"QPushButton"_s + selector, color);
-    } else if (qobject_cast<QGroupBox*>(control) != nullptr) {
-        // The caption sits on the frame's border line, so the controls placed near the frame's
-        // top are clear of the border.
-        sheet =
-            uR"(QGroupBox%1 { background-color: %2; border: 1px solid rgb(120, 130, 145); border-radius: 2px; margin-top: 7px; }
-QGroupBox%1::title { subcontrol-origin: margin; subcontrol-position: top left; left: 7px; padding: 0px 2px; })"_s
-                .arg(selector, rgb(color));
-    } else if (qobject_cast<QComboBox*>(control) != nullptr) {
-        // The edit field of an editable combo box is a line edit of its own.
-        sheet = u"QComboBox%1, QComboBox%1 QLineEdit { background-color: %2; }"_s.arg(selector,
-                                                                                      rgb(color));
-    } else {
-        sheet = u"%1 { background-color: %2; }"_s.arg(
-            name.isEmpty() ? QString::fromLatin1(control->metaObject()->className()) : selector,
-            rgb(color));
-    }
-    control->setProperty(BackgroundProperty, color);
-    control->setStyleSheet(sheet);
-}
-
-QColor LedgerWindowUi::background(const QWidget* control)
-{
-    const QVariant stored = control->property(BackgroundProperty);
-    if (stored.isValid()) {
-        return stored.value<QColor>();
-    }
-    return control->palette().color(control->backgroundRole());
-}
 
 void LedgerWindowUi::setupUi(QWidget* window)
 {
@@ -177,12 +24,8 @@ void LedgerWindowUi::setupUi(QWidget* window)
         window->setObjectName(u"frmDisposalNote"_s);
     }
     window->setWindowTitle(u"税理士業務処理登録"_s);
-    window->setFixedSize(15240 / TwipsPerPixel, 11115 / TwipsPerPixel);
-    QFont font = window->font();
-    font.setFamilies({u"MS PGothic"_s, u"ＭＳ Ｐゴシック"_s, u"Noto Sans CJK JP"_s,
-                      u"Noto Sans JP"_s, u"IPAPGothic"_s});
-    font.setPointSize(9);
-    window->setFont(font);
+    window->setFixedSize(twipsSize(15240, 11115));
+    window->setFont(formFont(window->font(), 9));
 
     Label1 = label(window, u"Label1"_s, twips(480, 480, 1500, 300), u"整理番号"_s);
     txt_TurnNum = create<QLineEdit>(window, u"txt_TurnNum"_s, twips(1980, 480, 1000, 300));
@@ -290,56 +133,41 @@ void LedgerWindowUi::setupUi(QWidget* window)
 
     // Colours. The window paints its own background by palette; every control gets a style
     // sheet scoped to its own name, so no rule of the window reaches into the controls.
-    QPalette windowPalette = window->palette();
-    windowPalette.setColor(QPalette::Window, WindowColor);
-    window->setPalette(windowPalette);
-    window->setAutoFillBackground(true);
-
-    const auto paint = [](std::initializer_list<QWidget*> controls, const QColor& color) {
-        for (QWidget* control : controls) {
-            setBackground(control, color);
-        }
-    };
-    paint({Frame1, Frame2, Frame3, Frame4, Frame5, Frame6, Frame7, chkDevision[0], chkDevision[1],
-           chkDevision[2], Label17, Label18, Label19},
-          WindowColor);
-    paint({opt_Corporation, opt_Individual, opt_AppendLetter, opt_NonAppendLetter, opt_Charge[0],
-           opt_Charge[1], Label20},
-          OptionColor);
-    paint({Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
-           Label12, Label13, Label14, Label15, Label16},
-          LabelColor);
-    paint({txt_TurnNum, txt_Entrust_0, txt_Entrust_1, txt_Date[0], txt_Date[1], txt_Date[2],
-           txt_RemarksColumn, cmb_Date[0], cmb_Date[1], cmb_Date[2], cmb_Date[3], cmb_Date[4],
-           cmb_Date[5], cmb_Contents, cmb_Disposal, cmb_ChargeNm},
-          EntryColor);
-    paint({txt_find[0], txt_find[1]}, FindColor);
+    Controls::setWindowBackground(window, WindowColor);
+    Controls::setBackground({Frame1, Frame2, Frame3, Frame4, Frame5, Frame6, Frame7, chkDevision[0],
+                             chkDevision[1], chkDevision[2], Label17, Label18, Label19},
+                            WindowColor);
+    Controls::setBackground({opt_Corporation, opt_Individual, opt_AppendLetter, opt_NonAppendLetter,
+                             opt_Charge[0], opt_Charge[1], Label20},
+                            OptionColor);
+    Controls::setBackground({Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9,
+                             Label10, Label11, Label12, Label13, Label14, Label15, Label16},
+                            LabelColor);
+    Controls::setBackground({txt_TurnNum, txt_Entrust_0, txt_Entrust_1, txt_Date[0], txt_Date[1],
+                             txt_Date[2], txt_RemarksColumn, cmb_Date[0], cmb_Date[1], cmb_Date[2],
+                             cmb_Date[3], cmb_Date[4], cmb_Date[5], cmb_Contents, cmb_Disposal,
+                             cmb_ChargeNm},
+                            EntryColor);
+    Controls::setBackground({txt_find[0], txt_find[1]}, FindColor);
     for (QPushButton* command : commandButtons()) {
-        setBackground(command, command == cmd_Close ? CloseColor : CommandColor);
+        Controls::setBackground(command, command == cmd_Close ? CloseColor : CommandColor);
     }
 
     // Tab follows the entry panel as the user fills it, then the commands, then the list. The
     // deletion flag box sits beside the reference number; the load hides it, so Tab passes it.
-    const std::initializer_list<QWidget*> tabOrder{
-        txt_TurnNum,    txt_Delete,        chkDevision[0],      chkDevision[1],
-        chkDevision[2], txt_Entrust_0,     txt_Entrust_1,       opt_Corporation,
-        opt_Individual, txt_Date[0],       cmb_Date[1],         cmb_Date[0],
-        cmb_Contents,   cmb_Disposal,      txt_Date[1],         cmb_Date[2],
-        cmb_Date[4],    opt_AppendLetter,  opt_NonAppendLetter, txt_Date[2],
-        cmb_Date[3],    cmb_Date[5],       opt_Charge[0],       opt_Charge[1],
-        cmb_ChargeNm,   txt_RemarksColumn, cmd_Addnew,          cmd_Regist,
-        cmd_Show,       cmd_First,         cmd_Previous,        cmd_Next,
-        cmd_Last,       cmd_Delete,        cmd_Amend,           cmd_FindAppoint,
-        cmd_Cancel,     txt_find[0],       txt_find[1],         cmd_Find,
-        cmd_Open,       cmd_Return,        cmd_AllOpen,         cmd_Back,
-        cmd_CSV,        cmd_Renew,         cmd_Close,           MSFGrid};
-    QWidget* previous = nullptr;
-    for (QWidget* control : tabOrder) {
-        if (previous != nullptr) {
-            QWidget::setTabOrder(previous, control);
-        }
-        previous = control;
-    }
+    FormBuilder::setTabOrder(
+        {txt_TurnNum,    txt_Delete,        chkDevision[0],      chkDevision[1],
+         chkDevision[2], txt_Entrust_0,     txt_Entrust_1,       opt_Corporation,
+         opt_Individual, txt_Date[0],       cmb_Date[1],         cmb_Date[0],
+         cmb_Contents,   cmb_Disposal,      txt_Date[1],         cmb_Date[2],
+         cmb_Date[4],    opt_AppendLetter,  opt_NonAppendLetter, txt_Date[2],
+         cmb_Date[3],    cmb_Date[5],       opt_Charge[0],       opt_Charge[1],
+         cmb_ChargeNm,   txt_RemarksColumn, cmd_Addnew,          cmd_Regist,
+         cmd_Show,       cmd_First,         cmd_Previous,        cmd_Next,
+         cmd_Last,       cmd_Delete,        cmd_Amend,           cmd_FindAppoint,
+         cmd_Cancel,     txt_find[0],       txt_find[1],         cmd_Find,
+         cmd_Open,       cmd_Return,        cmd_AllOpen,         cmd_Back,
+         cmd_CSV,        cmd_Renew,         cmd_Close,           MSFGrid});
 }
 
 std::array<QPushButton*, 19> LedgerWindowUi::commandButtons() const

@@ -110,12 +110,6 @@ struct LedgerWindowUi final {
     // left to the window's load, which may run several times.
     void setupUi(QWidget* window);
 
-    // The background of one control. Works for line edits, plain text edits, editable combo
-    // boxes (their edit field too), labels, check boxes, option buttons, frames and command
-    // buttons; the control needs its object name, which scopes the style sheet to it alone.
-    static void setBackground(QWidget* control, const QColor& color);
-    static QColor background(const QWidget* control);
-
     // Every command button, for setting colours.
     std::array<QPushButton*, 19> commandButtons() const;
 };

@@ -1,11 +1,11 @@
 #include "office/OfficeWindow.h"
 
 #include "ledger/LedgerWindow.h"
-#include "ledger/LedgerWindowUi.h"
 #include "office/OfficeFile.h"
 #include "office/RetireDateDialog.h"
 #include "platform/Controls.h"
 #include "platform/FileDialogComponent.h"
+#include "platform/FormBuilder.h"
 #include "store/NumberText.h"
 
 #include <QCloseEvent>
@@ -18,23 +18,6 @@
 #include <QRadioButton>
 
 namespace {
-
-QStringList numberItems(int last)
-{
-    QStringList items;
-    for (int i = 1; i <= last; ++i)
-        items << QString::number(i);
-    return items;
-}
-
-// Items first, then the text: filling an empty editable list would put its first item into
-// the text.
-void fillCombo(QComboBox* combo, const QStringList& items, const QString& text)
-{
-    combo->clear();
-    combo->addItems(items);
-    Controls::setComboText(combo, text);
-}
 
 void setFormat(QLineEdit* box, Qt::Alignment alignment, int pointSize)
 {
@@ -51,8 +34,7 @@ OfficeWindow::OfficeWindow(SharedState& state, const DataFolder& folder, Dialogs
     : QWidget(parent), m_state(state), m_folder(folder), m_dialogs(dialogs), m_ledger(ledger),
       m_cmnDlog(std::make_unique<FileDialogComponent>(dialogs, this))
 {
-    setObjectName(QStringLiteral("frmOfficeRegist"));
-    setAccessibleName(QStringLiteral("frmOfficeRegist"));
+    FormBuilder::setName(this, QStringLiteral("frmOfficeRegist"));
     m_ui.setupUi(this);
     m_frmRetireDate = new RetireDateDialog(m_state, m_ui.txt_Retire, this);
 
@@ -97,10 +79,10 @@ void OfficeWindow::Form_Load()
     setFormat(m_ui.txt_Name[1], Qt::AlignLeft, 10);
 
     // A period from 1 January to 31 December.
-    fillCombo(m_ui.cmb_Date[0], numberItems(12), QStringLiteral("1"));
-    fillCombo(m_ui.cmb_Date[1], numberItems(12), QStringLiteral("12"));
-    fillCombo(m_ui.cmb_Date[2], numberItems(31), QStringLiteral("1"));
-    fillCombo(m_ui.cmb_Date[3], numberItems(31), QStringLiteral("31"));
+    Controls::fillCombo(m_ui.cmb_Date[0], Controls::numberItems(12), QStringLiteral("1"));
+    Controls::fillCombo(m_ui.cmb_Date[1], Controls::numberItems(12), QStringLiteral("12"));
+    Controls::fillCombo(m_ui.cmb_Date[2], Controls::numberItems(31), QStringLiteral("1"));
+    Controls::fillCombo(m_ui.cmb_Date[3], Controls::numberItems(31), QStringLiteral("31"));
 
     ClearOffice();
     LoadOffice();
@@ -292,7 +274,7 @@ std::array<QString, 6> OfficeWindow::periodTexts() const
 void OfficeWindow::reportField(QWidget* field, const QString& message, bool clearText)
 {
     m_dialogs.beep();
-    LedgerWindowUi::setBackground(field, OfficeWindowUi::MarkingColor);
+    Controls::setBackground(field, OfficeWindowUi::MarkingColor);
     m_vars.Answer = m_dialogs.messageBox(this, message, Dialogs::Buttons::Ok,
                                          Dialogs::Icon::Warning, QStringLiteral("入力エラー"));
     if (clearText) {
@@ -301,7 +283,7 @@ void OfficeWindow::reportField(QWidget* field, const QString& message, bool clea
         else if (auto* list = qobject_cast<QComboBox*>(field))
             Controls::setComboText(list, QString());
     }
-    LedgerWindowUi::setBackground(field, OfficeWindowUi::EntryColor);
+    Controls::setBackground(field, OfficeWindowUi::EntryColor);
     field->setFocus(Qt::OtherFocusReason);
 }
 

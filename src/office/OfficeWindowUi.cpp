@@ -1,13 +1,13 @@
 #include "office/OfficeWindowUi.h"
 
-#include "ledger/LedgerWindowUi.h"
+#include "platform/Controls.h"
+#include "platform/FormBuilder.h"
 
 #include <QComboBox>
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
@@ -15,87 +15,15 @@
 #include <initializer_list>
 #include <vector>
 
+using namespace FormBuilder;
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-// The form was drawn in twips; at the usual 96 dpi one pixel is 15 twips.
-constexpr int TwipsPerPixel = 15;
-
-QRect twips(int left, int top, int width, int height)
-{
-    return {left / TwipsPerPixel, top / TwipsPerPixel, width / TwipsPerPixel,
-            height / TwipsPerPixel};
-}
-
-QString indexedName(const QString& name, std::size_t index)
-{
-    return u"%1_%2"_s.arg(name).arg(index);
-}
-
-template <typename Control>
-Control* create(QWidget* parent, const QString& name, const QRect& geometry)
-{
-    auto* control = new Control(parent);
-    control->setObjectName(name);
-    control->setAccessibleName(name);
-    control->setGeometry(geometry);
-    return control;
-}
-
-QLabel* label(QWidget* parent, const QString& name, const QRect& geometry, const QString& caption)
-{
-    auto* control = create<QLabel>(parent, name, geometry);
-    control->setText(caption);
-    return control;
-}
-
-QPushButton* button(QWidget* parent, const QString& name, const QRect& geometry,
-                    const QString& caption)
-{
-    auto* control = create<QPushButton>(parent, name, geometry);
-    control->setText(caption);
-    // Enter in a text box must not press a button behind the user's back.
-    control->setAutoDefault(false);
-    return control;
-}
-
-QRadioButton* option(QWidget* parent, const QString& name, const QRect& geometry,
-                     const QString& caption)
-{
-    auto* control = create<QRadioButton>(parent, name, geometry);
-    control->setText(caption);
-    return control;
-}
-
-// The period lists take typed text as well as a choice; what the user types must never become
-// an item of the list.
-QComboBox* comboBox(QWidget* parent, const QString& name, const QRect& geometry)
-{
-    auto* control = create<QComboBox>(parent, name, geometry);
-    control->setEditable(true);
-    control->setInsertPolicy(QComboBox::NoInsert);
-    return control;
-}
-
-// The form's font, ＭＳ Ｐゴシック, with the Japanese fonts that stand in for it elsewhere.
-QFont formFont(const QFont& base, int pointSize)
-{
-    QFont font = base;
-    font.setFamilies({u"ＭＳ Ｐゴシック"_s, u"MS PGothic"_s, u"Noto Sans CJK JP"_s,
-                      u"Noto Sans JP"_s, u"IPAPGothic"_s});
-    font.setPointSize(pointSize);
-    return font;
-}
-
-} // namespace
 
 void OfficeWindowUi::setupUi(QWidget* window)
 {
     if (window->objectName().isEmpty())
         window->setObjectName(u"frmOfficeRegist"_s);
     window->setWindowTitle(u"事務所登録"_s);
-    window->setFixedSize(11880 / TwipsPerPixel, 11115 / TwipsPerPixel);
+    window->setFixedSize(twipsSize(11880, 11115));
     window->setFont(formFont(window->font(), 9));
 
     Label1 = label(window, u"Label1"_s, twips(1500, 240, 9000, 1095), u"ミルトナ"_s);
@@ -127,8 +55,7 @@ void OfficeWindowUi::setupUi(QWidget* window)
     Label10 = label(window, u"Label10"_s, cell(6, 3360), u"日"_s);
 
     Label11 = label(window, u"Label11"_s, twips(1500, 3960, 1000, 300), u"作成者"_s);
-    Frame1 = create<QGroupBox>(window, u"Frame1"_s, twips(3750, 3960, 2000, 800));
-    Frame1->setTitle(u"法人又は個人"_s);
+    Frame1 = frame(window, u"Frame1"_s, twips(3750, 3960, 2000, 800), u"法人又は個人"_s);
     // The two options exclude each other because they share the frame as parent.
     opt_Corporation = option(Frame1, u"opt_Corporation"_s, twips(240, 300, 800, 300), u"法人"_s);
     opt_Individual = option(Frame1, u"opt_Individual"_s, twips(1080, 300, 800, 300), u"個人"_s);
@@ -184,28 +111,20 @@ void OfficeWindowUi::setupUi(QWidget* window)
 
     // Colours. The window paints its own background by palette; every control gets a style
     // sheet scoped to its own name, so no rule of the window reaches into the controls.
-    QPalette windowPalette = window->palette();
-    windowPalette.setColor(QPalette::Window, WindowColor);
-    window->setPalette(windowPalette);
-    window->setAutoFillBackground(true);
-
-    const auto paint = [](std::initializer_list<QWidget*> controls, const QColor& color) {
-        for (QWidget* control : controls)
-            LedgerWindowUi::setBackground(control, color);
-    };
-    paint({Frame1, opt_Corporation, opt_Individual, Label16}, WindowColor);
-    paint({Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
-           Label12, Label13, Label14, Label15, Label17},
-          LabelColor);
-    paint({txt_Date[0], txt_Date[1], cmb_Date[0], cmb_Date[1], cmb_Date[2], cmb_Date[3],
-           txt_Name[0], txt_Name[1]},
-          EntryColor);
+    Controls::setWindowBackground(window, WindowColor);
+    Controls::setBackground({Frame1, opt_Corporation, opt_Individual, Label16}, WindowColor);
+    Controls::setBackground({Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9,
+                             Label10, Label11, Label12, Label13, Label14, Label15, Label17},
+                            LabelColor);
+    Controls::setBackground({txt_Date[0], txt_Date[1], cmb_Date[0], cmb_Date[1], cmb_Date[2],
+                             cmb_Date[3], txt_Name[0], txt_Name[1]},
+                            EntryColor);
     for (std::size_t slot = 0; slot < names.size(); ++slot) {
-        LedgerWindowUi::setBackground(names[slot], EntryColor);
-        LedgerWindowUi::setBackground(txt_Retire[slot], EntryColor);
+        Controls::setBackground(names[slot], EntryColor);
+        Controls::setBackground(txt_Retire[slot], EntryColor);
     }
-    paint({cmd_New, cmd_Save, cmd_Next}, CommandColor);
-    LedgerWindowUi::setBackground(cmd_Close, CloseColor);
+    Controls::setBackground({cmd_New, cmd_Save, cmd_Next}, CommandColor);
+    Controls::setBackground(cmd_Close, CloseColor);
 
     // Down the period and the office, then each column of accountants with their retirement
     // fields, then the commands.
@@ -219,8 +138,7 @@ void OfficeWindowUi::setupUi(QWidget* window)
             tabOrder.push_back(txt_Retire[slot]);
     }
     tabOrder.insert(tabOrder.end(), {cmd_New, cmd_Save, cmd_Next, cmd_Close});
-    for (std::size_t i = 1; i < tabOrder.size(); ++i)
-        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    FormBuilder::setTabOrder(tabOrder);
 }
 
 std::array<QLineEdit*, 12> OfficeWindowUi::accountantNames() const

@@ -1,30 +1,18 @@
 #include "office/RetireDateDialog.h"
 
 #include "platform/Controls.h"
+#include "platform/FormBuilder.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-
-QStringList numberItems(int last)
-{
-    QStringList items;
-    for (int i = 1; i <= last; ++i)
-        items << QString::number(i);
-    return items;
-}
-
-} // namespace
-
 RetireDateDialog::RetireDateDialog(SharedState& state,
                                    const std::array<QLineEdit*, 12>& retireFields, QWidget* parent)
     : QWidget(parent, Qt::Dialog), m_state(state), m_retireFields(retireFields)
 {
-    setObjectName(QStringLiteral("frmRetireDate"));
-    setAccessibleName(QStringLiteral("frmRetireDate"));
+    FormBuilder::setName(this, QStringLiteral("frmRetireDate"));
     m_ui.setupUi(this);
     connect(m_ui.cmd_Decide, &QPushButton::clicked, this, &RetireDateDialog::cmd_Decide_Click);
 }
@@ -41,15 +29,8 @@ void RetireDateDialog::open()
 void RetireDateDialog::Form_Load()
 {
     m_ui.txt_RetireDate->clear();
-    // Items first, then the text: filling an empty editable list would put its first item
-    // into the text.
-    const std::array<int, 2> lasts{12, 31};
-    for (std::size_t i = 0; i < m_ui.cmb_RetireDate.size(); ++i) {
-        QComboBox* list = m_ui.cmb_RetireDate[i];
-        list->clear();
-        list->addItems(numberItems(lasts[i]));
-        Controls::setComboText(list, QStringLiteral("1"));
-    }
+    Controls::fillCombo(m_ui.cmb_RetireDate[0], Controls::numberItems(12), QStringLiteral("1"));
+    Controls::fillCombo(m_ui.cmb_RetireDate[1], Controls::numberItems(31), QStringLiteral("1"));
     m_loaded = true;
 }
 

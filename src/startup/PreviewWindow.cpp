@@ -1,5 +1,6 @@
 #include "startup/PreviewWindow.h"
 
+#include "platform/FormBuilder.h"
 #include "startup/AppResources.h"
 
 #include <QCloseEvent>
@@ -10,15 +11,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// The window was drawn in twips; at the usual 96 dpi one pixel is 15 twips.
-constexpr int TwipsPerPixel = 15;
-
-QRect twips(int left, int top, int width, int height)
-{
-    return {left / TwipsPerPixel, top / TwipsPerPixel, width / TwipsPerPixel,
-            height / TwipsPerPixel};
-}
 
 // ＭＳ Ｐゴシック is a Windows font; elsewhere a Japanese gothic of the same kind stands in.
 QFont startButtonFont()
@@ -36,17 +28,14 @@ QFont startButtonFont()
 
 PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(u"frmPreview"_s);
-    setAccessibleName(u"frmPreview"_s);
+    FormBuilder::setName(this, u"frmPreview"_s);
     setWindowTitle(u"ミルトナ"_s);
-    setFixedSize(15240 / TwipsPerPixel, 11115 / TwipsPerPixel);
+    setFixedSize(FormBuilder::twipsSize(15240, 11115));
 
     m_picture = QPixmap(AppResources::introPicture());
 
-    m_cmd_Start = new QPushButton(this);
-    m_cmd_Start->setObjectName(u"cmd_Start"_s);
-    m_cmd_Start->setAccessibleName(u"cmd_Start"_s);
-    m_cmd_Start->setGeometry(twips(12795, 9415, 1500, 800));
+    m_cmd_Start = FormBuilder::create<QPushButton>(this, u"cmd_Start"_s,
+                                                   FormBuilder::twips(12795, 9415, 1500, 800));
     m_cmd_Start->setFont(startButtonFont());
     connect(m_cmd_Start, &QPushButton::clicked, this, &PreviewWindow::cmd_Start_Click);
 }

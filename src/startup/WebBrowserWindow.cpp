@@ -1,21 +1,15 @@
 #include "startup/WebBrowserWindow.h"
 
+#include "platform/Controls.h"
+#include "platform/FormBuilder.h"
+
 #include <QFileInfo>
-#include <QPalette>
 #include <QTextBrowser>
 #include <QUrl>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-constexpr int TwipsPerPixel = 15;
-
-QRect twips(int left, int top, int width, int height)
-{
-    return {left / TwipsPerPixel, top / TwipsPerPixel, width / TwipsPerPixel,
-            height / TwipsPerPixel};
-}
 
 const QColor WindowColor(169, 177, 192);
 
@@ -24,14 +18,11 @@ const QColor WindowColor(169, 177, 192);
 WebBrowserWindow::WebBrowserWindow(HelpPage page, QWidget* parent)
     : QWidget(parent), m_page(std::move(page))
 {
-    setObjectName(u"frmWebB"_s);
-    setAccessibleName(u"frmWebB"_s);
-    setFixedSize(12150 / TwipsPerPixel, 10560 / TwipsPerPixel);
+    FormBuilder::setName(this, u"frmWebB"_s);
+    setFixedSize(FormBuilder::twipsSize(12150, 10560));
 
-    m_WebB = new QTextBrowser(this);
-    m_WebB->setObjectName(u"WebB"_s);
-    m_WebB->setAccessibleName(u"WebB"_s);
-    m_WebB->setGeometry(twips(600, 480, 10935, 9375));
+    m_WebB = FormBuilder::create<QTextBrowser>(this, u"WebB"_s,
+                                               FormBuilder::twips(600, 480, 10935, 9375));
     // The viewer never goes out to the network or hands links to another program; links are
     // followed by followLink() only when they lead to a local page.
     m_WebB->setOpenExternalLinks(false);
@@ -52,10 +43,7 @@ void WebBrowserWindow::Form_Load()
 {
     navigateToStartPage();
     updateCaption();
-    QPalette windowPalette = palette();
-    windowPalette.setColor(QPalette::Window, WindowColor);
-    setPalette(windowPalette);
-    setAutoFillBackground(true);
+    Controls::setWindowBackground(this, WindowColor);
 }
 
 void WebBrowserWindow::navigateToStartPage()

@@ -1,4 +1,5 @@
 #include "ledger/LedgerWindowUi.h"
+#include "platform/Controls.h"
 #include "platform/ListGrid.h"
 
 #include <QAbstractButton>
@@ -92,7 +93,7 @@ void TestLedgerWindowUi::window()
     QCOMPARE(f.window->size(), QSize(1016, 741));
     QCOMPARE(f.window->minimumSize(), QSize(1016, 741));
     QCOMPARE(f.window->maximumSize(), QSize(1016, 741));
-    QCOMPARE(LedgerWindowUi::background(f.window.get()), QColor(163, 177, 192));
+    QCOMPARE(Controls::background(f.window.get()), QColor(163, 177, 192));
     QVERIFY(f.window->autoFillBackground());
     // A window-wide style sheet would reach into every control and override their colours.
     QVERIFY(f.window->styleSheet().isEmpty());
@@ -399,7 +400,7 @@ void TestLedgerWindowUi::initialColours()
     for (const QString& name : names) {
         QWidget* control = f.find(name);
         QVERIFY2(control != nullptr, qPrintable(name));
-        QCOMPARE(LedgerWindowUi::background(control), colour);
+        QCOMPARE(Controls::background(control), colour);
     }
 }
 
@@ -430,17 +431,17 @@ void TestLedgerWindowUi::colourRoundTrip()
     QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
     QWidget* control = f.find(name);
     QVERIFY(control != nullptr);
-    const QColor before = LedgerWindowUi::background(control);
+    const QColor before = Controls::background(control);
     QCOMPARE(pixel(control, inside), before);
 
     const QColor marking(221, 229, 167);
-    LedgerWindowUi::setBackground(control, marking);
-    QCOMPARE(LedgerWindowUi::background(control), marking);
+    Controls::setBackground(control, marking);
+    QCOMPARE(Controls::background(control), marking);
     QCOMPARE(pixel(control, inside), marking);
 
     // The entry checks put the colour back once the message is answered.
-    LedgerWindowUi::setBackground(control, before);
-    QCOMPARE(LedgerWindowUi::background(control), before);
+    Controls::setBackground(control, before);
+    QCOMPARE(Controls::background(control), before);
     QCOMPARE(pixel(control, inside), before);
 }
 

@@ -308,7 +308,7 @@ void TestLedgerRegistration::fieldIsMarkedWhileItsMessageShows()
         QWidget* marked = c.failsOn.isEmpty() ? nullptr : f.window->findChild<QWidget*>(c.failsOn);
         f.dialogs.setOnInteraction([&](const DialogInteraction& i) {
             if (marked && i.kind == DialogInteraction::Kind::MessageBox)
-                shownWhileAsking = LedgerWindowUi::background(marked);
+                shownWhileAsking = Controls::background(marked);
         });
         f.dialogs.clearRecord();
         f.click(f.ui().cmd_Regist);
@@ -318,8 +318,7 @@ void TestLedgerRegistration::fieldIsMarkedWhileItsMessageShows()
         }
         QVERIFY2(f.dialogs.lastMessageBox().text == range, qPrintable(label));
         QVERIFY2(shownWhileAsking == LedgerWindowUi::MarkingColor, qPrintable(label));
-        QVERIFY2(LedgerWindowUi::background(marked) == LedgerWindowUi::EntryColor,
-                 qPrintable(label));
+        QVERIFY2(Controls::background(marked) == LedgerWindowUi::EntryColor, qPrintable(label));
         QVERIFY2(f.dataBytes().isEmpty(), qPrintable(label));
     }
 }

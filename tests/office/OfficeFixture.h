@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QList>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -98,3 +99,29 @@ public:
     std::unique_ptr<LedgerWindow> ledger;
     std::unique_ptr<OfficeWindow> window;
 };
+
+// What the office and retirement-date tests read back from the controls.
+inline QStringList itemsOf(const QComboBox* list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->itemText(i);
+    return items;
+}
+
+// "1" to last, as the month and day lists hold them.
+inline QStringList numbers(int last)
+{
+    QStringList items;
+    for (int i = 1; i <= last; ++i)
+        items << QString::number(i);
+    return items;
+}
+
+inline QList<bool> retireVisibility(const OfficeWindowUi& ui)
+{
+    QList<bool> visible;
+    for (QLineEdit* retire : ui.txt_Retire)
+        visible << retire->isVisible();
+    return visible;
+}

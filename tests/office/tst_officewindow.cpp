@@ -1,6 +1,6 @@
 #include "OfficeFixture.h"
 
-#include "ledger/LedgerWindowUi.h"
+#include "platform/Controls.h"
 #include "platform/DialogAnswer.h"
 
 #include <QAbstractButton>
@@ -51,30 +51,6 @@ QByteArray storedCorporation()
 const QString Required = u"必要事項が入力されていません。"_s;
 const QString Wrong = u"入力誤りがあります。"_s;
 const QString SaveQuestion = u"「新規登録」又は「追加」､「修正」のための保存ですか。"_s;
-
-QStringList itemsOf(const QComboBox* list)
-{
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i)
-        items << list->itemText(i);
-    return items;
-}
-
-QStringList numbers(int last)
-{
-    QStringList items;
-    for (int i = 1; i <= last; ++i)
-        items << QString::number(i);
-    return items;
-}
-
-QList<bool> retireVisibility(const OfficeWindowUi& ui)
-{
-    QList<bool> visible;
-    for (QLineEdit* retire : ui.txt_Retire)
-        visible << retire->isVisible();
-    return visible;
-}
 
 // The owner control of a focused widget: a list for its edit field.
 QWidget* ownerControl(QWidget* widget, const QWidget* window)
@@ -265,8 +241,7 @@ void TestOfficeWindow::colours()
     const OfficeWindowUi& ui = f.ui();
     const auto check = [&](std::initializer_list<QWidget*> controls, const QColor& expected) {
         for (QWidget* control : controls) {
-            QVERIFY2(LedgerWindowUi::background(control) == expected,
-                     qPrintable(control->objectName()));
+            QVERIFY2(Controls::background(control) == expected, qPrintable(control->objectName()));
         }
     };
     QCOMPARE(f.window->palette().color(QPalette::Window), QColor(163, 177, 192));
@@ -597,7 +572,7 @@ void TestOfficeWindow::validateYears()
         QLineEdit* reported = ui.txt_Date[std::size_t(field)];
         f.dialogs.setOnInteraction([&whileShown, reported](const DialogInteraction& interaction) {
             if (interaction.kind == DialogInteraction::Kind::MessageBox)
-                whileShown = LedgerWindowUi::background(reported);
+                whileShown = Controls::background(reported);
         });
     } else {
         f.dialogs.queueAnswer(DialogAnswer::Cancel); // the save's question
@@ -625,7 +600,7 @@ void TestOfficeWindow::validateYears()
     QCOMPARE(f.dialogs.sequence(),
              (QList{DialogInteraction::Kind::Beep, DialogInteraction::Kind::MessageBox}));
     QCOMPARE(whileShown, QColor(221, 229, 167));
-    QCOMPARE(LedgerWindowUi::background(reported), QColor(241, 233, 245));
+    QCOMPARE(Controls::background(reported), QColor(241, 233, 245));
     QVERIFY(reported->hasFocus());
     // Nothing is created or asked.
     QVERIFY(!QFileInfo::exists(f.folder.path()));
@@ -860,7 +835,7 @@ void TestOfficeWindow::saveRefusesWhatTheFileCannotHold()
     QColor whileShown;
     f.dialogs.setOnInteraction([&](const DialogInteraction& interaction) {
         if (interaction.kind == DialogInteraction::Kind::MessageBox)
-            whileShown = LedgerWindowUi::background(control);
+            whileShown = Controls::background(control);
     });
 
     // Neither answer may get past the refusal: it comes before the question.

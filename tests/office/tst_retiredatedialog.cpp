@@ -1,6 +1,6 @@
 #include "OfficeFixture.h"
 
-#include "ledger/LedgerWindowUi.h"
+#include "platform/Controls.h"
 
 #include <QLabel>
 
@@ -28,30 +28,6 @@ QStringList retireTexts(const OfficeWindowUi& ui)
     for (QLineEdit* retire : ui.txt_Retire)
         texts << retire->text();
     return texts;
-}
-
-QList<bool> retireVisibility(const OfficeWindowUi& ui)
-{
-    QList<bool> visible;
-    for (QLineEdit* retire : ui.txt_Retire)
-        visible << retire->isVisible();
-    return visible;
-}
-
-QStringList itemsOf(const QComboBox* list)
-{
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i)
-        items << list->itemText(i);
-    return items;
-}
-
-QStringList numbers(int last)
-{
-    QStringList items;
-    for (int i = 1; i <= last; ++i)
-        items << QString::number(i);
-    return items;
 }
 
 // An office window with accountants in slots 1 to 3 and 12.
@@ -137,7 +113,7 @@ void TestRetireDateDialog::layout()
     QVERIFY(control);
     QCOMPARE(control->accessibleName(), name);
     QCOMPARE(control->geometry(), geometry);
-    QCOMPARE(LedgerWindowUi::background(control), colour);
+    QCOMPARE(Controls::background(control), colour);
     if (const auto* label = qobject_cast<QLabel*>(control))
         QCOMPARE(label->text(), caption);
     if (const auto* button = qobject_cast<QPushButton*>(control))
