@@ -39,12 +39,18 @@ fail() {
     echo "--- output of miltona ---" >&2
     cat "$work/miltona.log" >&2
   fi
+  if [ -s "$work/xvfb.log" ]; then
+    echo "--- output of Xvfb ---" >&2
+    cat "$work/xvfb.log" >&2
+  fi
   exit 1
 }
 
 # Xvfb picks a free display itself and writes its number to the given descriptor, so parallel
 # runs never fight over a display number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# -noreset: a server that resets when its last client leaves (xdotool's probes) drops a client
+# that connects meanwhile.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break
@@ -53,6 +59,12 @@ done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 DISPLAY=":$(head -n 1 "$work/display")"
 export DISPLAY
+# The display number can arrive before the server takes connections; wait until it does.
+for _ in $(seq 100); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb on $DISPLAY takes no connections"
 
 # Visible windows whose whole title is $1, one id per line.
 visible() {
