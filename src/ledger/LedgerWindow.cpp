@@ -157,6 +157,11 @@ void LedgerWindow::Form_Load()
     FillGrid();
     RefreshHighlight();
     m_state.CurrentRecord = FindFirstLive(m_vars.FirstLiveRow);
+    // A file whose first rows are all deleted leaves nothing found, or a row remembered from an
+    // earlier file; the panel shows record 1, so the cursor stays there.
+    if (m_state.RecordCount > 0 &&
+        (m_state.CurrentRecord < 1 || m_state.CurrentRecord > m_state.RecordCount))
+        m_state.CurrentRecord = 1;
 }
 
 bool LedgerWindow::Form_Unload()

@@ -209,10 +209,11 @@ void TestLedgerNavigation::neverLeavesTheListWhenRecordOneIsDeleted()
     LedgerFixture g;
     writeLedger(g, 2, {1, 2});
     g.open();
+    QCOMPARE(g.state.CurrentRecord, 1); // the record the panel shows
     for (const char* name :
          {"cmd_Last", "cmd_Previous", "cmd_Previous", "cmd_Next", "cmd_Next", "cmd_First"}) {
         g.click(g.window->findChild<QPushButton*>(QString::fromLatin1(name)));
-        QVERIFY2(g.state.CurrentRecord >= 0 && g.state.CurrentRecord <= 2, name);
+        QVERIFY2(g.state.CurrentRecord >= 1 && g.state.CurrentRecord <= 2, name);
     }
     QVERIFY(g.dialogs.failures().isEmpty());
 }
