@@ -11,7 +11,7 @@
 struct EntryForm final {
     QString TurnNum;
     QString Delete;
-    std::array<bool, 3> Devision{}; // ticked
+    std::array<qint16, 3> Devision{}; // check states: 0 not ticked, 1 ticked, 2 greyed
     bool Corporation = false;
     bool Individual = false;
     QString EntrustAddr;

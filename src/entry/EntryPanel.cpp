@@ -23,6 +23,20 @@ Qt::CheckState checkStateOf(qint16 value)
     return value == LedgerRecord::Ticked ? Qt::Checked : Qt::PartiallyChecked;
 }
 
+// The stored values of a check box: 0 not ticked, 1 ticked, 2 greyed.
+qint16 checkValueOf(Qt::CheckState state)
+{
+    switch (state) {
+    case Qt::Unchecked:
+        return 0;
+    case Qt::Checked:
+        return LedgerRecord::Ticked;
+    case Qt::PartiallyChecked:
+        break;
+    }
+    return 2;
+}
+
 } // namespace
 
 bool LedgerWindow::ShowRecord(qint16 n)
@@ -75,7 +89,7 @@ EntryForm LedgerWindow::readForm() const
     form.TurnNum = m_ui.txt_TurnNum->text();
     form.Delete = m_ui.txt_Delete->text();
     for (size_t i = 0; i < m_ui.chkDevision.size(); ++i)
-        form.Devision[i] = m_ui.chkDevision[i]->checkState() != Qt::Unchecked;
+        form.Devision[i] = checkValueOf(m_ui.chkDevision[i]->checkState());
     form.Corporation = m_ui.opt_Corporation->isChecked();
     form.Individual = m_ui.opt_Individual->isChecked();
     form.EntrustAddr = Controls::multiLineText(m_ui.txt_Entrust_0);

@@ -11,11 +11,6 @@ constexpr qint16 selection(bool selected)
     return selected ? LedgerRecord::Selected : 0;
 }
 
-constexpr qint16 checkState(bool ticked)
-{
-    return ticked ? LedgerRecord::Ticked : 0;
-}
-
 // Converts the number boxes and refuses texts the ledger file cannot hold, in the order the
 // fields are filled, so the first box at fault is the one reported.
 class Builder final {
@@ -64,8 +59,8 @@ std::variant<LedgerRecord, EntryProblem> ReadEntry(const EntryForm& form)
     build.number(EntryField::TurnNum, form.TurnNum, turnNum);
     record.TurnNum = turnNum; // sign-extended to the 32 bits of the field
     build.number(EntryField::Delete, form.Delete, record.Deleted);
-    for (size_t i = 0; i < record.Devision.size(); ++i)
-        record.Devision[i] = checkState(form.Devision[i]);
+    // Check states are copied as they are.
+    record.Devision = form.Devision;
     record.IsCorporation = selection(form.Corporation);
     record.IsIndividual = selection(form.Individual);
     build.text(EntryField::EntrustAddr, form.EntrustAddr, record.EntrustAddr,

@@ -9,13 +9,24 @@ QString EntryProblem::title() const
 
 std::optional<EntryProblem> wholeNumberProblem(EntryField field, const QString& text)
 {
+    if (NumberText::toWholeNumber(text))
+        return std::nullopt;
+    switch (field) {
+    case EntryField::DoneMonth:
+    case EntryField::DoneDay:
+    case EntryField::ProxyYear:
+    case EntryField::ProxyMonth:
+    case EntryField::ProxyDay:
+        // The panel fills these itself; whatever keeps them from converting was typed over it.
+        return EntryProblem{field, EntryMessages::NotNumber};
+    default:
+        break;
+    }
     if (text.isEmpty())
         return EntryProblem{field, EntryMessages::Missing};
     if (!NumberText::isNumeric(text))
         return EntryProblem{field, EntryMessages::NotNumber};
-    if (!NumberText::toWholeNumber(text))
-        return EntryProblem{field, EntryMessages::OutOfRange};
-    return std::nullopt;
+    return EntryProblem{field, EntryMessages::OutOfRange};
 }
 
 namespace {
@@ -37,22 +48,6 @@ std::optional<EntryProblem> yearProblem(EntryField field, const QString& text)
     return std::nullopt;
 }
 
-// A number box needed for the period comparisons; a box that holds no number is reported as
-// not a number, since the comparison cannot be made.
-std::optional<EntryProblem> numberProblem(EntryField field, const QString& text)
-{
-    if (NumberText::isOutOfRange(text))
-        return EntryProblem{field, EntryMessages::OutOfRange};
-    if (!NumberText::toWholeNumber(text))
-        return EntryProblem{field, EntryMessages::NotNumber};
-    return std::nullopt;
-}
-
-qint16 whole(const QString& text)
-{
-    return NumberText::toWholeNumber(text).value_or(0);
-}
-
 EntryProblem outOfPeriod(EntryField field)
 {
     return EntryProblem{field, EntryMessages::OutOfRange};
@@ -62,7 +57,7 @@ EntryProblem outOfPeriod(EntryField field)
 
 std::optional<EntryProblem> ValidateEntry(const EntryForm& form, const SharedState& period)
 {
-    if (!form.Devision[0] && !form.Devision[1] && !form.Devision[2])
+    if (form.Devision[0] == 0 && form.Devision[1] == 0 && form.Devision[2] == 0)
         return EntryProblem{EntryField::None, EntryMessages::NoDevision};
     if (!form.AppendLetter && !form.NonAppendLetter)
         return EntryProblem{EntryField::None, EntryMessages::NoAttachment};
@@ -83,46 +78,54 @@ std::optional<EntryProblem> ValidateEntry(const EntryForm& form, const SharedSta
     if (form.WorkDisposal.isEmpty())
         return EntryProblem{EntryField::WorkDisposal, EntryMessages::ChooseFromList};
 
+    // From here each number is taken from its box when its comparison comes, so a box that
+    // cannot give a number is reported where the old checks would have stumbled over it.
     const bool attached = form.AppendLetter;
-    if (auto problem = numberProblem(EntryField::DoneMonth, form.DoneMonth))
-        return problem;
-    if (auto problem = numberProblem(EntryField::DoneDay, form.DoneDay))
-        return problem;
-    if (attached) {
-        if (auto problem = numberProblem(EntryField::ProxyYear, form.ProxyYear))
-            return problem;
-        if (auto problem = numberProblem(EntryField::ProxyMonth, form.ProxyMonth))
-            return problem;
-        if (auto problem = numberProblem(EntryField::ProxyDay, form.ProxyDay))
-            return problem;
-    }
+    std::optional<EntryProblem> problem;
+    const auto number = [&problem](EntryField field, const QString& text) -> qint16 {
+        if (!problem)
+            problem = wholeNumberProblem(field, text);
+        return problem ? 0 : *NumberText::toWholeNumber(text);
+    };
 
     // Field by field, year first, exactly as the office has always had it: whole dates are not
     // compared, and a period whose first day lies after its last is not detected.
-    const qint16 Y = whole(form.DoneYear);
-    const qint16 M = whole(form.DoneMonth);
-    const qint16 D = whole(form.DoneDay);
-    const qint16 y = whole(form.ProxyYear);
-    const qint16 m = whole(form.ProxyMonth);
-    const qint16 d = whole(form.ProxyDay);
-
+    const qint16 Y = *NumberText::toWholeNumber(form.DoneYear);
     if (Y < period.PeriodFromYear || Y > period.PeriodToYear)
         return outOfPeriod(EntryField::DoneYear);
-    if (attached && (y < period.PeriodFromYear || y > period.PeriodToYear))
-        return outOfPeriod(EntryField::ProxyYear);
+    if (attached) {
+        const qint16 y = number(EntryField::ProxyYear, form.ProxyYear);
+        if (problem)
+            return problem;
+        if (y < period.PeriodFromYear || y > period.PeriodToYear)
+            return outOfPeriod(EntryField::ProxyYear);
+    }
+    const qint16 M = number(EntryField::DoneMonth, form.DoneMonth);
+    if (problem)
+        return problem;
     if (Y == period.PeriodFromYear && M < period.PeriodFromMonth)
         return outOfPeriod(EntryField::DoneMonth);
     if (Y == period.PeriodToYear && M > period.PeriodToMonth)
         return outOfPeriod(EntryField::DoneMonth);
+    const qint16 D = number(EntryField::DoneDay, form.DoneDay);
+    if (problem)
+        return problem;
     if (Y == period.PeriodFromYear && M == period.PeriodFromMonth && D < period.PeriodFromDay)
         return outOfPeriod(EntryField::DoneDay);
     if (Y == period.PeriodToYear && M == period.PeriodToMonth && D > period.PeriodToDay)
         return outOfPeriod(EntryField::DoneDay);
     if (attached) {
+        const qint16 y = *NumberText::toWholeNumber(form.ProxyYear);
+        const qint16 m = number(EntryField::ProxyMonth, form.ProxyMonth);
+        if (problem)
+            return problem;
         if (y == period.PeriodFromYear && m < period.PeriodFromMonth)
             return outOfPeriod(EntryField::ProxyMonth);
         if (y == period.PeriodToYear && m > period.PeriodToMonth)
             return outOfPeriod(EntryField::ProxyMonth);
+        const qint16 d = number(EntryField::ProxyDay, form.ProxyDay);
+        if (problem)
+            return problem;
         if (y == period.PeriodFromYear && m == period.PeriodFromMonth && d < period.PeriodFromDay)
             return outOfPeriod(EntryField::ProxyDay);
         if (y == period.PeriodToYear && m == period.PeriodToMonth && d > period.PeriodToDay)

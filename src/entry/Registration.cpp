@@ -44,11 +44,8 @@ void LedgerWindow::cmd_Addnew_Click()
     setRegistrationButtons(false);
     m_ui.txt_TurnNum->setFocus(Qt::OtherFocusReason);
 
-    const Result<qint32> count = LedgerFile(m_folder.dataFile()).count();
-    if (!count.ok())
-        reportFailure(count.reason());
-    else
-        m_state.RecordCount = count.value();
+    if (const std::optional<qint32> count = countDataFile())
+        m_state.RecordCount = *count;
     m_ui.txt_TurnNum->setText(QString::number(qint32(m_vars.NewTurnNum) + m_state.RecordCount));
     m_ui.txt_Delete->setText(QStringLiteral("0"));
     RefreshHighlight();
@@ -153,17 +150,26 @@ void LedgerWindow::cmd_Amend_Click()
     // engagement, so a record of an earlier period is never overwritten.
     const Result<qint32> dataCount = data.count();
     const Result<qint32> backupCount = backup.count();
-    qint32 backupRecord = 0;
-    if (dataCount.ok() && backupCount.ok()) {
-        const qint32 candidate = n + (backupCount.value() - dataCount.value());
-        if (candidate >= 1 && candidate <= backupCount.value()) {
-            if (const Result<LedgerRecord> held = backup.read(candidate); held.ok()) {
-                LedgerRecord compared = held.value();
-                compared.Deleted = old.value().Deleted;
-                if (compared == old.value())
-                    backupRecord = candidate;
-            }
+    for (const auto* counted : {&dataCount, &backupCount}) {
+        if (!counted->ok()) {
+            reportFailure(counted->reason());
+            FillGrid();
+            return;
         }
+    }
+    qint32 backupRecord = 0;
+    const qint32 candidate = n + (backupCount.value() - dataCount.value());
+    if (candidate >= 1 && candidate <= backupCount.value()) {
+        const Result<LedgerRecord> held = backup.read(candidate);
+        if (!held.ok()) {
+            reportFailure(held.reason());
+            FillGrid();
+            return;
+        }
+        LedgerRecord compared = held.value();
+        compared.Deleted = old.value().Deleted;
+        if (compared == old.value())
+            backupRecord = candidate;
     }
 
     if (const Status written = data.write(n, record); !written.ok()) {

@@ -83,12 +83,10 @@ void LedgerWindow::cmd_Show_Click()
     RequireRecords();
     if (m_vars.NoRecordFlag)
         return;
-    const Result<qint32> count = LedgerFile(m_folder.dataFile()).count();
-    if (!count.ok()) {
-        reportFailure(count.reason());
+    const std::optional<qint32> count = countDataFile();
+    if (!count)
         return;
-    }
-    m_state.RecordCount = count.value();
+    m_state.RecordCount = *count;
     FillGrid();
     for (QPushButton* button :
          {m_ui.cmd_Addnew, m_ui.cmd_Show, m_ui.cmd_First, m_ui.cmd_Previous, m_ui.cmd_Next,

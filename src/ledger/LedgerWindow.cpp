@@ -93,6 +93,14 @@ void LedgerWindow::load()
 
 void LedgerWindow::Form_Load()
 {
+    // The window object outlives its closing, but a loaded window starts with fresh controls:
+    // no list, no marks, no ticks and no options left from the last time it was open.
+    m_ui.MSFGrid->clear();
+    ClearDevision();
+    for (QRadioButton* option : {m_ui.opt_Corporation, m_ui.opt_Individual, m_ui.opt_AppendLetter,
+                                 m_ui.opt_NonAppendLetter, m_ui.opt_Charge[1]})
+        Controls::setOption(option, false);
+
     m_ui.opt_Charge[0]->setText(m_state.OfficeKind ? QStringLiteral("社　員")
                                                    : QStringLiteral("開　業"));
     Controls::setOption(m_ui.opt_Charge[0], true);
@@ -132,16 +140,7 @@ void LedgerWindow::Form_Load()
     // The folder normally exists from the office window's first save; a ledger opened before
     // that still needs somewhere to create its data file.
     m_folder.ensureExists();
-    const Result<qint32> count = LedgerFile(m_folder.dataFile()).count();
-    m_state.RecordCount = 0;
-    if (!count.ok()) {
-        reportFailure(count.reason());
-    } else if (count.value() > LedgerFile::MaxRecords) {
-        reportFailure(QStringLiteral("業務処理簿のレコードが%1件を超えているため開けません。")
-                          .arg(LedgerFile::MaxRecords));
-    } else {
-        m_state.RecordCount = count.value();
-    }
+    m_state.RecordCount = countDataFile().value_or(0);
 
     if (m_state.RecordCount < 1) {
         m_state.CurrentRecord = 0;
@@ -223,6 +222,22 @@ void LedgerWindow::tell(const QString& text, const QString& title)
 void LedgerWindow::reportFailure(const QString& reason)
 {
     refuse(reason, QStringLiteral("操作エラー"));
+}
+
+std::optional<qint32> LedgerWindow::countDataFile()
+{
+    const Result<qint32> count = LedgerFile(m_folder.dataFile()).count();
+    if (!count.ok()) {
+        reportFailure(count.reason());
+        return std::nullopt;
+    }
+    // Record and row numbers are 16-bit: a longer file is outside what the window can show.
+    if (count.value() > LedgerFile::MaxRecords) {
+        reportFailure(QStringLiteral("業務処理簿のレコードが%1件を超えているため開けません。")
+                          .arg(LedgerFile::MaxRecords));
+        return std::nullopt;
+    }
+    return count.value();
 }
 
 QString LedgerWindow::shownFilePath() const

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class FileDialogComponent;
 class LedgerFile;
@@ -101,6 +102,8 @@ private:
     void tell(const QString& text, const QString& title);
     void reportFailure(const QString& reason);
 
+    // The record count of the data file; nothing, after a message, when it cannot be used.
+    std::optional<qint32> countDataFile();
     QString shownFilePath() const;
     std::unique_ptr<LedgerFile> shownFile() const;
 

@@ -62,6 +62,17 @@ void ListGrid::setRows(int rows)
         applyGeometry();
 }
 
+void ListGrid::clear()
+{
+    m_model->clearCells();
+    m_colWidths.assign(m_colWidths.size(), -1);
+    m_rowHeights.assign(m_rowHeights.size(), -1);
+    m_row = 0;
+    m_col = 0;
+    if (!inBatch())
+        applyGeometry();
+}
+
 int ListGrid::rows() const
 {
     return m_model->gridRows();

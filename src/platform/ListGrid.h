@@ -63,6 +63,10 @@ public:
     void setCellBackColor(const QColor& color);
     QColor cellBackColor() const;
 
+    // The grid as newly made: no texts, colours, alignments, widths or heights of its own.
+    // Colours otherwise outlive every refill, so a window that is loaded again starts here.
+    void clear();
+
     // Between these, the table view is told nothing; endBatch() brings it up to date at once.
     // Batches nest. Wrap a whole fill in one batch.
     void beginBatch();

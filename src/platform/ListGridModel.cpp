@@ -166,6 +166,15 @@ void ListGridModel::endBatch()
     flushChanges();
 }
 
+void ListGridModel::clearCells()
+{
+    m_texts = QList<QString>(qsizetype(m_rows) * m_cols);
+    std::fill(m_colors.begin(), m_colors.end(), QRgb(0));
+    std::fill(m_aligns.begin(), m_aligns.end(), static_cast<signed char>(-1));
+    markAllDirty();
+    flushChanges();
+}
+
 int ListGridModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_shownRows;

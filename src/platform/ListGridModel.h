@@ -57,6 +57,9 @@ public:
 
     void beginBatch();
     void endBatch();
+
+    // Every cell back to empty, with no colour or alignment of its own; the size stays.
+    void clearCells();
     bool inBatch() const { return m_batchDepth > 0; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

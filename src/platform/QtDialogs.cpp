@@ -120,10 +120,9 @@ QStringList QtDialogs::toQtNameFilters(const QString& filter)
     return result;
 }
 
-FileDialogResult QtDialogs::showFileDialog(QWidget* parent, const FileDialogRequest& request,
-                                           Mode mode)
+void QtDialogs::configure(QFileDialog& dialog, const FileDialogRequest& request, Mode mode)
 {
-    QFileDialog dialog(parent, request.dialogTitle);
+    dialog.setWindowTitle(request.dialogTitle);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     // Replacing an existing file is not asked about, and the open dialog takes a name that does
     // not exist: the callers decide what such a name means.
@@ -135,6 +134,8 @@ FileDialogResult QtDialogs::showFileDialog(QWidget* parent, const FileDialogRequ
     const QStringList nameFilters = toQtNameFilters(request.filter);
     if (!nameFilters.isEmpty())
         dialog.setNameFilters(nameFilters);
+    // The description already names its pattern; Qt's own copy of it would show it twice.
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
 
     dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("ファイルの場所(&I):"));
     dialog.setLabelText(QFileDialog::FileName, QStringLiteral("ファイル名(&N):"));
@@ -149,7 +150,13 @@ FileDialogResult QtDialogs::showFileDialog(QWidget* parent, const FileDialogRequ
             dialog.setDirectory(initial.absolutePath());
         dialog.selectFile(initial.fileName());
     }
+}
 
+FileDialogResult QtDialogs::showFileDialog(QWidget* parent, const FileDialogRequest& request,
+                                           Mode mode)
+{
+    QFileDialog dialog(parent);
+    configure(dialog, request, mode);
     if (dialog.exec() != QDialog::Accepted)
         return FileDialogResult::cancelled();
     const QStringList files = dialog.selectedFiles();

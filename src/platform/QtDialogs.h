@@ -2,6 +2,8 @@
 
 #include "platform/Dialogs.h"
 
+class QFileDialog;
+
 // The dialogs the user sees: Qt's message box, input dialog and (Qt's own, not the desktop's)
 // file dialog, with Japanese button captions.
 class QtDialogs final : public Dialogs {
@@ -19,8 +21,11 @@ public:
     // list. An empty filter gives no name filter at all.
     static QStringList toQtNameFilters(const QString& filter);
 
-private:
     enum class Mode { Open, Save };
+    // Sets up a file dialog for a request as showOpen and showSave show it.
+    static void configure(QFileDialog& dialog, const FileDialogRequest& request, Mode mode);
+
+private:
     static FileDialogResult showFileDialog(QWidget* parent, const FileDialogRequest& request,
                                            Mode mode);
 };

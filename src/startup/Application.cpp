@@ -2,6 +2,7 @@
 
 #include "ledger/LedgerWindow.h"
 #include "office/OfficeWindow.h"
+#include "platform/DialogAnswer.h"
 #include "platform/QtDialogs.h"
 #include "startup/AppResources.h"
 #include "startup/InstanceLock.h"
@@ -42,7 +43,14 @@ bool Application::start()
         return false;
     }
     auto lock = std::make_unique<InstanceLock>(m_folder);
-    if (!lock->tryLock()) {
+    if (!lock->tryLock() && lock->isHeldByAnotherComputer()) {
+        const int answer = m_dialogs->messageBox(nullptr, lock->question(), Dialogs::Buttons::YesNo,
+                                                 Dialogs::Icon::Warning, u"操作確認"_s);
+        if (answer != DialogAnswer::Yes)
+            return false;
+        lock->takeOver();
+    }
+    if (!lock->isLocked()) {
         m_dialogs->beep();
         m_dialogs->messageBox(nullptr, lock->refusal(), Dialogs::Buttons::Ok,
                               Dialogs::Icon::Warning, u"操作エラー"_s);

@@ -3,6 +3,7 @@
 #include "store/DataFolder.h"
 
 #include <QDir>
+#include <QSysInfo>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -22,6 +23,14 @@ bool InstanceLock::tryLock()
         return true;
     }
     const QString folder = QDir::toNativeSeparators(m_folder);
+    m_otherHost.clear();
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (m_lock.error() == QLockFile::LockFailedError &&
+        m_lock.getLockInfo(&pid, &host, &application) && !host.isEmpty() &&
+        host != QSysInfo::machineHostName())
+        m_otherHost = host;
     if (m_lock.error() == QLockFile::LockFailedError) {
         m_refusal = u"Miltona は既にこのデータフォルダーで起動しています。\n"
                     "同じデータフォルダーで二つ同時に使うと、登録したレコードが失われます。\n"
@@ -33,4 +42,22 @@ bool InstanceLock::tryLock()
                     "データフォルダー: %1"_s.arg(folder);
     }
     return false;
+}
+
+QString InstanceLock::question() const
+{
+    return u"このデータフォルダーは、別のコンピューター「%1」の Miltona が使用中になっています。\n"
+           "そのコンピューターで Miltona を終了していることを確かめて下さい。\n"
+           "二つ同時に使うと、登録したレコードが失われます。\n\n"
+           "そのコンピューターの Miltona が終了していれば「はい」を押して下さい。起動します。\n\n"
+           "データフォルダー: %2"_s.arg(m_otherHost, QDir::toNativeSeparators(m_folder));
+}
+
+void InstanceLock::takeOver()
+{
+    if (m_otherHost.isEmpty())
+        return;
+    // When the file cannot be removed, the next attempt fails and says so in refusal().
+    m_lock.removeStaleLockFile();
+    tryLock();
 }

@@ -7,8 +7,8 @@ class DataFolder;
 
 // Keeps a second copy of the program away from a data folder that one copy is using: two
 // copies appending to the same ledger files would give records the same number and lose one
-// of them. The lock is a file in the data folder; a lock left behind by a copy that has ended
-// (a crash, a power cut) does not block, because its process no longer exists.
+// of them. The lock is a file in the data folder; a lock left behind on this computer by a copy
+// that has ended (a crash, a power cut) does not block, because its process no longer exists.
 class InstanceLock final {
 public:
     explicit InstanceLock(const DataFolder& folder);
@@ -24,8 +24,18 @@ public:
     bool isLocked() const { return m_lock.isLocked(); }
     const QString& refusal() const { return m_refusal; }
 
+    // Whether the refused lock was written on another computer. Whether that copy still runs
+    // cannot be seen from here (the folder may have been copied over after a crash, or be a
+    // network folder), so the user is asked; question() says what to ask.
+    bool isHeldByAnotherComputer() const { return !m_otherHost.isEmpty(); }
+    QString question() const;
+    // Removes the other computer's lock and takes the folder, once the user has confirmed that
+    // Miltona no longer runs there.
+    void takeOver();
+
 private:
     QString m_folder;
     QLockFile m_lock;
     QString m_refusal;
+    QString m_otherHost;
 };

@@ -3,6 +3,9 @@
 #include "platform/Controls.h"
 #include "platform/FormBuilder.h"
 
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 
 using namespace Qt::Literals::StringLiterals;
@@ -11,11 +14,34 @@ namespace {
 
 const QColor WindowColor(163, 177, 192);
 
+// The window's own small icon: a bar half filled, drawn in the few plain colours of the old
+// 16-colour palette, at the two sizes title bars and task bars ask for.
+QIcon progressIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 32}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        const int margin = size / 8;
+        const QRect bar(0, size / 2 - size / 6, size - 1, size / 3);
+        painter.setPen(QColor(0, 0, 128));
+        painter.setBrush(Qt::white);
+        painter.drawRect(bar);
+        painter.fillRect(bar.adjusted(margin / 2 + 1, margin / 2 + 1, -size / 2, -margin / 2),
+                         QColor(0, 0, 255));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 } // namespace
 
 ProgressWindow::ProgressWindow(QWidget* parent) : QWidget(parent)
 {
     FormBuilder::setName(this, u"frmProgressBar"_s);
+    setWindowIcon(progressIcon());
     setFixedSize(FormBuilder::twipsSize(4380, 1095));
 
     m_ProBar = FormBuilder::create<QProgressBar>(this, u"ProBar"_s,

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +21,8 @@ class LedgerFixture final {
 public:
     LedgerFixture() : folder(dir.path())
     {
+        // A box nobody scripted an answer for fails the test at once.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^ScriptedDialogs:")));
         state.OfficeKind = true;
         setPeriod(15, 4, 1, 16, 3, 31);
     }

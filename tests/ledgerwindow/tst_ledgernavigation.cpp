@@ -3,6 +3,7 @@
 #include "platform/DialogAnswer.h"
 #include "platform/ListGridModel.h"
 
+#include <QCheckBox>
 #include <QRadioButton>
 
 namespace {
@@ -58,6 +59,8 @@ private slots:
     void neverLeavesTheListWhenRecordOneIsDeleted();
     void listHidesDeletedRowsAndKeepsColoursAcrossFills();
     void officeDataShapesTheWindow();
+    void reloadStartsWithFreshControls();
+    void ledgerTooLongForTheWindowIsRefused();
 };
 
 void TestLedgerNavigation::emptyLedgerRefusesGuardedCommands_data()
@@ -267,6 +270,57 @@ void TestLedgerNavigation::officeDataShapesTheWindow()
     QCOMPARE(f.ui().cmb_Contents->count(), 12);
     QCOMPARE(f.ui().cmb_Disposal->count(), 7);
     QCOMPARE(f.ui().cmb_Date[4]->count(), 31);
+}
+
+void TestLedgerNavigation::reloadStartsWithFreshControls()
+{
+    LedgerFixture f;
+    writeLedger(f, 3, {});
+    f.open();
+    f.click(f.ui().cmd_Last);
+    QCOMPARE(rowsIn(f, MoveMark), QList<int>{3});
+
+    // Closed, the ledger emptied (as a year-end renewal leaves it), and opened again.
+    f.dialogs.queueAnswer(DialogAnswer::Yes);
+    f.window->close();
+    QVERIFY(QFile::remove(f.folder.dataFile()));
+    f.window->load();
+    QCOMPARE(f.state.RecordCount, 0);
+    QCOMPARE(f.ui().MSFGrid->rows(), 2);
+    for (int col = 0; col < 15; ++col)
+        QVERIFY(f.ui().MSFGrid->textMatrix(1, col).isEmpty());
+    QVERIFY(rowsIn(f, MoveMark).isEmpty() && rowsIn(f, RefreshMark).isEmpty());
+    QVERIFY(!f.ui().chkDevision[0]->isChecked());
+    QVERIFY(!f.ui().opt_Corporation->isChecked() && !f.ui().opt_Individual->isChecked());
+    QVERIFY(!f.ui().opt_NonAppendLetter->isChecked());
+    QVERIFY(f.ui().opt_Charge[0]->isChecked());
+    QCOMPARE(f.window->variables().NewTurnNum, 1); // the window's variables live on
+
+    // Three records again: no mark comes back from the first opening.
+    f.dialogs.queueAnswer(DialogAnswer::Yes);
+    f.window->close();
+    writeLedger(f, 3, {});
+    f.window->load();
+    QCOMPARE(rowsIn(f, RefreshMark), QList<int>{1});
+    QVERIFY(rowsIn(f, MoveMark).isEmpty());
+}
+
+void TestLedgerNavigation::ledgerTooLongForTheWindowIsRefused()
+{
+    LedgerFixture f;
+    {
+        QFile data(f.folder.dataFile());
+        QVERIFY(data.open(QIODevice::WriteOnly));
+        QVERIFY(data.resize(qint64(LedgerFile::MaxRecords + 1) * 296));
+    }
+    f.open();
+    QCOMPARE(f.state.RecordCount, 0);
+    QVERIFY(f.dialogs.lastMessageBox().text.contains(u"32767"_qs));
+    f.dialogs.clearRecord();
+    f.click(f.ui().cmd_Addnew);
+    QCOMPARE(f.state.RecordCount, 0);
+    QVERIFY(f.dialogs.lastMessageBox().text.contains(u"32767"_qs));
+    QCOMPARE(f.ui().MSFGrid->rows(), 2);
 }
 
 QTEST_MAIN(TestLedgerNavigation)

@@ -4,6 +4,7 @@
 #include "platform/DialogAnswer.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -87,6 +88,8 @@ private slots:
     void amendWritesTheShownRecord();
     void amendFindsTheEngagementInTheHistory();
     void amendLeavesAnotherPeriodsRecordAlone();
+    void amendReportsAnUnreadableHistory();
+    void amendKeepsStoredCheckValues();
     void refusesCharactersTheFileCannotHold();
     void failedHistoryWriteTakesTheRegistrationBack();
     void fullLedgerIsRefused();
@@ -162,8 +165,9 @@ void TestLedgerRegistration::freshStart()
 
 void TestLedgerRegistration::validation_data()
 {
-    QTest::addColumn<QString>("field"); // object name of the box to change ("" for none)
-    QTest::addColumn<QString>("text");  // its new text
+    // Changes to a valid entry, each "objectName=text"; a check box or option is cleared by an
+    // empty text and selected by "on".
+    QTest::addColumn<QStringList>("changes");
     QTest::addColumn<QList<int>>("period");
     QTest::addColumn<QString>("message"); // empty: the entry passes
     QTest::addColumn<QString>("focus");   // the box reported on; empty for a plain report
@@ -177,49 +181,84 @@ void TestLedgerRegistration::validation_data()
     const QString range = QStringLiteral("範囲外の数字が入力されました。");
     const QString choose = QStringLiteral("コンボボックスより必要事項を選んで下さい。");
 
-    QTest::newRow("valid") << QString() << QString() << april1 << QString() << QString();
+    QTest::newRow("valid") << QStringList() << april1 << QString() << QString();
     QTest::newRow("no kind of work")
-        << u"chkDevision_0"_qs << QString() << april1
+        << QStringList{u"chkDevision_0="_qs} << april1
         << QStringLiteral("「業務処理区分」のいずれかを選んで下さい。") << QString();
     QTest::newRow("no attachment choice")
-        << u"opt_NonAppendLetter"_qs << QString() << april1
+        << QStringList{u"opt_NonAppendLetter="_qs} << april1
         << QStringLiteral("「添付書面」の有無を選んで下さい。") << QString();
     QTest::newRow("empty address")
-        << u"txt_Entrust_0"_qs << QString() << april1 << missing << u"txt_Entrust_0"_qs;
+        << QStringList{u"txt_Entrust_0="_qs} << april1 << missing << u"txt_Entrust_0"_qs;
     QTest::newRow("blank address passes")
-        << u"txt_Entrust_0"_qs << u" "_qs << april1 << QString() << QString();
-    QTest::newRow("empty name") << u"txt_Entrust_1"_qs << QString() << april1 << missing
+        << QStringList{u"txt_Entrust_0= "_qs} << april1 << QString() << QString();
+    QTest::newRow("empty name") << QStringList{u"txt_Entrust_1="_qs} << april1 << missing
                                 << u"txt_Entrust_1"_qs;
-    QTest::newRow("work year 0") << u"txt_Date_0"_qs << u"0"_qs << april1 << negative
+    QTest::newRow("work year 0") << QStringList{u"txt_Date_0=0"_qs} << april1 << negative
                                  << u"txt_Date_0"_qs;
-    QTest::newRow("work year -3") << u"txt_Date_0"_qs << u"-3"_qs << april1 << negative
+    QTest::newRow("work year -3") << QStringList{u"txt_Date_0=-3"_qs} << april1 << negative
                                   << u"txt_Date_0"_qs;
     QTest::newRow("work year 0.4")
-        << u"txt_Date_0"_qs << u"0.4"_qs << april1 << negative << u"txt_Date_0"_qs;
+        << QStringList{u"txt_Date_0=0.4"_qs} << april1 << negative << u"txt_Date_0"_qs;
     QTest::newRow("work year 1.5")
-        << u"txt_Date_0"_qs << u"1.5"_qs << april1 << fraction << u"txt_Date_0"_qs;
+        << QStringList{u"txt_Date_0=1.5"_qs} << april1 << fraction << u"txt_Date_0"_qs;
     QTest::newRow("work year 2.0")
-        << u"txt_Date_0"_qs << u"2.0"_qs << april1 << QString() << QString();
+        << QStringList{u"txt_Date_0=2.0"_qs} << april1 << QString() << QString();
     QTest::newRow("work year in letters")
-        << u"txt_Date_0"_qs << u"abc"_qs << april1 << notNumber << u"txt_Date_0"_qs;
+        << QStringList{u"txt_Date_0=abc"_qs} << april1 << notNumber << u"txt_Date_0"_qs;
     QTest::newRow("work year beyond 16 bits")
-        << u"txt_Date_0"_qs << u"40000"_qs << april1 << range << u"txt_Date_0"_qs;
+        << QStringList{u"txt_Date_0=40000"_qs} << april1 << range << u"txt_Date_0"_qs;
     QTest::newRow("work year in full-width digits")
-        << u"txt_Date_0"_qs << u"１５"_qs << april1 << QString() << QString();
+        << QStringList{u"txt_Date_0=１５"_qs} << april1 << QString() << QString();
     QTest::newRow("empty processing year")
-        << u"txt_Date_1"_qs << QString() << april1 << missing << u"txt_Date_1"_qs;
+        << QStringList{u"txt_Date_1="_qs} << april1 << missing << u"txt_Date_1"_qs;
     QTest::newRow("empty content")
-        << u"cmb_Contents"_qs << QString() << april1 << choose << u"cmb_Contents"_qs;
+        << QStringList{u"cmb_Contents="_qs} << april1 << choose << u"cmb_Contents"_qs;
     QTest::newRow("empty handling")
-        << u"cmb_Disposal"_qs << QString() << april1 << choose << u"cmb_Disposal"_qs;
+        << QStringList{u"cmb_Disposal="_qs} << april1 << choose << u"cmb_Disposal"_qs;
     QTest::newRow("processing month in letters")
-        << u"cmb_Date_2"_qs << u"x"_qs << april1 << notNumber << u"cmb_Date_2"_qs;
+        << QStringList{u"cmb_Date_2=x"_qs} << april1 << notNumber << u"cmb_Date_2"_qs;
+    QTest::newRow("processing year compared before the month is read")
+        << QStringList{u"txt_Date_1=17"_qs, u"cmb_Date_2="_qs} << april1 << range
+        << u"txt_Date_1"_qs;
+    QTest::newRow("empty processing month")
+        << QStringList{u"cmb_Date_2="_qs} << april1 << notNumber << u"cmb_Date_2"_qs;
+    QTest::newRow("attached without a certificate date")
+        << QStringList{u"opt_AppendLetter=on"_qs} << april1 << range << u"txt_Date_2"_qs;
+    QTest::newRow("attached, certificate year read before its month")
+        << QStringList{u"opt_AppendLetter=on"_qs, u"txt_Date_2="_qs, u"cmb_Date_3=x"_qs} << april1
+        << notNumber << u"txt_Date_2"_qs;
+    QTest::newRow("attached, certificate month before the period")
+        << QStringList{u"opt_AppendLetter=on"_qs, u"txt_Date_2=15"_qs, u"cmb_Date_3=3"_qs,
+                       u"cmb_Date_5=31"_qs}
+        << april1 << range << u"cmb_Date_3"_qs;
+    QTest::newRow("attached, certificate day before the period")
+        << QStringList{u"opt_AppendLetter=on"_qs, u"txt_Date_2=15"_qs, u"cmb_Date_3=4"_qs,
+                       u"cmb_Date_5=9"_qs}
+        << april10 << range << u"cmb_Date_5"_qs;
+    QTest::newRow("attached, certificate in the period")
+        << QStringList{u"opt_AppendLetter=on"_qs, u"txt_Date_2=16"_qs, u"cmb_Date_3=3"_qs,
+                       u"cmb_Date_5=31"_qs}
+        << april1 << QString() << QString();
+    QTest::newRow("not attached, certificate outside the period passes")
+        << QStringList{u"txt_Date_2=20"_qs, u"cmb_Date_3=1"_qs, u"cmb_Date_5=1"_qs} << april1
+        << QString() << QString();
+    QTest::newRow("kind of work reported before attachments")
+        << QStringList{u"chkDevision_0="_qs, u"opt_NonAppendLetter="_qs} << april1
+        << QStringLiteral("「業務処理区分」のいずれかを選んで下さい。") << QString();
+    QTest::newRow("address reported before name")
+        << QStringList{u"txt_Entrust_0="_qs, u"txt_Entrust_1="_qs} << april1 << missing
+        << u"txt_Entrust_0"_qs;
+    QTest::newRow("work year reported before processing year")
+        << QStringList{u"txt_Date_0=0"_qs, u"txt_Date_1="_qs} << april1 << negative
+        << u"txt_Date_0"_qs;
+    QTest::newRow("work year outside the period passes")
+        << QStringList{u"txt_Date_0=3"_qs} << april1 << QString() << QString();
 }
 
 void TestLedgerRegistration::validation()
 {
-    QFETCH(QString, field);
-    QFETCH(QString, text);
+    QFETCH(QStringList, changes);
     QFETCH(QList<int>, period);
     QFETCH(QString, message);
     QFETCH(QString, focus);
@@ -229,7 +268,9 @@ void TestLedgerRegistration::validation()
     f.open();
     f.click(f.ui().cmd_Addnew);
     fillValidEntry(f, QStringLiteral("1"));
-    if (!field.isEmpty()) {
+    for (const QString& change : changes) {
+        const QString field = change.section(u'=', 0, 0);
+        const QString text = change.section(u'=', 1);
         QWidget* control = f.window->findChild<QWidget*>(field);
         QVERIFY2(control, qPrintable(field));
         if (auto* box = qobject_cast<QLineEdit*>(control))
@@ -239,9 +280,9 @@ void TestLedgerRegistration::validation()
         else if (auto* multi = qobject_cast<QPlainTextEdit*>(control))
             Controls::setMultiLineText(multi, text);
         else if (auto* check = qobject_cast<QCheckBox*>(control))
-            check->setChecked(false);
+            check->setChecked(text == u"on"_qs);
         else if (auto* option = qobject_cast<QRadioButton*>(control))
-            Controls::setOption(option, false);
+            Controls::setOption(option, text == u"on"_qs);
     }
     f.dialogs.clearRecord();
     f.click(f.ui().cmd_Regist);
@@ -421,6 +462,41 @@ void TestLedgerRegistration::amendLeavesAnotherPeriodsRecordAlone()
         f.dialogs.lastMessageBox().text,
         QStringLiteral(
             "全期間の履歴に同じ業務のレコードが見つからないため、履歴は修正されませんでした。"));
+}
+
+void TestLedgerRegistration::amendReportsAnUnreadableHistory()
+{
+    LedgerFixture f;
+    LedgerFixture::writeRecords(f.folder.dataFile(), {LedgerFixture::record(1, u"A"_qs)});
+    QVERIFY(QDir().mkpath(f.folder.backupFile())); // a folder where the history should be
+    const QByteArray before = f.dataBytes();
+    f.open();
+    f.type(f.ui().txt_Entrust_1, QStringLiteral("A2"));
+    f.click(f.ui().cmd_Amend);
+    const DialogInteraction box = f.dialogs.lastMessageBox();
+    QCOMPARE(box.title, QStringLiteral("操作エラー"));
+    QVERIFY2(box.text.contains(QStringLiteral("Vandrel_Bup.dat")), qPrintable(box.text));
+    QCOMPARE(f.dataBytes(), before);
+    QCOMPARE(f.ui().MSFGrid->textMatrix(1, 5), QStringLiteral("A") + QString(29, u' '));
+}
+
+void TestLedgerRegistration::amendKeepsStoredCheckValues()
+{
+    // A greyed check box (2) and a deleted flag, as files written elsewhere may hold them.
+    LedgerFixture f;
+    const LedgerRecord first = LedgerFixture::record(1, u"A"_qs);
+    LedgerRecord second = LedgerFixture::record(2, u"B"_qs);
+    second.Devision = {2, 0, 1};
+    LedgerFixture::writeRecords(f.folder.dataFile(), {first, second});
+    LedgerFixture::writeRecords(f.folder.backupFile(), {first, second});
+    f.open();
+    f.click(f.ui().cmd_Last);
+    QCOMPARE(f.ui().chkDevision[0]->checkState(), Qt::PartiallyChecked);
+    f.type(f.ui().txt_Entrust_1, QStringLiteral("B2"));
+    f.click(f.ui().cmd_Amend);
+    QCOMPARE(f.dataBytes().mid(296 + 4, 8).toHex(' '), QByteArray("00 00 02 00 00 00 01 00"));
+    QCOMPARE(f.dataBytes().mid(296 + 62, 3), QByteArray("B2 "));
+    QCOMPARE(f.backupBytes(), f.dataBytes());
 }
 
 void TestLedgerRegistration::refusesCharactersTheFileCannotHold()

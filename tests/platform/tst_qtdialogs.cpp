@@ -1,5 +1,6 @@
 #include "platform/QtDialogs.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QTest>
@@ -39,14 +40,21 @@ void TestQtDialogs::filterBecomesQtNameFilters()
 
 void TestQtDialogs::qtReadsOnePatternPerFilter()
 {
-    // A dialog that is never shown: Qt still hands the patterns it read to its file model.
+    // A dialog that is never shown: Qt still hands the patterns it read to its file model, and
+    // its list of file types shows the description as written.
     QFileDialog dialog;
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setNameFilters(QtDialogs::toQtNameFilters(u"csvﾃﾞｰﾀ(*.csv)|*.csv"_s));
+    QtDialogs::configure(dialog,
+                         FileDialogRequest{u"Dataの保存"_s, u"csvﾃﾞｰﾀ(*.csv)|*.csv"_s, QString()},
+                         QtDialogs::Mode::Save);
+    QCOMPARE(dialog.windowTitle(), u"Dataの保存"_s);
     QCOMPARE(dialog.nameFilters().size(), 1);
     auto* model = dialog.findChild<QFileSystemModel*>();
     QVERIFY(model);
     QCOMPARE(model->nameFilters(), QStringList{u"*.csv"_s});
+    auto* types = dialog.findChild<QComboBox*>(u"fileTypeCombo"_s);
+    QVERIFY(types);
+    QCOMPARE(types->count(), 1);
+    QCOMPARE(types->itemText(0), u"csvﾃﾞｰﾀ(*.csv)"_s);
 }
 
 QTEST_MAIN(TestQtDialogs)

@@ -1,4 +1,5 @@
 #include "office/OfficeWindow.h"
+#include "platform/DialogAnswer.h"
 #include "platform/ScriptedDialogs.h"
 #include "startup/Application.h"
 #include "startup/InstanceLock.h"
@@ -49,6 +50,7 @@ private slots:
     void runEndsWithItsLastWindow();
     void secondCopyOnTheSameFolderIsRefused();
     void folderThatCannotBeMadeIsReported();
+    void lockOfAnotherComputerIsAskedAbout();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -200,6 +202,45 @@ void TestApplication::folderThatCannotBeMadeIsReported()
     QCOMPARE(box.kind, Kind::MessageBox);
     QVERIFY2(box.text.startsWith(u"データフォルダーを作成できません。"_s), qPrintable(box.text));
     QVERIFY(!run.application->preview().isVisible());
+}
+
+void TestApplication::lockOfAnotherComputerIsAskedAbout()
+{
+    // A folder brought over from another computer after a crash there still holds its lock; a
+    // process number on this computer says nothing about that one.
+    const auto writeForeignLock = [this] {
+        QVERIFY(QDir().mkpath(m_data));
+        QFile lock(QDir(m_data).filePath(InstanceLock::fileName()));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write("4000000\nmiltona\nold-office-pc\n");
+    };
+
+    writeForeignLock();
+    {
+        Run declined(m_data, m_help);
+        declined.dialogs->queueAnswer(DialogAnswer::No);
+        QVERIFY(!declined.application->start());
+        const DialogInteraction box = declined.dialogs->lastMessageBox();
+        QCOMPARE(box.title, u"操作確認"_s);
+        QCOMPARE(box.buttons, Dialogs::Buttons::YesNo);
+        QVERIFY2(box.text.contains(u"「old-office-pc」"_s), qPrintable(box.text));
+        QCOMPARE(declined.dialogs->messageBoxes().size(), 1);
+        QVERIFY(!declined.application->preview().isVisible());
+    }
+    QVERIFY(QFile::exists(QDir(m_data).filePath(InstanceLock::fileName())));
+
+    Run confirmed(m_data, m_help);
+    confirmed.dialogs->queueAnswer(DialogAnswer::Yes);
+    QVERIFY(confirmed.application->start());
+    QCOMPARE(confirmed.dialogs->messageBoxes().size(), 1);
+    QVERIFY(confirmed.application->preview().isVisible());
+    QVERIFY(!confirmed.dialogs->hasFailures());
+
+    // Now held by this computer: a second copy here is refused as usual.
+    Run second(m_data, m_help);
+    QVERIFY(!second.application->start());
+    QCOMPARE(second.dialogs->lastMessageBox().title, u"操作エラー"_s);
+    confirmed.application.reset();
 }
 
 QTEST_MAIN(TestApplication)

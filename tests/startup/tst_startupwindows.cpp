@@ -284,6 +284,10 @@ void TestStartupWindows::progressWindowLayout()
     QCOMPARE(window.ProBar()->objectName(), u"ProBar"_s);
     QCOMPARE(window.ProBar()->geometry(), QRect(40, 24, 200, 16)); // 600, 360, 3000, 250
     QVERIFY(window.isVisible());
+    // Its own small icon, not the application's.
+    const QList<QSize> sizes = window.windowIcon().availableSizes();
+    QVERIFY(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(32, 32)));
+    QVERIFY(window.windowIcon().cacheKey() != QApplication::windowIcon().cacheKey());
 }
 
 void TestStartupWindows::progressBarStartsAtZeroOnEveryLoad()
