@@ -4,6 +4,7 @@
 
 #include "entry/EntryValidation.h"
 #include "platform/Controls.h"
+#include "platform/FormColors.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -28,10 +29,10 @@ void LedgerWindow::reportProblem(const EntryProblem& problem)
         return;
     }
     m_dialogs.beep();
-    Controls::setBackground(control, LedgerWindowUi::MarkingColor);
+    Controls::setBackground(control, FormColors::Marking);
     m_vars.Answer = m_dialogs.messageBox(this, problem.message, Dialogs::Buttons::Ok,
                                          Dialogs::Icon::Warning, problem.title());
-    Controls::setBackground(control, LedgerWindowUi::EntryColor);
+    Controls::setBackground(control, FormColors::Entry);
     control->setFocus(Qt::OtherFocusReason);
 }
 

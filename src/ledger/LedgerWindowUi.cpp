@@ -2,6 +2,7 @@
 
 #include "platform/Controls.h"
 #include "platform/FormBuilder.h"
+#include "platform/FormColors.h"
 #include "platform/ListGrid.h"
 
 #include <QCheckBox>
@@ -138,24 +139,25 @@ void LedgerWindowUi::setupUi(QWidget* window)
 
     // Colours. The window paints its own background by palette; every control gets a style
     // sheet scoped to its own name, so no rule of the window reaches into the controls.
-    Controls::setWindowBackground(window, WindowColor);
+    Controls::setWindowBackground(window, FormColors::Window);
     Controls::setBackground({Frame1, Frame2, Frame3, Frame4, Frame5, Frame6, Frame7, chkDevision[0],
                              chkDevision[1], chkDevision[2], Label17, Label18, Label19},
-                            WindowColor);
+                            FormColors::Window);
     Controls::setBackground({opt_Corporation, opt_Individual, opt_AppendLetter, opt_NonAppendLetter,
                              opt_Charge[0], opt_Charge[1], Label20},
-                            OptionColor);
+                            FormColors::Option);
     Controls::setBackground({Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9,
                              Label10, Label11, Label12, Label13, Label14, Label15, Label16},
-                            LabelColor);
+                            FormColors::Label);
     Controls::setBackground({txt_TurnNum, txt_Entrust_0, txt_Entrust_1, txt_Date[0], txt_Date[1],
                              txt_Date[2], txt_RemarksColumn, cmb_Date[0], cmb_Date[1], cmb_Date[2],
                              cmb_Date[3], cmb_Date[4], cmb_Date[5], cmb_Contents, cmb_Disposal,
                              cmb_ChargeNm},
-                            EntryColor);
-    Controls::setBackground({txt_find[0], txt_find[1]}, FindColor);
+                            FormColors::Entry);
+    Controls::setBackground({txt_find[0], txt_find[1]}, FormColors::Find);
     for (QPushButton* command : commandButtons()) {
-        Controls::setBackground(command, command == cmd_Close ? CloseColor : CommandColor);
+        Controls::setBackground(command,
+                                command == cmd_Close ? FormColors::Close : FormColors::Command);
     }
 
     // Tab follows the entry panel as the user fills it, then the commands, then the list. The

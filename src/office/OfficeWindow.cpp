@@ -6,6 +6,7 @@
 #include "platform/Controls.h"
 #include "platform/FileDialogComponent.h"
 #include "platform/FormBuilder.h"
+#include "platform/FormColors.h"
 #include "store/NumberText.h"
 
 #include <QCloseEvent>
@@ -274,7 +275,7 @@ std::array<QString, 6> OfficeWindow::periodTexts() const
 void OfficeWindow::reportField(QWidget* field, const QString& message, bool clearText)
 {
     m_dialogs.beep();
-    Controls::setBackground(field, OfficeWindowUi::MarkingColor);
+    Controls::setBackground(field, FormColors::Marking);
     m_vars.Answer = m_dialogs.messageBox(this, message, Dialogs::Buttons::Ok,
                                          Dialogs::Icon::Warning, QStringLiteral("入力エラー"));
     if (clearText) {
@@ -283,7 +284,7 @@ void OfficeWindow::reportField(QWidget* field, const QString& message, bool clea
         else if (auto* list = qobject_cast<QComboBox*>(field))
             Controls::setComboText(list, QString());
     }
-    Controls::setBackground(field, OfficeWindowUi::EntryColor);
+    Controls::setBackground(field, FormColors::Entry);
     field->setFocus(Qt::OtherFocusReason);
 }
 

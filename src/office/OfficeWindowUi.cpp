@@ -2,6 +2,7 @@
 
 #include "platform/Controls.h"
 #include "platform/FormBuilder.h"
+#include "platform/FormColors.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -111,20 +112,20 @@ void OfficeWindowUi::setupUi(QWidget* window)
 
     // Colours. The window paints its own background by palette; every control gets a style
     // sheet scoped to its own name, so no rule of the window reaches into the controls.
-    Controls::setWindowBackground(window, WindowColor);
-    Controls::setBackground({Frame1, opt_Corporation, opt_Individual, Label16}, WindowColor);
+    Controls::setWindowBackground(window, FormColors::Window);
+    Controls::setBackground({Frame1, opt_Corporation, opt_Individual, Label16}, FormColors::Window);
     Controls::setBackground({Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9,
                              Label10, Label11, Label12, Label13, Label14, Label15, Label17},
-                            LabelColor);
+                            FormColors::Label);
     Controls::setBackground({txt_Date[0], txt_Date[1], cmb_Date[0], cmb_Date[1], cmb_Date[2],
                              cmb_Date[3], txt_Name[0], txt_Name[1]},
-                            EntryColor);
+                            FormColors::Entry);
     for (std::size_t slot = 0; slot < names.size(); ++slot) {
-        Controls::setBackground(names[slot], EntryColor);
-        Controls::setBackground(txt_Retire[slot], EntryColor);
+        Controls::setBackground(names[slot], FormColors::Entry);
+        Controls::setBackground(txt_Retire[slot], FormColors::Entry);
     }
-    Controls::setBackground({cmd_New, cmd_Save, cmd_Next}, CommandColor);
-    Controls::setBackground(cmd_Close, CloseColor);
+    Controls::setBackground({cmd_New, cmd_Save, cmd_Next}, FormColors::Command);
+    Controls::setBackground(cmd_Close, FormColors::Close);
 
     // Down the period and the office, then each column of accountants with their retirement
     // fields, then the commands.

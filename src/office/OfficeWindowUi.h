@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 
 #include <array>
 
@@ -15,14 +14,6 @@ class QWidget;
 // The controls of the office window, created and laid out once when the window object is made.
 // Members keep the controls' names; arrays are named name_index as object names (txt_Date_1).
 struct OfficeWindowUi final {
-    // Background colours of the window's elements.
-    static constexpr QColor WindowColor{163, 177, 192};
-    static constexpr QColor LabelColor{225, 189, 174};
-    static constexpr QColor EntryColor{241, 233, 245};
-    static constexpr QColor MarkingColor{221, 229, 167};
-    static constexpr QColor CommandColor{209, 164, 200};
-    static constexpr QColor CloseColor{191, 224, 163};
-
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
 

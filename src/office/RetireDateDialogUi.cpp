@@ -2,6 +2,7 @@
 
 #include "platform/Controls.h"
 #include "platform/FormBuilder.h"
+#include "platform/FormColors.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -29,10 +30,11 @@ void RetireDateDialogUi::setupUi(QWidget* dialog)
     Label4 = label(dialog, u"Label4"_s, twips(3990, 360, 495, 300), u"日"_s);
     cmd_Decide = button(dialog, u"cmd_Decide"_s, twips(2985, 960, 1500, 500), u"設定"_s);
 
-    Controls::setWindowBackground(dialog, WindowColor);
-    Controls::setBackground({Label1, Label2, Label3, Label4}, WindowColor);
-    Controls::setBackground({txt_RetireDate, cmb_RetireDate[0], cmb_RetireDate[1]}, EntryColor);
-    Controls::setBackground(cmd_Decide, CommandColor);
+    Controls::setWindowBackground(dialog, FormColors::Window);
+    Controls::setBackground({Label1, Label2, Label3, Label4}, FormColors::Window);
+    Controls::setBackground({txt_RetireDate, cmb_RetireDate[0], cmb_RetireDate[1]},
+                            FormColors::Entry);
+    Controls::setBackground(cmd_Decide, FormColors::Command);
 
     FormBuilder::setTabOrder({txt_RetireDate, cmb_RetireDate[0], cmb_RetireDate[1], cmd_Decide});
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 
 #include <array>
 
@@ -13,10 +12,6 @@ class QWidget;
 // The controls of the retirement-date dialog: one row 平成 year 年 month 月 day 日 and the
 // button below it. Object names as in the office window: cmb_RetireDate_0 is the month.
 struct RetireDateDialogUi final {
-    static constexpr QColor WindowColor{163, 177, 192};
-    static constexpr QColor EntryColor{241, 233, 245};
-    static constexpr QColor CommandColor{209, 164, 200};
-
     QLabel* Label1 = nullptr;
     QLineEdit* txt_RetireDate = nullptr;
     QLabel* Label2 = nullptr;

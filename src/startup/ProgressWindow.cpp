@@ -2,6 +2,7 @@
 
 #include "platform/Controls.h"
 #include "platform/FormBuilder.h"
+#include "platform/FormColors.h"
 
 #include <QIcon>
 #include <QPainter>
@@ -11,8 +12,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-const QColor WindowColor(163, 177, 192);
 
 // The window's own small icon: a bar half filled, drawn in the few plain colours of the old
 // 16-colour palette, at the two sizes title bars and task bars ask for.
@@ -61,7 +60,7 @@ void ProgressWindow::Form_Load()
 {
     // The dots are the half-width middle dot U+FF65.
     setWindowTitle(u"読込中･･･"_s);
-    Controls::setWindowBackground(this, WindowColor);
+    Controls::setWindowBackground(this, FormColors::Window);
     // A fresh bar, as a newly loaded window has one: Min 0, Max 100, Value 0.
     m_ProBar->setRange(0, 100);
     m_ProBar->setValue(0);

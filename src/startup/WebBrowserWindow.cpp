@@ -2,18 +2,13 @@
 
 #include "platform/Controls.h"
 #include "platform/FormBuilder.h"
+#include "platform/FormColors.h"
 
 #include <QFileInfo>
 #include <QTextBrowser>
 #include <QUrl>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-const QColor WindowColor(169, 177, 192);
-
-} // namespace
 
 WebBrowserWindow::WebBrowserWindow(HelpPage page, QWidget* parent)
     : QWidget(parent), m_page(std::move(page))
@@ -43,7 +38,7 @@ void WebBrowserWindow::Form_Load()
 {
     navigateToStartPage();
     updateCaption();
-    Controls::setWindowBackground(this, WindowColor);
+    Controls::setWindowBackground(this, FormColors::Option);
 }
 
 void WebBrowserWindow::navigateToStartPage()

@@ -358,8 +358,8 @@ void TestLedgerRegistration::fieldIsMarkedWhileItsMessageShows()
             continue;
         }
         QVERIFY2(f.dialogs.lastMessageBox().text == range, qPrintable(label));
-        QVERIFY2(shownWhileAsking == LedgerWindowUi::MarkingColor, qPrintable(label));
-        QVERIFY2(Controls::background(marked) == LedgerWindowUi::EntryColor, qPrintable(label));
+        QVERIFY2(shownWhileAsking == QColor(221, 229, 167), qPrintable(label));
+        QVERIFY2(Controls::background(marked) == QColor(241, 233, 245), qPrintable(label));
         QVERIFY2(f.dataBytes().isEmpty(), qPrintable(label));
     }
 }
