@@ -73,29 +73,10 @@ Result<qint32> LedgerFile::count(WhenMissing missing) const
 
 Result<LedgerRecord> LedgerFile::read(qint32 n) const
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Result<LedgerRecord>::failure(openFailure(file));
-    const qint64 offset = qint64(n - 1) * LedgerRecord::Size;
-    if (n < 1 || offset >= file.size())
-        return Result<LedgerRecord>::failure(
-            QStringLiteral("ファイル「%1」にレコード%2はありません。")
-                .arg(nativeName(m_path))
-                .arg(n));
-    if (!file.seek(offset))
-        return Result<LedgerRecord>::failure(
-            QStringLiteral("ファイル「%1」のレコード%2を読めません（%3）。")
-                .arg(nativeName(m_path))
-                .arg(n)
-                .arg(file.errorString()));
-    const QByteArray bytes = file.read(LedgerRecord::Size);
-    if (bytes.isEmpty())
-        return Result<LedgerRecord>::failure(
-            QStringLiteral("ファイル「%1」のレコード%2を読めません（%3）。")
-                .arg(nativeName(m_path))
-                .arg(n)
-                .arg(file.errorString()));
-    return Result<LedgerRecord>::success(LedgerRecord::fromBytes(bytes));
+    const Result<QList<LedgerRecord>> records = readRecords(n, 1);
+    if (!records.ok())
+        return Result<LedgerRecord>::failure(records.reason());
+    return Result<LedgerRecord>::success(records.value().constFirst());
 }
 
 Result<QList<LedgerRecord>> LedgerFile::readRecords(qint32 first, qint32 count) const
