@@ -1,8 +1,9 @@
 // Opens the ledger window on a full ledger (32,766 records, one in ten deleted) and measures
 // the load with its list fill, the first paint, the "表示" refill and the moves to either end.
-#include "ledger/LedgerWindow.h"
-#include "platform/ScriptedDialogs.h"
-#include "store/LedgerFile.h"
+#include "core/store/LedgerFile.h"
+#include "gui/ledger/LedgerWindow.h"
+#include "support/SampleRecords.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,22 +30,8 @@ int main(int argc, char* argv[])
     QTemporaryDir dir;
     const DataFolder folder(dir.path());
 
-    LedgerRecord record;
-    record.Devision = {1, 0, 1};
+    LedgerRecord record = SampleRecords::record(1, QStringLiteral("株式会社山田商事"));
     record.EntrustAddr = QStringLiteral("東京都千代田区丸の内一丁目");
-    record.EntrustName = QStringLiteral("株式会社山田商事");
-    record.IsCorporation = LedgerRecord::Selected;
-    record.WorkYear = 15;
-    record.WorkMonth = 3;
-    record.WorkYearUnit = QStringLiteral("月期");
-    record.WorkContents = QStringLiteral("法人税申告");
-    record.WorkDisposal = QStringLiteral("確定申告");
-    record.DoneYear = 15;
-    record.DoneMonth = 5;
-    record.DoneDay = 20;
-    record.AppendLetter = LedgerRecord::Selected;
-    record.ChargeName = QStringLiteral("山田太郎");
-    record.Remarks = QStringLiteral("備考");
     QByteArray file;
     file.reserve(qint64(Records) * LedgerRecord::Size);
     for (int i = 1; i <= Records; ++i) {

@@ -1,7 +1,7 @@
 // Fills the list grid as the ledger window does for the largest ledger (32,766 records of 15
 // columns), paints it once, and marks and unmarks every cell as the move buttons do.
-#include "platform/ListGrid.h"
-#include "platform/ListGridModel.h"
+#include "gui/platform/ListGrid.h"
+#include "gui/platform/ListGridModel.h"
 
 #include <QApplication>
 #include <QColor>

@@ -3,4 +3,4 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
-exec "${MILTONA_BUILD_DIR:-$root/build}/src/startup/miltona" "$@"
+exec "${MILTONA_BUILD_DIR:-$root/build}/bin/miltona" "$@"

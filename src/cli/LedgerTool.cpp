@@ -1,13 +1,14 @@
 #include "cli/LedgerTool.h"
 
-#include "ledger/ListTexts.h"
-#include "maintenance/CsvExport.h"
-#include "store/LedgerFile.h"
-#include "store/LedgerRecord.h"
+#include "core/ledger/ListTexts.h"
+#include "core/maintenance/CsvExport.h"
+#include "core/store/LedgerFile.h"
+#include "core/store/LedgerRecord.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <algorithm>
 #include <utility>
@@ -141,42 +142,15 @@ std::vector<LedgerRecord> recordsOf(const QByteArray& bytes)
     return records;
 }
 
-// Where each text field starts, so that a record cut short is examined only as far as it goes.
-int textFieldOffset(const QString& name)
+// Where a field starts, from the record's field table, so that a record cut short is examined
+// only as far as it goes.
+int fieldOffset(const QString& name)
 {
-    static const std::vector<std::pair<QString, int>> offsets{
-        {u"EntrustAddr"_s, 12},   {u"EntrustName"_s, 62},   {u"WorkYearUnit"_s, 100},
-        {u"WorkContents"_s, 106}, {u"WorkDisposal"_s, 136}, {u"ChargeName"_s, 186},
-        {u"Remarks"_s, 216},
-    };
-    for (const auto& [field, offset] : offsets) {
-        if (field == name)
-            return offset;
+    for (const LedgerField& field : LedgerFields) {
+        if (QLatin1StringView(field.name.data(), qsizetype(field.name.size())) == name)
+            return field.offset;
     }
     return 0;
-}
-
-struct Flag {
-    QString name;
-    int offset;
-    qint16 value;
-    bool checkBox; // check boxes and the deletion flag hold 1 / 0, option buttons -1 / 0
-};
-
-std::vector<Flag> flagsOf(const LedgerRecord& r)
-{
-    return {
-        {u"Deleted"_s, 4, r.Deleted, true},
-        {u"Devision(0)"_s, 6, r.Devision[0], true},
-        {u"Devision(1)"_s, 8, r.Devision[1], true},
-        {u"Devision(2)"_s, 10, r.Devision[2], true},
-        {u"IsCorporation"_s, 92, r.IsCorporation, false},
-        {u"IsIndividual"_s, 94, r.IsIndividual, false},
-        {u"AppendLetter"_s, 172, r.AppendLetter, false},
-        {u"NonAppendLetter"_s, 174, r.NonAppendLetter, false},
-        {u"Charge(0)"_s, 182, r.Charge[0], false},
-        {u"Charge(1)"_s, 184, r.Charge[1], false},
-    };
 }
 
 } // namespace
@@ -270,20 +244,7 @@ int LedgerTool::fail(const QString& message)
 
 Result<QByteArray> LedgerTool::readLedger(const QString& path) const
 {
-    // Asked with Fail, the store reports a missing file or a folder instead of creating the
-    // file, as the windows' count would.
-    const Result<qint32> present = LedgerFile(path).count(LedgerFile::WhenMissing::Fail);
-    if (!present.ok())
-        return Result<QByteArray>::failure(present.reason());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Result<QByteArray>::failure(
-            u"ファイル「%1」を開けません（%2）。"_s.arg(shownPath(path), file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Result<QByteArray>::failure(
-            u"ファイル「%1」を読めません（%2）。"_s.arg(shownPath(path), file.errorString()));
-    return Result<QByteArray>::success(bytes);
+    return LedgerFile(path).readAll();
 }
 
 int LedgerTool::count(const QString& path)
@@ -398,24 +359,32 @@ int LedgerTool::check(const QString& path)
             found.emplace_back(
                 0, at + u"整理番号は%1のはずですが%2です。"_s.arg(expected).arg(record.TurnNum));
         }
-        for (const Flag& flag : flagsOf(record)) {
-            if (flag.offset >= available)
+        // Check boxes and the deletion flag hold 1 / 0, option buttons -1 / 0. A flag is read
+        // the way the store reads it (zero where the record is cut short).
+        const QByteArray whole = QByteArrayView(bytes).sliced(offset, available).toByteArray() +
+                                 QByteArray(LedgerRecord::Size - available, '\0');
+        for (const LedgerField& field : LedgerFields) {
+            const bool checkBox = field.kind == LedgerField::Kind::CheckBox ||
+                                  field.kind == LedgerField::Kind::DeletionFlag;
+            if ((!checkBox && field.kind != LedgerField::Kind::Option) || field.offset >= available)
                 continue;
-            const bool valid = flag.checkBox ? (flag.value == 0 || flag.value == 1)
-                                             : (flag.value == -1 || flag.value == 0);
+            const qint16 value = qFromLittleEndian<qint16>(whole.constData() + field.offset);
+            const bool valid = checkBox ? (value == 0 || value == 1) : (value == -1 || value == 0);
             if (!valid)
-                found.emplace_back(flag.offset,
-                                   at + u"%1の値%2は%3でも%4でもありません。"_s.arg(flag.name)
-                                            .arg(flag.value)
-                                            .arg(flag.checkBox ? 0 : -1)
-                                            .arg(flag.checkBox ? 1 : 0));
+                found.emplace_back(field.offset,
+                                   at + u"%1の値%2は%3でも%4でもありません。"_s
+                                            .arg(QLatin1StringView(field.name.data(),
+                                                                   qsizetype(field.name.size())))
+                                            .arg(value)
+                                            .arg(checkBox ? 0 : -1)
+                                            .arg(checkBox ? 1 : 0));
         }
         if (n == 1 && record.Deleted == 1)
             found.emplace_back(4, at + u"一番目のレコードが削除されています。"_s);
         for (const QString& name : undecodable) {
-            const int fieldOffset = textFieldOffset(name);
-            if (fieldOffset < available)
-                found.emplace_back(fieldOffset,
+            const int textAt = fieldOffset(name);
+            if (textAt < available)
+                found.emplace_back(textAt,
                                    at + u"%1にコードページ932（シフトJIS）として読めないバイト"
                                         u"があります。"_s.arg(name));
         }

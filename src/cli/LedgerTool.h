@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/Result.h"
+#include "core/store/Result.h"
 
 #include <QByteArray>
 #include <QString>

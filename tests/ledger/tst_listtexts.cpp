@@ -1,4 +1,5 @@
-#include "ledger/ListTexts.h"
+#include "core/ledger/ListTexts.h"
+#include "support/SampleRecords.h"
 
 #include <QTest>
 
@@ -20,45 +21,13 @@ QString spaces(int count)
 // A corporate client's record as the store hands it over: every text padded to its width.
 LedgerRecord corporateRecord()
 {
-    LedgerRecord r;
-    r.TurnNum = 101;
-    r.Deleted = 0;
-    r.Devision = {1, 0, 1};
-    r.EntrustAddr = LedgerRecord::fixedWidth(u"東京都"_s, LedgerRecord::EntrustAddrWidth);
-    r.EntrustName = LedgerRecord::fixedWidth(u"株式会社ミルトナ"_s, LedgerRecord::EntrustNameWidth);
-    r.IsCorporation = LedgerRecord::Selected;
-    r.IsIndividual = 0;
-    r.WorkYear = 15;
-    r.WorkMonth = 3;
-    r.WorkYearUnit = LedgerRecord::fixedWidth(u"月期"_s, LedgerRecord::WorkYearUnitWidth);
-    r.WorkContents = LedgerRecord::fixedWidth(u"法人税申告"_s, LedgerRecord::WorkContentsWidth);
-    r.WorkDisposal = LedgerRecord::fixedWidth(u"作成"_s, LedgerRecord::WorkDisposalWidth);
-    r.DoneYear = 15;
-    r.DoneMonth = 5;
-    r.DoneDay = 28;
-    r.AppendLetter = LedgerRecord::Selected;
-    r.NonAppendLetter = 0;
-    r.ProxyYear = 15;
-    r.ProxyMonth = 5;
-    r.ProxyDay = 20;
-    r.Charge = {LedgerRecord::Selected, 0};
-    r.ChargeName = LedgerRecord::fixedWidth(u"鈴木一郎"_s, LedgerRecord::ChargeNameWidth);
-    r.Remarks = LedgerRecord::fixedWidth(u"期限内申告"_s, LedgerRecord::RemarksWidth);
-    return r;
+    return SampleRecords::record();
 }
 
 // An individual client as the entry panel builds one: month 0, unit "年分", no certificate.
 LedgerRecord individualRecord()
 {
-    LedgerRecord r = corporateRecord();
-    r.IsCorporation = 0;
-    r.IsIndividual = LedgerRecord::Selected;
-    r.WorkMonth = 0;
-    r.WorkYearUnit = LedgerRecord::fixedWidth(u"年分"_s, LedgerRecord::WorkYearUnitWidth);
-    r.ProxyYear = 0;
-    r.ProxyMonth = 0;
-    r.ProxyDay = 0;
-    return r;
+    return SampleRecords::individual(101, u"株式会社ミルトナ"_s);
 }
 
 } // namespace

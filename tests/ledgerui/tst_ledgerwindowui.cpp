@@ -1,6 +1,6 @@
-#include "ledger/LedgerWindowUi.h"
-#include "platform/Controls.h"
-#include "platform/ListGrid.h"
+#include "gui/ledger/LedgerWindowUi.h"
+#include "gui/platform/Controls.h"
+#include "gui/platform/ListGrid.h"
 
 #include <QAbstractButton>
 #include <QApplication>

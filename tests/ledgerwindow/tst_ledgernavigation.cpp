@@ -1,7 +1,7 @@
-#include "LedgerFixture.h"
+#include "support/LedgerFixture.h"
 
-#include "platform/DialogAnswer.h"
-#include "platform/ListGridModel.h"
+#include "gui/platform/DialogAnswer.h"
+#include "gui/platform/ListGridModel.h"
 
 #include <QCheckBox>
 #include <QRadioButton>

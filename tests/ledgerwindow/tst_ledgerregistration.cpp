@@ -1,18 +1,14 @@
-#include "LedgerFixture.h"
+#include "support/LedgerFixture.h"
 
-#include "platform/Controls.h"
-#include "platform/DialogAnswer.h"
+#include "gui/platform/Controls.h"
+#include "gui/platform/DialogAnswer.h"
+#include "support/FileSizeLimit.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
-
-#ifdef Q_OS_LINUX
-#include <csignal>
-#include <sys/resource.h>
-#endif
 
 namespace {
 
@@ -104,7 +100,7 @@ void TestLedgerRegistration::freshStart()
     const LedgerWindowUi& ui = f.ui();
     QCOMPARE(f.state.RecordCount, 0);
     QCOMPARE(f.state.CurrentRecord, 0);
-    QCOMPARE(f.window->variables().ViewMode, 1);
+    QCOMPARE(f.window->variables().ViewMode, ViewMode::DataView);
     QCOMPARE(ui.cmb_Date[0]->currentText(), QStringLiteral("年分"));
     QCOMPARE(ui.cmb_Contents->currentText(), QStringLiteral("法人税申告"));
     QCOMPARE(ui.cmb_Disposal->currentText(), QStringLiteral("確定申告"));
@@ -538,15 +534,11 @@ void TestLedgerRegistration::failedHistoryWriteTakesTheRegistrationBack()
     fillValidEntry(f, QStringLiteral("1"));
 
     // The data file takes its record; the longer history file hits the size limit.
-    rlimit old{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 1000;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    f.click(f.ui().cmd_Regist);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        const FileSizeLimit limit(1000);
+        QVERIFY(limit.active());
+        f.click(f.ui().cmd_Regist);
+    }
 
     QCOMPARE(f.dataBytes().size(), 0);
     QCOMPARE(f.backupBytes(), backupBefore);

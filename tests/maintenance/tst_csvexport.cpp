@@ -1,6 +1,7 @@
-#include "ledger/ListTexts.h"
-#include "maintenance/CsvExport.h"
-#include "store/Cp932.h"
+#include "core/ledger/ListTexts.h"
+#include "core/maintenance/CsvExport.h"
+#include "core/store/Cp932.h"
+#include "support/SampleRecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,24 +16,8 @@ namespace {
 
 LedgerRecord record(qint32 turnNum, qint16 deleted, const QString& name)
 {
-    LedgerRecord r;
-    r.TurnNum = turnNum;
-    r.Deleted = deleted;
+    LedgerRecord r = SampleRecords::record(turnNum, name, deleted);
     r.Devision = {1, 0, 0};
-    r.EntrustAddr = LedgerRecord::fixedWidth(u"東京都"_s, LedgerRecord::EntrustAddrWidth);
-    r.EntrustName = LedgerRecord::fixedWidth(name, LedgerRecord::EntrustNameWidth);
-    r.IsCorporation = LedgerRecord::Selected;
-    r.WorkYear = 15;
-    r.WorkMonth = 3;
-    r.WorkYearUnit = LedgerRecord::fixedWidth(u"月期"_s, LedgerRecord::WorkYearUnitWidth);
-    r.WorkContents = LedgerRecord::fixedWidth(u"法人税申告"_s, LedgerRecord::WorkContentsWidth);
-    r.WorkDisposal = LedgerRecord::fixedWidth(u"作成"_s, LedgerRecord::WorkDisposalWidth);
-    r.DoneYear = 15;
-    r.DoneMonth = 5;
-    r.DoneDay = 28;
-    r.AppendLetter = LedgerRecord::Selected;
-    r.Charge = {LedgerRecord::Selected, 0};
-    r.ChargeName = LedgerRecord::fixedWidth(u"鈴木"_s, LedgerRecord::ChargeNameWidth);
     r.Remarks = LedgerRecord::fixedWidth(QString(), LedgerRecord::RemarksWidth);
     return r;
 }

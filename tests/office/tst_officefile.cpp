@@ -1,5 +1,6 @@
-#include "office/OfficeFile.h"
-#include "office/OfficeRecord.h"
+#include "core/office/OfficeFile.h"
+#include "core/office/OfficeRecord.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,12 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
-
 #include <array>
-#include <csignal>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -36,12 +32,12 @@ const QByteArray RetiredBytes =
 OfficeRecord corporation()
 {
     OfficeRecord record;
-    record.PeriodFromYear = 15;
-    record.PeriodToYear = 15;
-    record.PeriodFromMonth = 1;
-    record.PeriodToMonth = 12;
-    record.PeriodFromDay = 1;
-    record.PeriodToDay = 31;
+    record.period.PeriodFromYear = 15;
+    record.period.PeriodToYear = 15;
+    record.period.PeriodFromMonth = 1;
+    record.period.PeriodToMonth = 12;
+    record.period.PeriodFromDay = 1;
+    record.period.PeriodToDay = 31;
     record.OfficeKind = true;
     record.OfficeAddress = u"東京都Chiyoda 1-1"_s;
     record.OfficeName = u"税理士法人 Miltona"_s;
@@ -164,7 +160,7 @@ void TestOfficeFile::yearEndCopyQuotesThePeriodTexts()
 
     // The copy takes the period from the texts alone, whatever the record holds.
     OfficeRecord record = corporation();
-    record.PeriodFromYear = 99;
+    record.period.PeriodFromYear = 99;
     const Result<QByteArray> bytes = OfficeFile::yearEndCopyBytes(texts, record);
     QVERIFY2(bytes.ok(), qPrintable(bytes.reason()));
     QCOMPARE(bytes.value(), expected);
@@ -178,7 +174,7 @@ void TestOfficeFile::yearEndCopyQuotesThePeriodTexts()
 
     const Result<OfficeRecord> loaded = OfficeFile::load(path);
     QVERIFY2(loaded.ok(), qPrintable(loaded.reason()));
-    QCOMPARE(loaded.value().PeriodFromYear, qint16(15));
+    QCOMPARE(loaded.value().period.PeriodFromYear, qint16(15));
     QCOMPARE(loaded.value(), corporation());
 }
 
@@ -226,8 +222,8 @@ void TestOfficeFile::roundTrip()
     QFETCH(QString, text);
 
     OfficeRecord record = corporation();
-    record.PeriodFromYear = -32768;
-    record.PeriodToYear = 32767;
+    record.period.PeriodFromYear = -32768;
+    record.period.PeriodToYear = 32767;
     record.AccountantName[1].clear();
     setText(record, index, text);
 
@@ -289,12 +285,12 @@ void TestOfficeFile::readerIgnoresLayout()
     QFETCH(QByteArray, bytes);
 
     OfficeRecord expected;
-    expected.PeriodFromYear = 15;
-    expected.PeriodToYear = 16;
-    expected.PeriodFromMonth = 4;
-    expected.PeriodToMonth = 3;
-    expected.PeriodFromDay = 1;
-    expected.PeriodToDay = 31;
+    expected.period.PeriodFromYear = 15;
+    expected.period.PeriodToYear = 16;
+    expected.period.PeriodFromMonth = 4;
+    expected.period.PeriodToMonth = 3;
+    expected.period.PeriodFromDay = 1;
+    expected.period.PeriodToDay = 31;
     expected.OfficeKind = false;
     expected.OfficeAddress = u"Addr"_s;
     expected.OfficeName = u"Office"_s;
@@ -464,16 +460,14 @@ void TestOfficeFile::failedSaveKeepsTheOldFile()
 #ifdef Q_OS_UNIX
     // The disk fills up in the middle of the new content: a limit on the size of files the
     // process writes stops the write after 64 bytes, whoever runs the test.
-    struct rlimit previous {};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    struct rlimit limited = previous;
-    limited.rlim_cur = 64;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const Status saved = OfficeFile::save(path, corporation());
-    const Status copied = OfficeFile::saveYearEndCopy(path, CorporationPeriodTexts, corporation());
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, oldHandler);
+    Status saved = Status::success();
+    Status copied = Status::success();
+    {
+        const FileSizeLimit limit(64);
+        QVERIFY(limit.active());
+        saved = OfficeFile::save(path, corporation());
+        copied = OfficeFile::saveYearEndCopy(path, CorporationPeriodTexts, corporation());
+    }
 
     QVERIFY(!saved.ok());
     QVERIFY2(saved.reason().contains(u"OfficeReg.csv"_s), qPrintable(saved.reason()));
@@ -512,12 +506,12 @@ void TestOfficeFile::readOnlyFolderKeepsTheOldFile()
 void TestOfficeFile::sharedStateTakesPeriodKindAndNames()
 {
     OfficeRecord record = corporation();
-    record.PeriodFromYear = 11;
-    record.PeriodToYear = 12;
-    record.PeriodFromMonth = 3;
-    record.PeriodToMonth = 4;
-    record.PeriodFromDay = 5;
-    record.PeriodToDay = 6;
+    record.period.PeriodFromYear = 11;
+    record.period.PeriodToYear = 12;
+    record.period.PeriodFromMonth = 3;
+    record.period.PeriodToMonth = 4;
+    record.period.PeriodFromDay = 5;
+    record.period.PeriodToDay = 6;
     record.AccountantName[11] = u"L"_s;
 
     SharedState state;
@@ -527,12 +521,12 @@ void TestOfficeFile::sharedStateTakesPeriodKindAndNames()
     state.RetireFlag[2] = true;
     record.applyTo(state);
 
-    QCOMPARE(state.PeriodFromYear, qint16(11));
-    QCOMPARE(state.PeriodToYear, qint16(12));
-    QCOMPARE(state.PeriodFromMonth, qint16(3));
-    QCOMPARE(state.PeriodToMonth, qint16(4));
-    QCOMPARE(state.PeriodFromDay, qint16(5));
-    QCOMPARE(state.PeriodToDay, qint16(6));
+    QCOMPARE(state.period.PeriodFromYear, qint16(11));
+    QCOMPARE(state.period.PeriodToYear, qint16(12));
+    QCOMPARE(state.period.PeriodFromMonth, qint16(3));
+    QCOMPARE(state.period.PeriodToMonth, qint16(4));
+    QCOMPARE(state.period.PeriodFromDay, qint16(5));
+    QCOMPARE(state.period.PeriodToDay, qint16(6));
     QCOMPARE(state.OfficeKind, true);
     QCOMPARE(state.AccountantName, record.AccountantName);
     QCOMPARE(state.CurrentRecord, qint16(7));

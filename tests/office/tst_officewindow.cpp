@@ -1,7 +1,7 @@
-#include "OfficeFixture.h"
+#include "support/OfficeFixture.h"
 
-#include "platform/Controls.h"
-#include "platform/DialogAnswer.h"
+#include "gui/platform/Controls.h"
+#include "gui/platform/DialogAnswer.h"
 
 #include <QAbstractButton>
 #include <QFileInfo>
@@ -335,8 +335,8 @@ void TestOfficeWindow::firstStartWithoutFile()
     QVERIFY(ui.Label17->isVisible());
 
     QVERIFY(f.state.OfficeKind);
-    QCOMPARE(f.state.PeriodFromYear, qint16(0));
-    QCOMPARE(f.state.PeriodToDay, qint16(0));
+    QCOMPARE(f.state.period.PeriodFromYear, qint16(0));
+    QCOMPARE(f.state.period.PeriodToDay, qint16(0));
     QCOMPARE(f.state.AccountantName, (std::array<QString, 12>{}));
     QCOMPARE(ownerControl(QApplication::focusWidget(), f.window.get()), ui.txt_Date[0]);
     // Opening the window creates nothing.
@@ -373,12 +373,12 @@ void TestOfficeWindow::storedIndividualPractice()
         QVERIFY(name->isVisible());
 
     QVERIFY(!f.state.OfficeKind);
-    QCOMPARE(f.state.PeriodFromYear, qint16(20));
-    QCOMPARE(f.state.PeriodToYear, qint16(21));
-    QCOMPARE(f.state.PeriodFromMonth, qint16(4));
-    QCOMPARE(f.state.PeriodToMonth, qint16(3));
-    QCOMPARE(f.state.PeriodFromDay, qint16(1));
-    QCOMPARE(f.state.PeriodToDay, qint16(31));
+    QCOMPARE(f.state.period.PeriodFromYear, qint16(20));
+    QCOMPARE(f.state.period.PeriodToYear, qint16(21));
+    QCOMPARE(f.state.period.PeriodFromMonth, qint16(4));
+    QCOMPARE(f.state.period.PeriodToMonth, qint16(3));
+    QCOMPARE(f.state.period.PeriodFromDay, qint16(1));
+    QCOMPARE(f.state.period.PeriodToDay, qint16(31));
     const std::array<QString, 12> expectedNames{u"髙木"_s, {}, {},       {}, {}, {},
                                                 {},        {}, u"A,B"_s, {}, {}, u"Z"_s};
     QCOMPARE(f.state.AccountantName, expectedNames);
@@ -466,7 +466,7 @@ void TestOfficeWindow::reopeningRunsTheStartUpAfresh()
     QVERIFY(!ui.txt_Retire[3]->isVisible());
     QVERIFY(ui.opt_Corporation->isChecked());
     QVERIFY(f.state.OfficeKind);
-    QCOMPARE(f.state.PeriodToMonth, qint16(3));
+    QCOMPARE(f.state.period.PeriodToMonth, qint16(3));
 }
 
 void TestOfficeWindow::damagedOfficeFile_data()
@@ -515,7 +515,7 @@ void TestOfficeWindow::damagedOfficeFile()
     QCOMPARE(ui.cmb_Date[1]->currentText(), u"12"_s);
     QVERIFY(ui.opt_Corporation->isChecked());
     QVERIFY(f.state.OfficeKind);
-    QCOMPARE(f.state.PeriodFromYear, qint16(0));
+    QCOMPARE(f.state.period.PeriodFromYear, qint16(0));
     QCOMPARE(f.state.AccountantName, (std::array<QString, 12>{}));
     QCOMPARE(retireVisibility(ui), QList<bool>(12, false));
     // The damaged file is still there, untouched.
@@ -813,7 +813,8 @@ void TestOfficeWindow::saveRefusesWhatTheFileCannotHold_data()
     QTest::newRow("address") << u"txt_Name_0"_s << u"東京都\"港区\""_s << u"事務所所在地"_s;
     QTest::newRow("office name") << u"txt_Name_1"_s << u"\""_s << u"法人名・事務所名"_s;
     QTest::newRow("accountant 3") << u"txt_Name03"_s << u"山\"田"_s << u"税理士名3"_s;
-    QTest::newRow("period list") << u"cmb_Date_1"_s << u"1\"2"_s << u"期間の終了月"_s;
+    // A period list is refused as no month before its characters are looked at.
+    QTest::newRow("period list") << u"cmb_Date_1"_s << u"1\"2"_s << u"入力誤りがあります。"_s;
     QTest::newRow("not code page 932") << u"txt_Name12"_s << u"😀"_s << u"税理士名12"_s;
 }
 
@@ -858,18 +859,19 @@ void TestOfficeWindow::saveRefusesAPeriodListThatIsNoNumber_data()
 {
     QTest::addColumn<int>("list");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("named");
 
-    QTest::newRow("letters") << 2 << u"abc"_s << u"期間の開始日"_s;
-    QTest::newRow("empty") << 1 << u""_s << u"期間の終了月"_s;
-    QTest::newRow("beyond 16 bits") << 3 << u"40000"_s << u"期間の終了日"_s;
+    QTest::newRow("letters") << 2 << u"abc"_s;
+    QTest::newRow("empty") << 1 << u""_s;
+    QTest::newRow("beyond 16 bits") << 3 << u"40000"_s;
+    // What 次へ refuses, the save refuses too, so a saved file can always be taken on.
+    QTest::newRow("month 13") << 1 << u"13"_s;
+    QTest::newRow("day 0") << 2 << u"0"_s;
 }
 
 void TestOfficeWindow::saveRefusesAPeriodListThatIsNoNumber()
 {
     QFETCH(int, list);
     QFETCH(QString, text);
-    QFETCH(QString, named);
 
     OfficeFixture f;
     f.writeOfficeFile(storedCorporation());
@@ -880,11 +882,12 @@ void TestOfficeWindow::saveRefusesAPeriodListThatIsNoNumber()
     f.dialogs.queueAnswer(DialogAnswer::Yes);
     OfficeFixture::click(f.ui().cmd_Save);
 
+    // Refused before the question is asked, as 次へ refuses it.
     const QList<DialogInteraction> boxes = f.dialogs.messageBoxes();
-    QCOMPARE(boxes.size(), 2);
-    QVERIFY2(boxes[1].text.startsWith(named), qPrintable(boxes[1].text));
-    QVERIFY(boxes[1].text.contains(text));
-    QCOMPARE(boxes[1].title, u"入力エラー"_s);
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, u"入力誤りがあります。"_s);
+    QCOMPARE(boxes[0].title, u"入力エラー"_s);
+    QCOMPARE(f.dialogs.pendingAnswers(), 1);
     QCOMPARE(control->currentText(), text);
     QCOMPARE(ownerControl(QApplication::focusWidget(), f.window.get()), control);
     QCOMPARE(f.officeBytes(), storedCorporation());
@@ -946,12 +949,12 @@ void TestOfficeWindow::nextPassesUnsavedDataOn()
     OfficeFixture::click(ui.cmd_Next);
 
     QVERIFY(f.dialogs.interactions().isEmpty());
-    QCOMPARE(f.state.PeriodFromYear, qint16(17));
-    QCOMPARE(f.state.PeriodToYear, qint16(18));
-    QCOMPARE(f.state.PeriodFromMonth, qint16(10));
-    QCOMPARE(f.state.PeriodToMonth, qint16(9));
-    QCOMPARE(f.state.PeriodFromDay, qint16(2));
-    QCOMPARE(f.state.PeriodToDay, qint16(30));
+    QCOMPARE(f.state.period.PeriodFromYear, qint16(17));
+    QCOMPARE(f.state.period.PeriodToYear, qint16(18));
+    QCOMPARE(f.state.period.PeriodFromMonth, qint16(10));
+    QCOMPARE(f.state.period.PeriodToMonth, qint16(9));
+    QCOMPARE(f.state.period.PeriodFromDay, qint16(2));
+    QCOMPARE(f.state.period.PeriodToDay, qint16(30));
     QCOMPARE(f.state.AccountantName[0], u"山田"_s);
     QCOMPARE(f.state.AccountantName[1], u"新人"_s);
     QVERIFY(!f.state.OfficeKind);
@@ -1030,8 +1033,8 @@ void TestOfficeWindow::nextChecksThePeriod()
     QVERIFY(f.window->isVisible());
     QVERIFY(!f.ledger->isVisible());
     QCOMPARE(unloaded.size(), 0);
-    QCOMPARE(f.state.PeriodFromYear, qint16(15));
-    QCOMPARE(f.state.PeriodToMonth, qint16(3));
+    QCOMPARE(f.state.period.PeriodFromYear, qint16(15));
+    QCOMPARE(f.state.period.PeriodToMonth, qint16(3));
     QCOMPARE(f.state.AccountantName[0], u"山田"_s);
 }
 
@@ -1048,7 +1051,7 @@ void TestOfficeWindow::closeLeavesWithoutSaving()
     QCOMPARE(unloaded.size(), 1);
     QVERIFY(!f.ledger->isVisible());
     QVERIFY(f.dialogs.interactions().isEmpty());
-    QCOMPARE(f.state.PeriodFromYear, qint16(15));
+    QCOMPARE(f.state.period.PeriodFromYear, qint16(15));
     QCOMPARE(f.state.AccountantName[0], u"山田"_s);
     QCOMPARE(f.officeBytes(), storedCorporation());
 

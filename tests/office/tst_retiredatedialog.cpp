@@ -1,6 +1,6 @@
-#include "OfficeFixture.h"
+#include "support/OfficeFixture.h"
 
-#include "platform/Controls.h"
+#include "gui/platform/Controls.h"
 
 #include <QLabel>
 

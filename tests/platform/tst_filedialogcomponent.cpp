@@ -1,5 +1,5 @@
-#include "platform/FileDialogComponent.h"
-#include "platform/ScriptedDialogs.h"
+#include "gui/platform/FileDialogComponent.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QRegularExpression>
 #include <QTest>

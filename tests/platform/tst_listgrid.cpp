@@ -1,5 +1,5 @@
-#include "platform/ListGrid.h"
-#include "platform/ListGridModel.h"
+#include "gui/platform/ListGrid.h"
+#include "gui/platform/ListGridModel.h"
 
 #include <QBrush>
 #include <QHeaderView>

@@ -1,5 +1,5 @@
-#include "platform/DialogAnswer.h"
-#include "platform/ScriptedDialogs.h"
+#include "gui/platform/DialogAnswer.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QRegularExpression>
 #include <QTest>

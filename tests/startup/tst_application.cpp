@@ -1,10 +1,10 @@
-#include "office/OfficeWindow.h"
-#include "platform/DialogAnswer.h"
-#include "platform/ScriptedDialogs.h"
-#include "startup/Application.h"
-#include "startup/InstanceLock.h"
-#include "startup/PreviewWindow.h"
-#include "startup/WebBrowserWindow.h"
+#include "core/startup/InstanceLock.h"
+#include "gui/office/OfficeWindow.h"
+#include "gui/platform/DialogAnswer.h"
+#include "gui/startup/Application.h"
+#include "gui/startup/PreviewWindow.h"
+#include "gui/startup/WebBrowserWindow.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "startup/HelpPage.h"
+#include "core/startup/HelpPage.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "startup/InstanceLock.h"
-#include "store/DataFolder.h"
+#include "core/startup/InstanceLock.h"
+#include "core/store/DataFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "startup/AppResources.h"
-#include "startup/HelpPage.h"
-#include "startup/PreviewWindow.h"
-#include "startup/ProgressWindow.h"
-#include "startup/WebBrowserWindow.h"
+#include "core/startup/HelpPage.h"
+#include "gui/startup/AppResources.h"
+#include "gui/startup/PreviewWindow.h"
+#include "gui/startup/ProgressWindow.h"
+#include "gui/startup/WebBrowserWindow.h"
 
 #include <QDir>
 #include <QFile>

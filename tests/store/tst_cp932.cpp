@@ -1,4 +1,4 @@
-#include "store/Cp932.h"
+#include "core/store/Cp932.h"
 
 #include <QTest>
 

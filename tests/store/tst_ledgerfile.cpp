@@ -1,24 +1,16 @@
-#include "store/LedgerFile.h"
+#include "core/store/LedgerFile.h"
+#include "support/FileSizeLimit.h"
+#include "support/SampleRecords.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#ifdef Q_OS_LINUX
-#include <csignal>
-#include <sys/resource.h>
-#endif
-
 namespace {
 
 LedgerRecord sampleRecord(qint32 turnNum)
 {
-    LedgerRecord record;
-    record.TurnNum = turnNum;
-    record.EntrustName = u"山田太郎"_qs;
-    record.WorkYearUnit = u"年分"_qs;
-    record.IsIndividual = LedgerRecord::Selected;
-    return record;
+    return SampleRecords::individual(turnNum);
 }
 
 QByteArray fileBytes(const QString& path)
@@ -184,15 +176,12 @@ void TestLedgerFile::failedAppendLeavesNoPartialRecord()
     const QByteArray before = fileBytes(file.path());
 
     // Let the system accept only part of the next record, as a full disk would.
-    rlimit old{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 296 + 100;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const Status appended = file.write(2, sampleRecord(2));
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    Status appended = Status::success();
+    {
+        const FileSizeLimit limit(296 + 100);
+        QVERIFY(limit.active());
+        appended = file.write(2, sampleRecord(2));
+    }
 
     QVERIFY(!appended.ok());
     QVERIFY(appended.reason().contains(u"a.dat"_qs));

@@ -1,4 +1,4 @@
-#include "store/LedgerRecord.h"
+#include "core/store/LedgerRecord.h"
 
 #include <QTest>
 

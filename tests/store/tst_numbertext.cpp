@@ -1,4 +1,4 @@
-#include "store/NumberText.h"
+#include "core/store/NumberText.h"
 
 #include <QTest>
 

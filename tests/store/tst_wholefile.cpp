@@ -1,14 +1,10 @@
-#include "store/WholeFile.h"
+#include "core/store/WholeFile.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#ifdef Q_OS_LINUX
-#include <csignal>
-#include <sys/resource.h>
-#endif
 
 namespace {
 
@@ -47,15 +43,12 @@ void TestWholeFile::failedWriteKeepsTheOldFile()
     QVERIFY(WholeFile::replace(path, QByteArray("old contents")).ok());
 
     // The system takes only part of the new bytes, as a full disk would.
-    rlimit old{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const Status replaced = WholeFile::replace(path, QByteArray(100000, 'n'));
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    Status replaced = Status::success();
+    {
+        const FileSizeLimit limit(4096);
+        QVERIFY(limit.active());
+        replaced = WholeFile::replace(path, QByteArray(100000, 'n'));
+    }
 
     QVERIFY(!replaced.ok());
     QVERIFY(replaced.reason().contains(QDir::toNativeSeparators(path)));

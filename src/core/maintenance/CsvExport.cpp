@@ -1,0 +1,66 @@
+#include "core/maintenance/CsvExport.h"
+
+#include "core/ledger/ListTexts.h"
+#include "core/store/Cp932.h"
+#include "core/store/WholeFile.h"
+
+#include <QDir>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Spreadsheets read a quote inside a quoted field back only when it is doubled.
+QString quoted(const QString& text)
+{
+    QString field = text;
+    field.replace(u'"', u"\"\""_s);
+    return u'"' + field + u'"';
+}
+
+QString csvLine(const QStringList& row, bool withDeletedColumn)
+{
+    QStringList fields;
+    fields.reserve(ListTexts::ColumnCount);
+    for (int column = 0; column < ListTexts::ColumnCount; ++column) {
+        if (column == ListTexts::DeletedColumn && !withDeletedColumn)
+            continue;
+        // A row shorter than the list's 15 columns has empty cells at its end.
+        fields << quoted(row.value(column));
+    }
+    return fields.join(u',');
+}
+
+} // namespace
+
+namespace CsvExport {
+
+Result<QByteArray> build(const QList<QStringList>& gridRows, Variant variant)
+{
+    const bool withDeleted = variant == Variant::WithDeleted;
+    QByteArray bytes;
+    for (qsizetype row = 0; row < gridRows.size(); ++row) {
+        const QStringList& cells = gridRows.at(row);
+        // Only an exact "0" marks a live record; the header row reads "削除" and so drops out.
+        if (!withDeleted && cells.value(ListTexts::DeletedColumn) != u"0"_s)
+            continue;
+        const QString line = csvLine(cells, withDeleted);
+        const Result<QByteArray> encoded = Cp932::encode(line);
+        if (!encoded.ok()) {
+            return Result<QByteArray>::failure(
+                u"CSVファイルを作成できません。一覧の%1行目の文字%2はシフトJISで保存できません。"_s
+                    .arg(row)
+                    .arg(Cp932::describeCharacter(Cp932::firstUnencodable(line))));
+        }
+        bytes += encoded.value();
+        bytes += "\r\n";
+    }
+    return Result<QByteArray>::success(bytes);
+}
+
+Status write(const QString& path, const QByteArray& bytes)
+{
+    return WholeFile::replace(path, bytes);
+}
+
+} // namespace CsvExport

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/store/SharedState.h"
+
+#include <QString>
+
+#include <array>
+
+// The 33 values of the office data file OfficeReg.csv, in the order the file holds them.
+// AccountantName[0] is accountant slot 1; RetireText[i] belongs to AccountantName[i].
+struct OfficeRecord final {
+    Period period;
+
+    bool OfficeKind = false; // true: a tax accountants' corporation, false: an individual practice
+
+    QString OfficeAddress;
+    QString OfficeName;
+    std::array<QString, 12> AccountantName;
+    std::array<QString, 12> RetireText;
+
+    bool operator==(const OfficeRecord&) const = default;
+
+    // The part of the office data the other windows see: the period, the kind and the names.
+    // The address, the office name and the retirement texts stay with the office window.
+    void applyTo(SharedState& state) const
+    {
+        state.period = period;
+        state.OfficeKind = OfficeKind;
+        state.AccountantName = AccountantName;
+    }
+
+    // The reverse of applyTo: the period, the kind and the names as the shared state holds them.
+    void takeFrom(const SharedState& state)
+    {
+        period = state.period;
+        OfficeKind = state.OfficeKind;
+        AccountantName = state.AccountantName;
+    }
+};

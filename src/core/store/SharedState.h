@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/store/Period.h"
+
+#include <QString>
+
+#include <array>
+
+// What the windows hand each other: the ledger window's place in its file and the office
+// data. One instance lives for the whole run and is passed to every window that needs it.
+// AccountantName[0] is accountant slot 1; RetireFlag likewise.
+struct SharedState final {
+    qint16 CurrentRecord = 0;
+    qint32 RecordCount = 0;
+
+    Period period;
+
+    std::array<QString, 12> AccountantName;
+    bool OfficeKind = false; // true: a tax accountants' corporation, false: an individual practice
+    std::array<bool, 12> RetireFlag{};
+};

@@ -1,0 +1,92 @@
+// The list of all records of the shown file: one row per record, in record order, so that row
+// n always holds record n. Deleted records keep their row, hidden.
+#include "gui/ledger/LedgerWindow.h"
+
+#include "core/ledger/ListTexts.h"
+#include "core/store/LedgerFile.h"
+#include "core/store/NumberText.h"
+#include "gui/platform/ListGrid.h"
+
+#include <QPushButton>
+
+namespace {
+
+const QColor HeaderColor(221, 238, 176);
+
+} // namespace
+
+void LedgerWindow::FillGrid()
+{
+    ListGrid* grid = m_ui.MSFGrid;
+    const auto& columns = ListTexts::columns();
+    const int records = static_cast<int>(m_state.RecordCount);
+
+    grid->beginBatch();
+    grid->setRows(records == 0 ? 2 : records + 1);
+    grid->setFixedCols(0);
+    grid->setFixedRows(1);
+    grid->setCols(ListTexts::ColumnCount);
+    for (int col = 0; col < ListTexts::ColumnCount; ++col)
+        grid->setColWidth(col, columns[static_cast<size_t>(col)].widthTwips);
+    grid->setRowTexts(0, ListTexts::headerTexts());
+    for (int col = 0; col < ListTexts::ColumnCount; ++col) {
+        if (col == ListTexts::DeletedColumn)
+            continue;
+        grid->setCol(col);
+        grid->setRow(0);
+        grid->setCellAlignment(static_cast<int>(ListTexts::Alignment::CenterCenter));
+        grid->setCellBackColor(HeaderColor);
+    }
+    for (int row = 1; row <= records; ++row) {
+        for (int col = 0; col < ListTexts::ColumnCount; ++col) {
+            const auto alignment = columns[static_cast<size_t>(col)].bodyAlignment;
+            if (alignment == ListTexts::Alignment::None)
+                continue;
+            grid->setRow(row);
+            grid->setCol(col);
+            grid->setCellAlignment(static_cast<int>(alignment));
+        }
+    }
+
+    // One read of the whole file rather than one open per record: a full ledger has 32,766.
+    m_state.CurrentRecord = 1;
+    QString failure;
+    const Result<QList<LedgerRecord>> read = LedgerFile(shownFilePath()).readRecords(1, records);
+    if (read.ok()) {
+        for (int row = 1; row <= records; ++row)
+            grid->setRowTexts(row, ListTexts::rowTexts(read.value()[row - 1]));
+    } else {
+        failure = read.reason();
+    }
+    m_state.CurrentRecord = 1;
+
+    for (int row = 1; row <= records; ++row) {
+        if (NumberText::toWholeNumber(grid->textMatrix(row, ListTexts::DeletedColumn)) == 1)
+            grid->setRowHeight(row, 0);
+    }
+    grid->endBatch();
+    if (!failure.isEmpty())
+        reportFailure(failure);
+}
+
+void LedgerWindow::ClearGrid()
+{
+    // The last record row keeps its texts.
+    for (int row = 1; row <= m_state.RecordCount - 1; ++row) {
+        for (int col = 0; col < ListTexts::ColumnCount; ++col)
+            m_ui.MSFGrid->setTextMatrix(row, col, QString());
+    }
+}
+
+void LedgerWindow::cmd_Show_Click()
+{
+    RequireRecords();
+    if (m_vars.NoRecordFlag)
+        return;
+    const std::optional<qint32> count = countDataFile();
+    if (!count)
+        return;
+    m_state.RecordCount = *count;
+    FillGrid();
+    applyCommandState(CommandState::Shown);
+}

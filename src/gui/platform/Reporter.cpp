@@ -1,0 +1,44 @@
+#include "gui/platform/Reporter.h"
+
+#include "gui/platform/Controls.h"
+#include "gui/platform/FormColors.h"
+
+#include <QWidget>
+
+Reporter::Reporter(Dialogs& dialogs, QWidget* window, int& answer)
+    : m_dialogs(dialogs), m_window(window), m_answer(answer)
+{}
+
+void Reporter::refuse(const QString& text, const QString& title)
+{
+    m_dialogs.beep();
+    tell(text, title);
+}
+
+void Reporter::tell(const QString& text, const QString& title)
+{
+    m_answer =
+        m_dialogs.messageBox(m_window, text, Dialogs::Buttons::Ok, Dialogs::Icon::Warning, title);
+}
+
+int Reporter::ask(const QString& text, const QString& title, Dialogs::Buttons buttons)
+{
+    m_answer = m_dialogs.messageBox(m_window, text, buttons, Dialogs::Icon::Warning, title);
+    return m_answer;
+}
+
+void Reporter::reportOnField(QWidget* field, const QString& text, const QString& title,
+                             const std::function<void()>& afterRead)
+{
+    if (field == nullptr) {
+        refuse(text, title);
+        return;
+    }
+    m_dialogs.beep();
+    Controls::setBackground(field, FormColors::Marking);
+    tell(text, title);
+    if (afterRead)
+        afterRead();
+    Controls::setBackground(field, FormColors::Entry);
+    field->setFocus(Qt::OtherFocusReason);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "gui/platform/Dialogs.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// How a window speaks to the user: every message box of a window goes through one of these,
+// and its answer is kept in the window's Answer. A refusal beeps first; a message about one
+// field marks that field while the box is on screen and gives it the focus afterwards.
+class Reporter final {
+public:
+    Reporter(Dialogs& dialogs, QWidget* window, int& answer);
+
+    // Beep, then the message with OK and the warning icon.
+    void refuse(const QString& text, const QString& title);
+    // The message with OK and the warning icon, without a beep.
+    void tell(const QString& text, const QString& title);
+    // A question; returns the answer (only Yes consents).
+    int ask(const QString& text, const QString& title,
+            Dialogs::Buttons buttons = Dialogs::Buttons::YesNo);
+
+    // Beep, the field in the marking colour, the message, then afterRead (e.g. clearing the
+    // field), the field back in the entry colour, and the focus into it.
+    void reportOnField(QWidget* field, const QString& text, const QString& title,
+                       const std::function<void()>& afterRead = {});
+
+private:
+    Dialogs& m_dialogs;
+    QWidget* m_window;
+    int& m_answer;
+};

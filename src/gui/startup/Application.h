@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/startup/HelpPage.h"
+#include "core/store/DataFolder.h"
+#include "core/store/SharedState.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class Dialogs;
+class InstanceLock;
+class LedgerWindow;
+class OfficeWindow;
+class PreviewWindow;
+class QWidget;
+class WebBrowserWindow;
+
+// One run of the program: the shared state, the dialogs, the data folder and the windows, and
+// the order in which the windows appear. The intro window comes first; when it goes away the
+// office window and the help window open. The run ends when its last window closes.
+class Application final : public QObject {
+    Q_OBJECT
+
+public:
+    Application(DataFolder folder, std::unique_ptr<Dialogs> dialogs, HelpPage helpPage,
+                QObject* parent = nullptr);
+    ~Application() override;
+
+    // What main() does once QApplication exists; returns the exit code.
+    static int run(const QStringList& arguments);
+    // The text of "miltona --help": the options, the data folder these arguments choose and
+    // where this program finds its manual.
+    static QString usage(const DataFolder& folder, const HelpPage& helpPage);
+
+    // Makes sure of the data folder, takes it for this run and shows the intro window. False,
+    // after telling the user why, when the folder cannot be used (another copy holds it).
+    bool start();
+
+    SharedState& state() { return m_state; }
+    const DataFolder& folder() const { return m_folder; }
+    Dialogs& dialogs() { return *m_dialogs; }
+    PreviewWindow& preview() { return *m_preview; }
+    WebBrowserWindow& browser() { return *m_browser; }
+    OfficeWindow& office() { return *m_office; }
+    LedgerWindow& ledger() { return *m_ledger; }
+
+private:
+    void previewUnloaded();
+    void startPressed();
+    static void bringToFront(QWidget& window);
+    void placeBrowser();
+
+    SharedState m_state;
+    DataFolder m_folder;
+    std::unique_ptr<Dialogs> m_dialogs;
+    std::unique_ptr<InstanceLock> m_lock;
+    std::unique_ptr<LedgerWindow> m_ledger;
+    std::unique_ptr<OfficeWindow> m_office;
+    std::unique_ptr<WebBrowserWindow> m_browser;
+    std::unique_ptr<PreviewWindow> m_preview;
+};

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/store/LedgerFile.h"
+#include "gui/ledger/LedgerWindow.h"
+#include "gui/platform/ListGrid.h"
+#include "support/SampleRecords.h"
+#include "support/ScriptedDialogs.h"
+#include "support/Typing.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// A ledger window on its own temporary data folder, with scripted dialogs.
+class LedgerFixture final {
+public:
+    LedgerFixture() : folder(dir.path())
+    {
+        // A box nobody scripted an answer for fails the test at once.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^ScriptedDialogs:")));
+        state.OfficeKind = true;
+        setPeriod(15, 4, 1, 16, 3, 31);
+    }
+
+    void setPeriod(qint16 fromYear, qint16 fromMonth, qint16 fromDay, qint16 toYear, qint16 toMonth,
+                   qint16 toDay)
+    {
+        state.period.PeriodFromYear = fromYear;
+        state.period.PeriodFromMonth = fromMonth;
+        state.period.PeriodFromDay = fromDay;
+        state.period.PeriodToYear = toYear;
+        state.period.PeriodToMonth = toMonth;
+        state.period.PeriodToDay = toDay;
+    }
+
+    // Opens the window the way the office window does, and makes it the active window so that
+    // focus changes happen as they do for a user.
+    LedgerWindow* open()
+    {
+        window = std::make_unique<LedgerWindow>(state, folder, dialogs);
+        window->load();
+        QApplication::setActiveWindow(window.get());
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qWarning("the ledger window did not become active");
+        return window.get();
+    }
+
+    const LedgerWindowUi& ui() const { return window->ui(); }
+
+    void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    void type(QLineEdit* box, const QString& text) { Typing::type(box, text); }
+
+    QByteArray dataBytes() const { return bytesOf(folder.dataFile()); }
+    QByteArray backupBytes() const { return bytesOf(folder.backupFile()); }
+
+    static QByteArray bytesOf(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Writes records to a ledger file; the files of a test are made with the store.
+    static void writeRecords(const QString& path, const QList<LedgerRecord>& records)
+    {
+        const LedgerFile file(path);
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            const Status written = file.write(static_cast<qint32>(i + 1), records[i]);
+            QVERIFY2(written.ok(), qPrintable(written.reason()));
+        }
+    }
+
+    static LedgerRecord record(qint32 turnNum, const QString& name, qint16 deleted = 0)
+    {
+        return SampleRecords::record(turnNum, name, deleted);
+    }
+
+    QTemporaryDir dir;
+    DataFolder folder;
+    SharedState state;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<LedgerWindow> window;
+};
