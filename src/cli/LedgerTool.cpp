@@ -301,11 +301,9 @@ int LedgerTool::exportCsv(const QString& path, const QString& outPath, bool with
     for (const LedgerRecord& record : recordsOf(bytes.value()))
         gridRows << ListTexts::rowTexts(record);
 
-    const Result<QByteArray> csv = CsvExport::build(
-        gridRows, withDeleted ? CsvExport::Variant::WithDeleted : CsvExport::Variant::LiveOnly);
-    if (!csv.ok())
-        return fail(csv.reason());
-    const Status written = CsvExport::write(outPath, csv.value());
+    const Status written = CsvExport::exportRows(
+        gridRows, withDeleted ? CsvExport::Variant::WithDeleted : CsvExport::Variant::LiveOnly,
+        outPath);
     if (!written.ok())
         return fail(written.reason());
     return Success;

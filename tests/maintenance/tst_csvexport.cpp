@@ -105,6 +105,8 @@ private slots:
     void writeEmptyBytesCreatesEmptyFile();
     void writeToMissingFolderFails();
     void failedWriteLeavesExistingFileAlone();
+
+    void exportRowsWritesOrTellsWhy();
 };
 
 void TestCsvExport::withDeletedKeepsEveryRow()
@@ -348,6 +350,32 @@ void TestCsvExport::failedWriteLeavesExistingFileAlone()
         QSKIP("folder permissions are not enforced for this user");
     QCOMPARE(fileBytes(path), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"out.csv"_s});
+}
+
+void TestCsvExport::exportRowsWritesOrTellsWhy()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"out.csv"_s);
+    QVERIFY(CsvExport::exportRows(threeRecordGrid(), CsvExport::Variant::LiveOnly, path).ok());
+    const QList<QByteArray> written = lines(fileBytes(path));
+    QCOMPARE(written.size(), 2);
+    QCOMPARE(fields(written[0]).first(), u"1"_s);
+    QCOMPARE(fields(written[1]).first(), u"3"_s);
+
+    // Nothing is written when a text cannot be stored; the file keeps what it held.
+    QList<QStringList> unencodable = threeRecordGrid();
+    unencodable[1][14] = u"😀"_s;
+    const Status refused =
+        CsvExport::exportRows(unencodable, CsvExport::Variant::WithDeleted, path);
+    QVERIFY(!refused.ok());
+    QVERIFY2(refused.reason().contains(u"1行目"_s), qPrintable(refused.reason()));
+    QCOMPARE(lines(fileBytes(path)), written);
+
+    const Status missing = CsvExport::exportRows(threeRecordGrid(), CsvExport::Variant::LiveOnly,
+                                                 dir.filePath(u"missing/out.csv"_s));
+    QVERIFY(!missing.ok());
+    QVERIFY(missing.reason().contains(QDir::toNativeSeparators(dir.filePath(u"missing"_s))));
 }
 
 QTEST_GUILESS_MAIN(TestCsvExport)

@@ -63,4 +63,12 @@ Status write(const QString& path, const QByteArray& bytes)
     return WholeFile::replace(path, bytes);
 }
 
+Status exportRows(const QList<QStringList>& gridRows, Variant variant, const QString& path)
+{
+    const Result<QByteArray> bytes = build(gridRows, variant);
+    if (!bytes.ok())
+        return bytes.status();
+    return write(path, bytes.value());
+}
+
 } // namespace CsvExport

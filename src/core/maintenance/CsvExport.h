@@ -25,4 +25,8 @@ Result<QByteArray> build(const QList<QStringList>& gridRows, Variant variant);
 // and the old file, if any, as it was.
 Status write(const QString& path, const QByteArray& bytes);
 
+// The export as the ledger window and the command-line tool make it: the rows built into one
+// variant and written to path, or the reason it could not be.
+Status exportRows(const QList<QStringList>& gridRows, Variant variant, const QString& path);
+
 } // namespace CsvExport

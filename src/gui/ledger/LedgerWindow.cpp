@@ -109,6 +109,16 @@ LedgerWindow::LedgerWindow(SharedState& state, const DataFolder& folder, Dialogs
     onClick(m_ui.cmd_Next, &LedgerWindow::cmd_Next_Click);
     onClick(m_ui.cmd_Last, &LedgerWindow::cmd_Last_Click);
     onClick(m_ui.cmd_Close, &LedgerWindow::cmd_Close_Click);
+    onClick(m_ui.cmd_Delete, &LedgerWindow::cmd_Delete_Click);
+    onClick(m_ui.cmd_FindAppoint, &LedgerWindow::cmd_FindAppoint_Click);
+    onClick(m_ui.cmd_Find, &LedgerWindow::cmd_Find_Click);
+    onClick(m_ui.cmd_Cancel, &LedgerWindow::cmd_Cancel_Click);
+    onClick(m_ui.cmd_Renew, &LedgerWindow::cmd_Renew_Click);
+    onClick(m_ui.cmd_CSV, &LedgerWindow::cmd_CSV_Click);
+    onClick(m_ui.cmd_Open, &LedgerWindow::cmd_Open_Click);
+    onClick(m_ui.cmd_Return, &LedgerWindow::cmd_Return_Click);
+    onClick(m_ui.cmd_AllOpen, &LedgerWindow::cmd_AllOpen_Click);
+    onClick(m_ui.cmd_Back, &LedgerWindow::cmd_Back_Click);
     // A user's click runs the option's behaviour; setting the option from code does not, so
     // ShowRecord and the new command call the handlers themselves.
     connect(m_ui.opt_Corporation, &QRadioButton::clicked, this,
@@ -159,8 +169,7 @@ void LedgerWindow::Form_Load()
     Controls::fillCombo(m_ui.cmb_ChargeNm, names, QString());
 
     applyCommandState(CommandState::Loaded);
-    m_ui.txt_find[0]->setEnabled(false);
-    m_ui.txt_find[1]->setEnabled(false);
+    setRangeBoxes(false);
 
     ClearEntry();
     SetYearBasis();
@@ -238,6 +247,10 @@ void LedgerWindow::applyCommandState(CommandState state)
         WidgetStates::apply(m_ui, std::span<const Row>(LoadedState));
         return;
     }
+    if (const std::span<const Row> rows = maintenanceRows(state); !rows.empty()) {
+        WidgetStates::apply(m_ui, rows);
+        return;
+    }
     for (const RegistrationRow& row : RegistrationStates) {
         const bool enabled = state == CommandState::NewEntry     ? row.afterAddnew
                              : state == CommandState::Registered ? row.afterRegist
@@ -248,7 +261,13 @@ void LedgerWindow::applyCommandState(CommandState state)
 
 std::optional<qint32> LedgerWindow::countDataFile()
 {
-    const Result<qint32> count = LedgerFile(m_folder.dataFile()).count();
+    return countLedger(m_folder.dataFile(), LedgerFile::WhenMissing::Create);
+}
+
+std::optional<qint32> LedgerWindow::countLedger(const QString& path,
+                                                LedgerFile::WhenMissing missing)
+{
+    const Result<qint32> count = LedgerFile(path).count(missing);
     if (!count.ok()) {
         reportFailure(count.reason());
         return std::nullopt;

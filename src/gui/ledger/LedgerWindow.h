@@ -3,20 +3,23 @@
 #include "core/entry/EntryForm.h"
 #include "core/entry/EntryProblem.h"
 #include "core/ledger/LedgerWindowVariables.h"
+#include "core/maintenance/ReferenceBounds.h"
 #include "core/store/DataFolder.h"
+#include "core/store/LedgerFile.h"
 #include "core/store/LedgerRecord.h"
 #include "core/store/SharedState.h"
 #include "gui/ledger/LedgerWindowUi.h"
 #include "gui/platform/Dialogs.h"
 #include "gui/platform/Reporter.h"
+#include "gui/platform/WidgetStates.h"
 
 #include <QWidget>
 
 #include <memory>
 #include <optional>
+#include <span>
 
 class FileDialogComponent;
-class LedgerFile;
 
 // The ledger window (frmDisposalNote): the entry panel and its commands above, the list of all
 // records of the shown file below. The object lives for the whole run; load() runs the load
@@ -38,6 +41,9 @@ public:
 signals:
     // The window has closed after its closing question was answered Yes.
     void unloaded();
+    // The year-end renewal has made the data file a year file: the office window is to open,
+    // whether or not this window closed.
+    void yearClosed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -85,8 +91,18 @@ private:
         NewEntry,   // after 新規: only 登録
         Registered, // after 登録: only 表示, until it recounts the data file
         Shown,      // after 表示: every command again
+        // the search
+        RangeAppointed, // after 検索指定: the range boxes open, 検　索 waits
+        RangeMarked,    // after 検　索: only 解　除 until the marks are released
+        RangeReleased,  // after 解　除
+        // the views of other files and the way back
+        YearFileOpened, // 読　込(一期間) with a file chosen: nothing that writes or closes the year
+        YearFileReturned,   // 戻　る from the year-file view
+        AllPeriodsOpened,   // 読　込(全期間)
+        AllPeriodsReturned, // 戻　る from the all-periods view
     };
     void applyCommandState(CommandState state);
+    static std::span<const WidgetStates::Row<LedgerWindowUi>> maintenanceRows(CommandState state);
 
     // list
     void FillGrid();
@@ -105,11 +121,45 @@ private:
     void cmd_Next_Click();
     void cmd_Last_Click();
 
+    // deletion
+    void cmd_Delete_Click();
+    std::optional<ReferenceBounds> deletionBounds(qint32 dataCount);
+
+    // search
+    void cmd_FindAppoint_Click();
+    void cmd_Find_Click();
+    void cmd_Cancel_Click();
+    void setRangeBoxes(bool open);
+    void markRange(qint32 firstRow, qint32 lastRow);
+
+    // year-end renewal
+    void cmd_Renew_Click();
+
+    // CSV export
+    void cmd_CSV_Click();
+    void ExportCsv();
+    QList<QStringList> gridRows() const;
+
+    // views of other files
+    void cmd_Open_Click();
+    void cmd_Return_Click();
+    void cmd_AllOpen_Click();
+    void cmd_Back_Click();
+    void emptyWindow();
+    void showEmptyView();
+    void openDataView();
+    // Counts the file of the view and shows its first record and its list; false after a
+    // message when the file cannot be counted.
+    bool openView(ViewMode mode, LedgerFile::WhenMissing missing);
+
     // messages
     void reportFailure(const QString& reason);
 
-    // The record count of the data file; nothing, after a message, when it cannot be used.
+    // The record count of a ledger file; nothing, after a message, when it cannot be used.
+    std::optional<qint32> countLedger(const QString& path, LedgerFile::WhenMissing missing);
     std::optional<qint32> countDataFile();
+    // The record count of the file the window shows; 0 for a year-file view without a file.
+    std::optional<qint32> countShownFile();
     QString shownFilePath() const;
     std::unique_ptr<LedgerFile> shownFile() const;
 

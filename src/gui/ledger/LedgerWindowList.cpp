@@ -49,10 +49,15 @@ void LedgerWindow::FillGrid()
     }
 
     // One read of the whole file rather than one open per record: a full ledger has 32,766.
+    // An empty list reads nothing, so a view of no file or of a data file just closed into a
+    // year file fills without one; its one body row is empty.
     m_state.CurrentRecord = 1;
     QString failure;
-    const Result<QList<LedgerRecord>> read = LedgerFile(shownFilePath()).readRecords(1, records);
-    if (read.ok()) {
+    if (records == 0) {
+        grid->setRowTexts(1, QStringList(ListTexts::ColumnCount, QString()));
+    } else if (const Result<QList<LedgerRecord>> read =
+                   LedgerFile(shownFilePath()).readRecords(1, records);
+               read.ok()) {
         for (int row = 1; row <= records; ++row)
             grid->setRowTexts(row, ListTexts::rowTexts(read.value()[row - 1]));
     } else {
@@ -83,10 +88,14 @@ void LedgerWindow::cmd_Show_Click()
     RequireRecords();
     if (m_vars.NoRecordFlag)
         return;
-    const std::optional<qint32> count = countDataFile();
+    // Another file shown (a year file, the history) is counted and listed itself, never read
+    // past its end, and keeps the commands of its view switched off.
+    const std::optional<qint32> count = countShownFile();
     if (!count)
         return;
     m_state.RecordCount = *count;
     FillGrid();
     applyCommandState(CommandState::Shown);
+    if (m_vars.ViewMode == ViewMode::YearFileView)
+        applyCommandState(CommandState::YearFileOpened);
 }

@@ -9,16 +9,15 @@ Reporter::Reporter(Dialogs& dialogs, QWidget* window, int& answer)
     : m_dialogs(dialogs), m_window(window), m_answer(answer)
 {}
 
-void Reporter::refuse(const QString& text, const QString& title)
+void Reporter::refuse(const QString& text, const QString& title, Dialogs::Icon icon)
 {
     m_dialogs.beep();
-    tell(text, title);
+    tell(text, title, icon);
 }
 
-void Reporter::tell(const QString& text, const QString& title)
+void Reporter::tell(const QString& text, const QString& title, Dialogs::Icon icon)
 {
-    m_answer =
-        m_dialogs.messageBox(m_window, text, Dialogs::Buttons::Ok, Dialogs::Icon::Warning, title);
+    m_answer = m_dialogs.messageBox(m_window, text, Dialogs::Buttons::Ok, icon, title);
 }
 
 int Reporter::ask(const QString& text, const QString& title, Dialogs::Buttons buttons)
@@ -28,7 +27,7 @@ int Reporter::ask(const QString& text, const QString& title, Dialogs::Buttons bu
 }
 
 void Reporter::reportOnField(QWidget* field, const QString& text, const QString& title,
-                             const std::function<void()>& afterRead)
+                             const std::function<void()>& afterRead, const QColor& normal)
 {
     if (field == nullptr) {
         refuse(text, title);
@@ -39,6 +38,6 @@ void Reporter::reportOnField(QWidget* field, const QString& text, const QString&
     tell(text, title);
     if (afterRead)
         afterRead();
-    Controls::setBackground(field, FormColors::Entry);
+    Controls::setBackground(field, normal);
     field->setFocus(Qt::OtherFocusReason);
 }

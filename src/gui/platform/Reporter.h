@@ -1,7 +1,9 @@
 #pragma once
 
 #include "gui/platform/Dialogs.h"
+#include "gui/platform/FormColors.h"
 
+#include <QColor>
 #include <QString>
 
 #include <functional>
@@ -15,18 +17,22 @@ class Reporter final {
 public:
     Reporter(Dialogs& dialogs, QWidget* window, int& answer);
 
-    // Beep, then the message with OK and the warning icon.
-    void refuse(const QString& text, const QString& title);
-    // The message with OK and the warning icon, without a beep.
-    void tell(const QString& text, const QString& title);
+    // Beep, then the message with OK and the warning icon (or the icon given).
+    void refuse(const QString& text, const QString& title,
+                Dialogs::Icon icon = Dialogs::Icon::Warning);
+    // The message with OK and the warning icon (or the icon given), without a beep.
+    void tell(const QString& text, const QString& title,
+              Dialogs::Icon icon = Dialogs::Icon::Warning);
     // A question; returns the answer (only Yes consents).
     int ask(const QString& text, const QString& title,
             Dialogs::Buttons buttons = Dialogs::Buttons::YesNo);
 
     // Beep, the field in the marking colour, the message, then afterRead (e.g. clearing the
-    // field), the field back in the entry colour, and the focus into it.
+    // field), the field back in its normal colour (the entry colour unless given), and the focus
+    // into it.
     void reportOnField(QWidget* field, const QString& text, const QString& title,
-                       const std::function<void()>& afterRead = {});
+                       const std::function<void()>& afterRead = {},
+                       const QColor& normal = FormColors::Entry);
 
 private:
     Dialogs& m_dialogs;

@@ -28,6 +28,7 @@ Application::Application(DataFolder folder, std::unique_ptr<Dialogs> dialogs, He
     connect(m_preview.get(), &PreviewWindow::started, this, &Application::startPressed);
     // The windows never hold each other: the way from one to the next runs through here.
     connect(m_office.get(), &OfficeWindow::wentOnToLedger, m_ledger.get(), &LedgerWindow::load);
+    connect(m_ledger.get(), &LedgerWindow::yearClosed, m_office.get(), &OfficeWindow::load);
 }
 
 Application::~Application() = default;

@@ -1,0 +1,74 @@
+#include "core/maintenance/OwnFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+std::filesystem::path fsPath(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+// Windows and macOS file systems find a file whatever the case of its name; the others do not.
+constexpr Qt::CaseSensitivity FileNameCase =
+#if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
+    Qt::CaseInsensitive;
+#else
+    Qt::CaseSensitive;
+#endif
+
+QString resolved(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? QDir::cleanPath(info.absolutePath()) : folder) + u'/' +
+           info.fileName();
+}
+
+} // namespace
+
+namespace OwnFiles {
+
+bool sameFile(const QString& a, const QString& b)
+{
+    // Two names of one existing file (a hard link too) are the same file whatever they read.
+    std::error_code error;
+    if (std::filesystem::equivalent(fsPath(a), fsPath(b), error) && !error)
+        return true;
+    return resolved(a).compare(resolved(b), FileNameCase) == 0;
+}
+
+std::optional<QString> refusal(const QString& chosen, const DataFolder& folder,
+                               const QString& target)
+{
+    const struct {
+        QString path;
+        QString what;
+    } ownFiles[]{
+        {folder.dataFile(), u"データファイル"_s},
+        {folder.backupFile(), u"バックアップファイル"_s},
+        {folder.officeFile(), u"事務所データのファイル"_s},
+    };
+    for (const auto& own : ownFiles) {
+        if (sameFile(chosen, own.path))
+            return u"「%1」はミルトナの%2（%3）です。%4には別の名前を指定して下さい。"_s.arg(
+                QDir::toNativeSeparators(chosen), own.what, QFileInfo(own.path).fileName(), target);
+    }
+    return std::nullopt;
+}
+
+} // namespace OwnFiles

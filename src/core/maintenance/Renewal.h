@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/store/LedgerFile.h"
+#include "core/store/Result.h"
+
+#include <QString>
+
+// The year-end renewal: the data file becomes a year file of the user's choosing and is then
+// deleted, so the next period starts with an empty book.
+namespace Renewal {
+
+// Copies the data file to yearPath and reads the copy back: the data file may be deleted only
+// when this succeeds, that is when the year file holds exactly the data file's bytes.
+Status copyYear(const LedgerFile& data, const QString& yearPath);
+
+// Deletes the data file after a good copy.
+Status removeDataFile(const LedgerFile& data, const QString& yearPath);
+
+} // namespace Renewal

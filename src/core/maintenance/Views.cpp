@@ -1,0 +1,21 @@
+#include "core/maintenance/Views.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace Views {
+
+std::optional<QString> openRefusal(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!info.exists())
+        return u"ファイル「%1」が見つかりません。ファイル名を確かめて下さい。"_s.arg(shown);
+    if (!info.isFile())
+        return u"「%1」はファイルではないため読み込めません。"_s.arg(shown);
+    return std::nullopt;
+}
+
+} // namespace Views

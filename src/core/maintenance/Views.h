@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Switching the ledger window to another file of records: a year file, or the backup file.
+namespace Views {
+
+// Why the path chosen in the open dialog cannot be viewed, or nothing. Only an existing regular
+// file is read: viewing never creates a year file.
+std::optional<QString> openRefusal(const QString& path);
+
+} // namespace Views

@@ -1,0 +1,111 @@
+// 削　除: a record of the data file is marked deleted. It keeps its place and every field; only
+// its deletion flag becomes 1, and the list hides its row.
+#include "gui/ledger/LedgerWindow.h"
+
+#include "core/ledger/ListTexts.h"
+#include "core/maintenance/Deletion.h"
+#include "gui/platform/DialogAnswer.h"
+#include "gui/platform/ListGrid.h"
+#include "gui/platform/MessageTitles.h"
+
+#include <QLineEdit>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString& titleOf(const Deletion::Problem& problem)
+{
+    return problem.kind == Deletion::Problem::Kind::InputError ? MessageTitles::InputError
+                                                               : MessageTitles::OperationError;
+}
+
+} // namespace
+
+void LedgerWindow::cmd_Delete_Click()
+{
+    RequireRecords();
+    if (m_vars.NoRecordFlag)
+        return;
+    // Only the data file takes deletions; a year file or the history shown here is not it.
+    if (m_vars.ViewMode != ViewMode::DataView) {
+        m_report.refuse(u"過去のデータは削除できません。「戻　る」ボタンで現在のデータに戻して"
+                        u"下さい。"_s,
+                        MessageTitles::OperationError);
+        return;
+    }
+    if (m_report.ask(u"レコードを削除するとレコードにあるすべてのフィールドの値が失われます。\n"
+                     u"よろしいですか。"_s,
+                     MessageTitles::ConfirmMessage) != DialogAnswer::Yes)
+        return;
+    const QString typed =
+        m_dialogs.inputBox(this, u"削除する整理番号を入力して下さい。"_s, u"レコード削除"_s);
+
+    const auto refuse = [this](const Deletion::Problem& problem) {
+        m_report.refuse(problem.message, titleOf(problem),
+                        problem.withIcon ? Dialogs::Icon::Warning : Dialogs::Icon::None);
+    };
+    const std::variant<double, Deletion::Problem> value = Deletion::typedNumber(typed);
+    if (const auto* problem = std::get_if<Deletion::Problem>(&value)) {
+        refuse(*problem);
+        return;
+    }
+    // A data file that has gone is reported, not created again empty.
+    const std::optional<qint32> dataCount =
+        countLedger(m_folder.dataFile(), LedgerFile::WhenMissing::Fail);
+    if (!dataCount)
+        return;
+    const std::optional<ReferenceBounds> bounds = deletionBounds(*dataCount);
+    if (!bounds)
+        return;
+    const std::variant<qint32, Deletion::Problem> k =
+        Deletion::recordNumber(std::get<double>(value), *bounds, *dataCount);
+    if (const auto* problem = std::get_if<Deletion::Problem>(&k)) {
+        refuse(*problem);
+        return;
+    }
+    const qint32 record = std::get<qint32>(k);
+
+    const LedgerFile data(m_folder.dataFile());
+    const Result<LedgerRecord> read = data.read(record);
+    if (!read.ok()) {
+        reportFailure(read.reason());
+        return;
+    }
+    if (!ShowRecord(static_cast<qint16>(record)))
+        return;
+    m_ui.txt_Delete->setText(u"1"_s);
+    if (const Status written = Deletion::writeDeleted(data, record, read.value()); !written.ok()) {
+        // The panel carries the flag the file still holds, so an amendment keeps it.
+        m_ui.txt_Delete->setText(QString::number(read.value().Deleted));
+        reportFailure(written.reason());
+        return;
+    }
+
+    // A list that did not hold the data file's records is rebuilt from the file's count.
+    if (m_state.RecordCount == *dataCount && m_ui.MSFGrid->rows() == *dataCount + 1)
+        ClearGrid();
+    m_state.RecordCount = *dataCount;
+    FillGrid();
+    RefreshHighlight();
+}
+
+std::optional<ReferenceBounds> LedgerWindow::deletionBounds(qint32 dataCount)
+{
+    // The list's first and last reference numbers, while it holds a row for every record of
+    // the data file; otherwise the file's own.
+    const qint32 rows = m_state.RecordCount;
+    if (rows >= 1 && rows == dataCount && m_ui.MSFGrid->rows() == rows + 1) {
+        if (const std::optional<ReferenceBounds> listed = ReferenceBounds::fromTexts(
+                m_ui.MSFGrid->textMatrix(1, ListTexts::TurnNumColumn),
+                m_ui.MSFGrid->textMatrix(rows, ListTexts::TurnNumColumn)))
+            return listed;
+    }
+    const Result<ReferenceBounds> stored =
+        Deletion::boundsFromFile(LedgerFile(m_folder.dataFile()), dataCount);
+    if (!stored.ok()) {
+        reportFailure(stored.reason());
+        return std::nullopt;
+    }
+    return stored.value();
+}

@@ -1,0 +1,66 @@
+// CSV: the list as it stands, written to a file the user names. The export copies the list's
+// texts, whichever file the window shows; it reads no ledger file.
+#include "gui/ledger/LedgerWindow.h"
+
+#include "core/ledger/ListTexts.h"
+#include "core/maintenance/CsvExport.h"
+#include "core/maintenance/OwnFiles.h"
+#include "gui/platform/DialogAnswer.h"
+#include "gui/platform/FileDialogComponent.h"
+#include "gui/platform/ListGrid.h"
+#include "gui/platform/MessageTitles.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+void LedgerWindow::cmd_CSV_Click()
+{
+    RequireRecords();
+    if (m_vars.NoRecordFlag)
+        return;
+    if (m_report.ask(u"DataのすべてがGridに表示されていますか。"_s, MessageTitles::Confirm) !=
+        DialogAnswer::Yes) {
+        m_report.refuse(u"「表示」ボタンを押して下さい。"_s, MessageTitles::OperationError);
+        return;
+    }
+    ExportCsv();
+}
+
+void LedgerWindow::ExportCsv()
+{
+    const CsvExport::Variant variant =
+        m_report.ask(u"削除したDataも表示しますか。"_s, MessageTitles::Confirm) == DialogAnswer::Yes
+            ? CsvExport::Variant::WithDeleted
+            : CsvExport::Variant::LiveOnly;
+
+    m_cmnDlog->setCancelError(true);
+    m_cmnDlog->setDialogTitle(u"Dataの保存"_s);
+    m_cmnDlog->setFilter(u"csvﾃﾞｰﾀ(*.csv)|*.csv"_s);
+    if (m_cmnDlog->ShowSave() == FileDialogComponent::Outcome::Cancelled)
+        return;
+    const QString path = m_cmnDlog->fileName();
+    if (const std::optional<QString> refusal =
+            OwnFiles::refusal(path, m_folder, u"CSVファイル"_s)) {
+        m_report.refuse(*refusal, MessageTitles::OperationError);
+        return;
+    }
+    if (const Status written = CsvExport::exportRows(gridRows(), variant, path); !written.ok())
+        reportFailure(written.reason());
+}
+
+QList<QStringList> LedgerWindow::gridRows() const
+{
+    // The header row and the record rows, never past the rows the list has: a list that was not
+    // rebuilt after a registration holds fewer than the count.
+    const ListGrid* grid = m_ui.MSFGrid;
+    const qint32 last = std::min<qint32>(m_state.RecordCount, grid->rows() - 1);
+    QList<QStringList> rows;
+    rows.reserve(last + 1);
+    for (qint32 row = 0; row <= last; ++row) {
+        QStringList texts;
+        texts.reserve(ListTexts::ColumnCount);
+        for (int col = 0; col < ListTexts::ColumnCount; ++col)
+            texts << grid->textMatrix(row, col);
+        rows << texts;
+    }
+    return rows;
+}

@@ -1,0 +1,127 @@
+// 読　込(一期間), 読　込(全期間) and their 戻　る: the window shows a year file or the backup
+// file's history of every period instead of the data file, and comes back to the data file.
+#include "gui/ledger/LedgerWindow.h"
+
+#include "core/maintenance/Views.h"
+#include "gui/platform/FileDialogComponent.h"
+#include "gui/platform/ListGrid.h"
+#include "gui/platform/MessageTitles.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QColor Unmarked(255, 255, 255);
+
+} // namespace
+
+void LedgerWindow::cmd_Open_Click()
+{
+    emptyWindow();
+    m_vars.ViewMode = ViewMode::YearFileView;
+    m_cmnDlog->setCancelError(true);
+    m_cmnDlog->setDialogTitle(u"Dataの読込"_s);
+    m_cmnDlog->setFilter(u"datﾃﾞｰﾀ(*.dat)|*.dat"_s);
+    // The window is emptied already: after a cancel or a refused name it shows no file at all,
+    // and every command finds no record in it.
+    if (m_cmnDlog->ShowOpen() == FileDialogComponent::Outcome::Cancelled) {
+        showEmptyView();
+        return;
+    }
+    const QString path = m_cmnDlog->fileName();
+    if (const std::optional<QString> refusal = Views::openRefusal(path)) {
+        showEmptyView();
+        m_report.refuse(*refusal, MessageTitles::OperationError);
+        return;
+    }
+    m_vars.OpenPath = path;
+    if (!openView(ViewMode::YearFileView, LedgerFile::WhenMissing::Fail))
+        return;
+    RefreshHighlight();
+    applyCommandState(CommandState::YearFileOpened);
+}
+
+void LedgerWindow::cmd_Return_Click()
+{
+    emptyWindow();
+    openDataView();
+    applyCommandState(CommandState::YearFileReturned);
+}
+
+void LedgerWindow::cmd_AllOpen_Click()
+{
+    emptyWindow();
+    if (!openView(ViewMode::AllPeriodsView, LedgerFile::WhenMissing::Create))
+        return;
+    applyCommandState(CommandState::AllPeriodsOpened);
+}
+
+void LedgerWindow::cmd_Back_Click()
+{
+    emptyWindow();
+    openDataView();
+    applyCommandState(CommandState::AllPeriodsReturned);
+}
+
+void LedgerWindow::emptyWindow()
+{
+    ClearEntry();
+    ClearGrid();
+    ClearDevision();
+    ResetCombos();
+    m_shown = ShownRecord();
+}
+
+void LedgerWindow::showEmptyView()
+{
+    m_state.RecordCount = 0;
+    FillGrid();
+    // The one body row of an empty list carries no mark of the file shown before.
+    paintRow(1, Unmarked);
+    m_state.CurrentRecord = 0;
+}
+
+bool LedgerWindow::openView(ViewMode mode, LedgerFile::WhenMissing missing)
+{
+    m_vars.ViewMode = mode;
+    const std::optional<qint32> count = countLedger(shownFilePath(), missing);
+    if (!count || *count < 1) {
+        showEmptyView();
+        return count.has_value();
+    }
+    m_state.RecordCount = *count;
+    m_state.CurrentRecord = 1;
+    ShowRecord(1);
+    FillGrid();
+    return true;
+}
+
+void LedgerWindow::openDataView()
+{
+    m_vars.ViewMode = ViewMode::DataView;
+    m_state.RecordCount = countDataFile().value_or(0);
+    if (m_state.RecordCount < 1) {
+        m_state.CurrentRecord = 0;
+    } else {
+        m_state.CurrentRecord = 1;
+        ShowRecord(1);
+    }
+    FillGrid();
+    RefreshHighlight();
+    m_state.CurrentRecord = FindFirstLive(m_vars.FirstLiveRow);
+    // As at the load: the panel shows record 1 when no live row is found among the first rows.
+    if (m_state.RecordCount > 0 &&
+        (m_state.CurrentRecord < 1 || m_state.CurrentRecord > m_state.RecordCount))
+        m_state.CurrentRecord = 1;
+}
+
+std::optional<qint32> LedgerWindow::countShownFile()
+{
+    // A year-file view whose open dialog was cancelled before any file was chosen shows nothing.
+    if (m_vars.ViewMode == ViewMode::YearFileView) {
+        if (m_vars.OpenPath.isEmpty())
+            return 0;
+        return countLedger(m_vars.OpenPath, LedgerFile::WhenMissing::Fail);
+    }
+    return countLedger(shownFilePath(), LedgerFile::WhenMissing::Create);
+}

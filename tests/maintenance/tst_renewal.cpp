@@ -1,0 +1,214 @@
+#include "core/maintenance/OwnFiles.h"
+#include "core/maintenance/Renewal.h"
+#include "core/maintenance/Views.h"
+#include "support/SampleRecords.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+// The year-end renewal's path checks and its copy, and the check of a file chosen for viewing.
+class TestRenewal final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void ownFilesAreRefused_data();
+    void ownFilesAreRefused();
+    void copyIsTheDataFileByteForByte();
+    void failedCopyKeepsTheDataFile();
+    void failedDeletionIsReported();
+    void viewingWantsAnExistingFile_data();
+    void viewingWantsAnExistingFile();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_folderPath;
+    QByteArray m_ledger;
+};
+
+void TestRenewal::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_folderPath = m_dir->filePath(u"Vandrel"_s);
+    QVERIFY(QDir().mkpath(m_folderPath + u"/sub"_s));
+    const DataFolder folder(m_folderPath);
+    const LedgerFile data(folder.dataFile());
+    for (qint32 n = 1; n <= 5; ++n)
+        QVERIFY(data.write(n, SampleRecords::record(n, u"株式会社%1"_s.arg(n), n == 3)).ok());
+    m_ledger = bytesOf(folder.dataFile());
+    QCOMPARE(m_ledger.size(), 5 * 296);
+    QVERIFY(writeFile(folder.backupFile(), m_ledger));
+    QVERIFY(writeFile(folder.officeFile(), "office"));
+}
+
+void TestRenewal::ownFilesAreRefused_data()
+{
+    QTest::addColumn<QString>("chosen"); // relative to the temporary folder
+    QTest::addColumn<QString>("link");   // made as a symbolic link to this target first
+    QTest::addColumn<QString>("refusedAs");
+
+    QTest::newRow("the data file")
+        << u"Vandrel/Vandrel01.dat"_s << QString() << u"データファイル（Vandrel01.dat）"_s;
+    QTest::newRow("the backup file") << u"Vandrel/Vandrel_Bup.dat"_s << QString()
+                                     << u"バックアップファイル（Vandrel_Bup.dat）"_s;
+    QTest::newRow("the office file")
+        << u"Vandrel/OfficeReg.csv"_s << QString() << u"事務所データのファイル（OfficeReg.csv）"_s;
+    QTest::newRow("through ..") << u"Vandrel/sub/../Vandrel01.dat"_s << QString()
+                                << u"データファイル（Vandrel01.dat）"_s;
+    QTest::newRow("through a link to the file")
+        << u"year.dat"_s << u"Vandrel/Vandrel01.dat"_s << u"データファイル（Vandrel01.dat）"_s;
+    QTest::newRow("through a link to the folder") << u"books/Vandrel_Bup.dat"_s << u"Vandrel"_s
+                                                  << u"バックアップファイル（Vandrel_Bup.dat）"_s;
+    QTest::newRow("a new year file beside them") << u"Vandrel/H15.dat"_s << QString() << QString();
+    QTest::newRow("another folder") << u"H15.dat"_s << QString() << QString();
+    QTest::newRow("a new name in a missing folder")
+        << u"missing/Vandrel01.dat"_s << QString() << QString();
+#if !defined(Q_OS_WIN) && !defined(Q_OS_DARWIN)
+    // Case counts where the file system counts it.
+    QTest::newRow("another case") << u"Vandrel/VANDREL01.DAT"_s << QString() << QString();
+#endif
+}
+
+void TestRenewal::ownFilesAreRefused()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, link);
+    QFETCH(QString, refusedAs);
+    const QString path = m_dir->filePath(chosen);
+    if (!link.isEmpty()) {
+        const QString linkName = link.endsWith(u".dat"_s) ? path : QFileInfo(path).absolutePath();
+        QVERIFY(QFile::link(m_dir->filePath(link), linkName));
+    }
+
+    const std::optional<QString> refusal =
+        OwnFiles::refusal(path, DataFolder(m_folderPath), u"年度ファイル"_s);
+    if (refusedAs.isEmpty()) {
+        QVERIFY2(!refusal, qPrintable(refusal.value_or(QString())));
+        return;
+    }
+    QVERIFY(refusal);
+    QCOMPARE(*refusal,
+             u"「%1」はミルトナの%2です。年度ファイルには別の名前を指定して下さい。"_s.arg(
+                 QDir::toNativeSeparators(path), refusedAs));
+}
+
+void TestRenewal::copyIsTheDataFileByteForByte()
+{
+    const DataFolder folder(m_folderPath);
+    const LedgerFile data(folder.dataFile());
+    const QString year = m_dir->filePath(u"処理簿_平成15年度"_s); // no extension is added
+    QVERIFY(writeFile(year, "an older file of that name"));
+
+    const Status copied = Renewal::copyYear(data, year);
+    QVERIFY2(copied.ok(), qPrintable(copied.reason()));
+    QCOMPARE(bytesOf(year), m_ledger);
+    QCOMPARE(bytesOf(folder.dataFile()), m_ledger);
+
+    QVERIFY(Renewal::removeDataFile(data, year).ok());
+    QVERIFY(!QFile::exists(folder.dataFile()));
+    QCOMPARE(bytesOf(folder.backupFile()), m_ledger);
+}
+
+void TestRenewal::failedCopyKeepsTheDataFile()
+{
+    const DataFolder folder(m_folderPath);
+    const QString year = m_dir->filePath(u"missing/H15.dat"_s);
+    const Status copied = Renewal::copyYear(LedgerFile(folder.dataFile()), year);
+    QVERIFY(!copied.ok());
+    QVERIFY2(copied.reason().startsWith(
+                 u"年度更新を中止しました。データファイルはそのまま残っています。\n"_s),
+             qPrintable(copied.reason()));
+    QVERIFY2(copied.reason().contains(QDir::toNativeSeparators(year)), qPrintable(copied.reason()));
+    QVERIFY(!QFile::exists(year));
+    QCOMPARE(bytesOf(folder.dataFile()), m_ledger);
+
+    // A data file that is not there cannot be closed into a year file either.
+    const Status none = Renewal::copyYear(LedgerFile(m_dir->filePath(u"none.dat"_s)),
+                                          m_dir->filePath(u"H15.dat"_s));
+    QVERIFY(!none.ok());
+}
+
+void TestRenewal::failedDeletionIsReported()
+{
+    // A folder standing where the data file should be cannot be deleted as a file.
+    const QString blocked = m_dir->filePath(u"blocked"_s);
+    QVERIFY(QDir().mkpath(blocked + u"/inside"_s));
+    const QString year = m_dir->filePath(u"H15.dat"_s);
+    const Status removed = Renewal::removeDataFile(LedgerFile(blocked), year);
+    QVERIFY(!removed.ok());
+    QVERIFY2(removed.reason().startsWith(
+                 u"年度ファイル「%1」は作成しましたが、データファイルを"
+                 u"削除できませんでした。"_s.arg(QDir::toNativeSeparators(year))),
+             qPrintable(removed.reason()));
+    QVERIFY(QFileInfo(blocked).isDir());
+}
+
+void TestRenewal::viewingWantsAnExistingFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message"); // %1: the path; empty: viewed
+    QTest::newRow("a year file") << u"file"_s << QString();
+    QTest::newRow("an empty file") << u"empty"_s << QString();
+    QTest::newRow("a name that does not exist")
+        << u"missing"_s << u"ファイル「%1」が見つかりません。ファイル名を確かめて下さい。"_s;
+    QTest::newRow("a folder") << u"folder"_s << u"「%1」はファイルではないため読み込めません。"_s;
+#ifdef Q_OS_UNIX
+    QTest::newRow("a pipe") << u"fifo"_s << u"「%1」はファイルではないため読み込めません。"_s;
+#endif
+}
+
+void TestRenewal::viewingWantsAnExistingFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    const QString path = m_dir->filePath(u"H15.dat"_s);
+    if (kind == u"file"_s)
+        QVERIFY(writeFile(path, m_ledger));
+    else if (kind == u"empty"_s)
+        QVERIFY(writeFile(path, QByteArray()));
+    else if (kind == u"folder"_s)
+        QVERIFY(QDir().mkpath(path));
+#ifdef Q_OS_UNIX
+    else if (kind == u"fifo"_s)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
+
+    const std::optional<QString> refusal = Views::openRefusal(path);
+    if (message.isEmpty()) {
+        QVERIFY2(!refusal, qPrintable(refusal.value_or(QString())));
+    } else {
+        QVERIFY(refusal);
+        QCOMPARE(*refusal, message.arg(QDir::toNativeSeparators(path)));
+    }
+    // Looking never makes the file.
+    QCOMPARE(QFileInfo::exists(path), kind != u"missing"_s);
+}
+
+QTEST_GUILESS_MAIN(TestRenewal)
+#include "tst_renewal.moc"
