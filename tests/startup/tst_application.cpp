@@ -1,9 +1,13 @@
 #include "core/startup/InstanceLock.h"
+#include "core/store/LedgerFile.h"
+#include "gui/ledger/LedgerWindow.h"
 #include "gui/office/OfficeWindow.h"
 #include "gui/platform/DialogAnswer.h"
+#include "gui/platform/ListGrid.h"
 #include "gui/startup/Application.h"
 #include "gui/startup/PreviewWindow.h"
 #include "gui/startup/WebBrowserWindow.h"
+#include "support/SampleRecords.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
@@ -51,6 +55,7 @@ private slots:
     void secondCopyOnTheSameFolderIsRefused();
     void folderThatCannotBeMadeIsReported();
     void lockOfAnotherComputerIsAskedAbout();
+    void yearEndLeadsBackThroughTheOfficeWindow();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -241,6 +246,71 @@ void TestApplication::lockOfAnotherComputerIsAskedAbout()
     QVERIFY(!second.application->start());
     QCOMPARE(second.dialogs->lastMessageBox().title, u"操作エラー"_s);
     confirmed.application.reset();
+}
+
+void TestApplication::yearEndLeadsBackThroughTheOfficeWindow()
+{
+    // A saved office (15/4/1 to 16/3/31) and a ledger of five records in both files.
+    QVERIFY(QDir().mkpath(m_data));
+    const DataFolder folder(m_data);
+    QFile office(folder.officeFile());
+    QVERIFY(office.open(QIODevice::WriteOnly));
+    office.write("15\r\n16\r\n4\r\n3\r\n1\r\n31\r\n#TRUE#\r\n\"Tokyo\"\r\n\"Office\"\r\n" +
+                 QByteArray("\"\",").repeated(11) + "\"\"\r\n" +
+                 QByteArray("\"\"\r\n").repeated(12));
+    office.close();
+    for (const QString& path : {folder.dataFile(), folder.backupFile()}) {
+        for (qint32 n = 1; n <= 5; ++n)
+            QVERIFY(LedgerFile(path).write(n, SampleRecords::record(n)).ok());
+    }
+    QFile data(folder.dataFile());
+    QVERIFY(data.open(QIODevice::ReadOnly));
+    const QByteArray closedYear = data.readAll();
+    data.close();
+    const QString year = m_dir->filePath(u"H15.dat"_s);
+
+    Run run(m_data, m_help);
+    QVERIFY(run.application->start());
+    QTest::mouseClick(run.application->preview().cmd_Start(), Qt::LeftButton);
+    OfficeWindow& officeWindow = run.application->office();
+    LedgerWindow& ledger = run.application->ledger();
+    QVERIFY(officeWindow.ui().cmd_Next->isEnabled());
+    QTest::mouseClick(officeWindow.ui().cmd_Next, Qt::LeftButton);
+    QVERIFY(ledger.isVisible());
+    QCOMPARE(run.application->state().RecordCount, 5);
+
+    // 年度更新 closes the ledger window and brings the office window back.
+    run.dialogs->queueAnswer(DialogAnswer::Yes);
+    run.dialogs->queueFileChosen(year);
+    run.dialogs->queueAnswer(DialogAnswer::Yes);
+    QTest::mouseClick(ledger.ui().cmd_Renew, Qt::LeftButton);
+    QVERIFY(!ledger.isVisible());
+    QVERIFY(officeWindow.isVisible());
+    QVERIFY(!QFile::exists(folder.dataFile()));
+
+    // The next period starts on an empty book; the closed year and the history are there to see.
+    QTest::mouseClick(officeWindow.ui().cmd_Next, Qt::LeftButton);
+    QVERIFY(ledger.isVisible());
+    QVERIFY(!officeWindow.isVisible());
+    QCOMPARE(run.application->state().RecordCount, 0);
+    QCOMPARE(ledger.ui().MSFGrid->rows(), 2);
+
+    run.dialogs->queueFileChosen(year);
+    QTest::mouseClick(ledger.ui().cmd_Open, Qt::LeftButton);
+    QCOMPARE(run.application->state().RecordCount, 5);
+    QCOMPARE(ledger.ui().MSFGrid->textMatrix(5, 0), u"5"_s);
+    QTest::mouseClick(ledger.ui().cmd_Return, Qt::LeftButton);
+    QCOMPARE(run.application->state().RecordCount, 0);
+    QTest::mouseClick(ledger.ui().cmd_AllOpen, Qt::LeftButton);
+    QCOMPARE(run.application->state().RecordCount, 5);
+    QTest::mouseClick(ledger.ui().cmd_Back, Qt::LeftButton);
+    QCOMPARE(run.application->state().RecordCount, 0);
+
+    QFile kept(year);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), closedYear);
+    QVERIFY2(!run.dialogs->hasFailures(), qPrintable(run.dialogs->failures().join(u'\n')));
+    QCOMPARE(run.dialogs->pendingAnswers(), 0);
 }
 
 QTEST_MAIN(TestApplication)

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -80,6 +81,32 @@ public:
     static LedgerRecord record(qint32 turnNum, const QString& name, qint16 deleted = 0)
     {
         return SampleRecords::record(turnNum, name, deleted);
+    }
+
+    // count records named R1, R2, ... with reference numbers from firstTurnNum on; the records
+    // at the (1-based) places in deleted are marked deleted.
+    static QList<LedgerRecord> ledger(int count, const QList<int>& deleted = {},
+                                      qint32 firstTurnNum = 1)
+    {
+        QList<LedgerRecord> records;
+        for (int n = 1; n <= count; ++n)
+            records << record(firstTurnNum + n - 1, QStringLiteral("R%1").arg(n),
+                              deleted.contains(n) ? 1 : 0);
+        return records;
+    }
+
+    // Every command button by name: whether it is enabled and whether it is shown.
+    QMap<QString, QString> buttonStates() const
+    {
+        QMap<QString, QString> states;
+        for (const QPushButton* button : window->findChildren<QPushButton*>()) {
+            if (!button->objectName().startsWith(QStringLiteral("cmd_")))
+                continue;
+            states[button->objectName()] =
+                QString::fromLatin1(button->isEnabled() ? "enabled" : "disabled") +
+                QString::fromLatin1(button->isHidden() ? " hidden" : " shown");
+        }
+        return states;
     }
 
     QTemporaryDir dir;

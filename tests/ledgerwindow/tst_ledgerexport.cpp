@@ -1,0 +1,229 @@
+#include "support/LedgerFixture.h"
+
+#include "gui/platform/DialogAnswer.h"
+
+#include <QDir>
+
+using namespace Qt::Literals::StringLiterals;
+using Kind = DialogInteraction::Kind;
+
+namespace {
+
+// Code page 932 bytes of the fifteen heading texts, checked with uconv (windows-932).
+const QByteArray HeaderLine =
+    QByteArray::fromHex("2290ae979d94d48d86222c"                     // 整理番号
+                        "228ded8f9c222c"                             // 削除
+                        "228bc696b18be695aa222c"                     // 業務区分
+                        "22964081458cc2222c"                         // 法・個
+                        "2288cf81408ffa81408ed281408f5a81408f8a222c" // 委　嘱　者　住　所
+                        "2288cf8ffa8ed29640906c96bc81458e8196bc222c" // 委嘱者法人名・氏名
+                        "228bc696b18f88979d944e95aa222c"             // 業務処理年分
+                        "228bc696b18f88979d93e09765222c"             // 業務処理内容
+                        "228bc696b18f88979d222c"                     // 業務処理
+                        "228bc696b18f88979d93fa9574222c"             // 業務処理日付
+                        "2293599574222c"                             // 添付
+                        "2290c596b191e3979d8fd88f9193fa9574222c"     // 税務代理証書日付
+                        "2292539396222c"                             // 担当
+                        "2290c5979d8e6d96bc222c"                     // 税理士名
+                        "2294f5814081408140814081408d6c22"           // 備　　　　　考
+                        "0d0a");
+
+QByteArray quoted(const QByteArray& bytes)
+{
+    return '"' + bytes + '"';
+}
+
+// The line of the sample record R<n> with reference number n, its texts in code page 932 as
+// checked with uconv (windows-932), each padded to its width in characters as the list shows
+// it; withFlag puts the deletion field second.
+QByteArray recordLine(int n, bool deleted, bool withFlag)
+{
+    QList<QByteArray> fields{
+        quoted(QByteArray::number(n)),
+        quoted(QByteArray::fromHex("8250a482528d86")),                      // １､３号
+        quoted(QByteArray::fromHex("9640906c")),                            // 法人
+        quoted(QByteArray::fromHex("938c8b9e9373") + QByteArray(47, ' ')),  // 東京都
+        quoted("R" + QByteArray::number(n) + QByteArray(28, ' ')),          // R<n>
+        quoted(QByteArray::fromHex("95bd90ac3135944e338c8e8afa") + "    "), // 平成15年3月期
+        quoted(QByteArray::fromHex("9640906c90c5905c8d90") + QByteArray(25, ' ')), // 法人税申告
+        quoted(QByteArray::fromHex("8dec90ac") + QByteArray(28, ' ')),             // 作成
+        quoted(QByteArray::fromHex("95bd90ac3135944e358c8e323893fa")), // 平成15年5月28日
+        quoted(QByteArray::fromHex("974c")),                           // 有
+        quoted(QByteArray::fromHex("95bd90ac3135944e358c8e323093fa")), // 平成15年5月20日
+        quoted(QByteArray::fromHex("8ed088f5")),                       // 社員
+        quoted(QByteArray::fromHex("97e996d888ea9859") + QByteArray(26, ' ')),     // 鈴木一郎
+        quoted(QByteArray::fromHex("8afa8cc093e0905c8d90") + QByteArray(75, ' ')), // 期限内申告
+    };
+    if (withFlag)
+        fields.insert(1, quoted(deleted ? "1" : "0"));
+    return fields.join(',') + "\r\n";
+}
+
+// 3 records, the second deleted.
+void writeLedger(LedgerFixture& f)
+{
+    const QList<LedgerRecord> records = LedgerFixture::ledger(3, {2});
+    LedgerFixture::writeRecords(f.folder.dataFile(), records);
+    LedgerFixture::writeRecords(f.folder.backupFile(), records);
+}
+
+void exportTo(LedgerFixture& f, bool withDeleted, const QString& path)
+{
+    f.dialogs.queueAnswer(DialogAnswer::Yes);
+    f.dialogs.queueAnswer(withDeleted ? DialogAnswer::Yes : DialogAnswer::No);
+    f.dialogs.queueFileChosen(path);
+    f.click(f.ui().cmd_CSV);
+}
+
+} // namespace
+
+class TestLedgerExport final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void bothVariants();
+    void notAllShownAsksForShow();
+    void cancelledDialogWritesNothing();
+    void writeFailureIsReported();
+    void neverOverTheLedgersOwnFiles();
+    void exportsTheFileShown();
+    void emptyLedgerIsRefused();
+};
+
+void TestLedgerExport::bothVariants()
+{
+    LedgerFixture f;
+    writeLedger(f);
+    f.open();
+    const QMap<QString, QString> buttons = f.buttonStates();
+    const QByteArray data = f.dataBytes();
+    f.dialogs.clearRecord();
+
+    const QString all = f.dir.filePath(u"全件"_s); // used as typed: no extension is added
+    exportTo(f, true, all);
+    QCOMPARE(f.dialogs.sequence(),
+             (QList<Kind>{Kind::MessageBox, Kind::MessageBox, Kind::SaveFile}));
+    const DialogInteraction shown = f.dialogs.interactions().at(0);
+    QCOMPARE(shown.text, u"DataのすべてがGridに表示されていますか。"_s);
+    QCOMPARE(shown.title, u"操作確認"_s);
+    QCOMPARE(shown.buttons, Dialogs::Buttons::YesNo);
+    const DialogInteraction deleted = f.dialogs.interactions().at(1);
+    QCOMPARE(deleted.text, u"削除したDataも表示しますか。"_s);
+    QCOMPARE(deleted.title, u"操作確認"_s);
+    const DialogInteraction save = f.dialogs.interactions().at(2);
+    QCOMPARE(save.title, u"Dataの保存"_s);
+    QCOMPARE(save.filter, u"csvﾃﾞｰﾀ(*.csv)|*.csv"_s);
+    QCOMPARE(LedgerFixture::bytesOf(all).toHex(' '),
+             (HeaderLine + recordLine(1, false, true) + recordLine(2, true, true) +
+              recordLine(3, false, true))
+                 .toHex(' '));
+    QCOMPARE(QDir(f.dir.path()).entryList({u"全件*"_s}), QStringList{u"全件"_s});
+
+    const QString live = f.dir.filePath(u"live.csv"_s);
+    exportTo(f, false, live);
+    QCOMPARE(LedgerFixture::bytesOf(live).toHex(' '),
+             (recordLine(1, false, false) + recordLine(3, false, false)).toHex(' '));
+
+    // The export changes no file of the ledger, no button and no mark.
+    QCOMPARE(f.dataBytes(), data);
+    QCOMPARE(f.buttonStates(), buttons);
+    QVERIFY(!f.dialogs.hasFailures());
+}
+
+void TestLedgerExport::notAllShownAsksForShow()
+{
+    LedgerFixture f;
+    writeLedger(f);
+    f.open();
+    f.dialogs.clearRecord();
+    f.dialogs.queueAnswer(DialogAnswer::No);
+    f.click(f.ui().cmd_CSV);
+    QCOMPARE(f.dialogs.sequence(), (QList<Kind>{Kind::MessageBox, Kind::Beep, Kind::MessageBox}));
+    const DialogInteraction box = f.dialogs.lastMessageBox();
+    QCOMPARE(box.text, u"「表示」ボタンを押して下さい。"_s);
+    QCOMPARE(box.title, u"操作エラー"_s);
+    QCOMPARE(box.buttons, Dialogs::Buttons::Ok);
+    QCOMPARE(box.icon, Dialogs::Icon::Warning);
+}
+
+void TestLedgerExport::cancelledDialogWritesNothing()
+{
+    LedgerFixture f;
+    writeLedger(f);
+    f.open();
+    const QString path = f.dir.filePath(u"old.csv"_s);
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    const QStringList before = QDir(f.dir.path()).entryList(QDir::Files);
+    f.dialogs.clearRecord();
+
+    f.dialogs.queueAnswer(DialogAnswer::Yes);
+    f.dialogs.queueAnswer(DialogAnswer::Yes);
+    f.dialogs.queueFileCancelled();
+    f.click(f.ui().cmd_CSV);
+    QCOMPARE(f.dialogs.sequence(),
+             (QList<Kind>{Kind::MessageBox, Kind::MessageBox, Kind::SaveFile}));
+    QCOMPARE(LedgerFixture::bytesOf(path), QByteArray("old"));
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), before);
+}
+
+void TestLedgerExport::writeFailureIsReported()
+{
+    LedgerFixture f;
+    writeLedger(f);
+    f.open();
+    f.dialogs.clearRecord();
+    const QString path = f.dir.filePath(u"missing/out.csv"_s);
+    exportTo(f, true, path);
+    const DialogInteraction box = f.dialogs.lastMessageBox();
+    QCOMPARE(box.title, u"操作エラー"_s);
+    QVERIFY2(box.text.contains(QDir::toNativeSeparators(path)), qPrintable(box.text));
+    QCOMPARE(f.dialogs.sequence().mid(3), (QList<Kind>{Kind::Beep, Kind::MessageBox}));
+    QVERIFY(!QFileInfo::exists(f.dir.filePath(u"missing"_s)));
+}
+
+void TestLedgerExport::neverOverTheLedgersOwnFiles()
+{
+    LedgerFixture f;
+    writeLedger(f);
+    f.open();
+    const QByteArray data = f.dataBytes();
+    f.dialogs.clearRecord();
+    exportTo(f, true, f.folder.dataFile());
+    const DialogInteraction box = f.dialogs.lastMessageBox();
+    QCOMPARE(box.title, u"操作エラー"_s);
+    QCOMPARE(box.text,
+             u"「%1」はミルトナのデータファイル（Vandrel01.dat）です。CSVファイルには別の"
+             u"名前を指定して下さい。"_s.arg(QDir::toNativeSeparators(f.folder.dataFile())));
+    QCOMPARE(f.dataBytes(), data);
+}
+
+void TestLedgerExport::exportsTheFileShown()
+{
+    LedgerFixture f;
+    writeLedger(f);
+    // The history holds a fourth record the data file does not.
+    LedgerFixture::writeRecords(f.folder.backupFile(), LedgerFixture::ledger(4, {2}));
+    f.open();
+    f.click(f.ui().cmd_AllOpen);
+    const QString path = f.dir.filePath(u"history.csv"_s);
+    exportTo(f, false, path);
+    QCOMPARE(
+        LedgerFixture::bytesOf(path).toHex(' '),
+        (recordLine(1, false, false) + recordLine(3, false, false) + recordLine(4, false, false))
+            .toHex(' '));
+}
+
+void TestLedgerExport::emptyLedgerIsRefused()
+{
+    LedgerFixture f;
+    f.open();
+    f.dialogs.clearRecord();
+    f.click(f.ui().cmd_CSV);
+    QCOMPARE(f.dialogs.sequence(), (QList<Kind>{Kind::Beep, Kind::MessageBox}));
+    QCOMPARE(f.dialogs.lastMessageBox().text, u"１件も登録されていません。"_s);
+}
+
+QTEST_MAIN(TestLedgerExport)
+#include "tst_ledgerexport.moc"

@@ -1,0 +1,238 @@
+#include "support/LedgerFixture.h"
+
+#include "gui/platform/DialogAnswer.h"
+
+#include <QDir>
+#include <QSignalSpy>
+
+using namespace Qt::Literals::StringLiterals;
+using Kind = DialogInteraction::Kind;
+
+namespace {
+
+const QString Confirmation =
+    u"年度更新をするとレコードの追加・削除ができません。\nよろしいですか"_s;
+const QString Closing = u"画面を終了してもよろしいですか。\nDataを保存してない時は、「保存」ボタン"
+                        u"を押して下さい。"_s;
+
+// Five records, the fourth deleted, in the data file and the history.
+void writeLedger(LedgerFixture& f)
+{
+    const QList<LedgerRecord> records = LedgerFixture::ledger(5, {4});
+    LedgerFixture::writeRecords(f.folder.dataFile(), records);
+    LedgerFixture::writeRecords(f.folder.backupFile(), records);
+}
+
+void renewInto(LedgerFixture& f, const QString& yearPath)
+{
+    f.dialogs.queueAnswer(DialogAnswer::Yes);
+    f.dialogs.queueFileChosen(yearPath);
+    f.click(f.ui().cmd_Renew);
+}
+
+} // namespace
+
+class TestLedgerRenewal final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void closesTheYear();
+    void stayingOpenShowsAnEmptyLedger();
+    void stoppedBeforeTheCopy_data();
+    void stoppedBeforeTheCopy();
+    void ownFilesAreRefused_data();
+    void ownFilesAreRefused();
+    void failedCopyKeepsTheDataFile();
+};
+
+void TestLedgerRenewal::closesTheYear()
+{
+    LedgerFixture f;
+    writeLedger(f);
+    f.open();
+    const QByteArray data = f.dataBytes();
+    const QByteArray backup = f.backupBytes();
+    QCOMPARE(data.size(), 5 * 296);
+    QSignalSpy closed(f.window.get(), &LedgerWindow::yearClosed);
+    QSignalSpy unloaded(f.window.get(), &LedgerWindow::unloaded);
+    f.dialogs.clearRecord();
+
+    const QString year = f.dir.filePath(u"処理簿_平成15年度"_s); // used as typed
+    f.dialogs.queueAnswer(DialogAnswer::Yes);                    // confirmation
+    f.dialogs.queueFileChosen(year);
+    f.dialogs.queueAnswer(DialogAnswer::Yes); // closing question
+    f.click(f.ui().cmd_Renew);
+
+    QCOMPARE(f.dialogs.sequence(),
+             (QList<Kind>{Kind::MessageBox, Kind::SaveFile, Kind::Beep, Kind::MessageBox}));
+    const DialogInteraction confirm = f.dialogs.interactions().at(0);
+    QCOMPARE(confirm.text, Confirmation);
+    QCOMPARE(confirm.title, u"確認メッセージ"_s);
+    QCOMPARE(confirm.buttons, Dialogs::Buttons::YesNo);
+    const DialogInteraction save = f.dialogs.interactions().at(1);
+    QCOMPARE(save.title, u"Dataの保存"_s);
+    QCOMPARE(save.filter, u"datﾃﾞｰﾀ(*.dat)|*.dat"_s);
+    QCOMPARE(f.dialogs.lastMessageBox().text, Closing);
+
+    // The year file is the old data file, deleted record included; the data file is gone and
+    // the history untouched.
+    QCOMPARE(LedgerFixture::bytesOf(year), data);
+    QVERIFY(!QFile::exists(f.folder.dataFile()));
+    QCOMPARE(f.backupBytes(), backup);
+    QCOMPARE(QDir(f.dir.path()).entryList({u"処理簿*"_s}), QStringList{u"処理簿_平成15年度"_s});
+    QVERIFY(!f.window->isVisible());
+    QCOMPARE(unloaded.size(), 1);
+    QCOMPARE(closed.size(), 1);
+
+    // Opened again, the window shows the new period's empty book.
+    f.dialogs.clearRecord();
+    f.window->load();
+    QCOMPARE(f.state.RecordCount, 0);
+    QCOMPARE(f.ui().MSFGrid->rows(), 2);
+    QVERIFY(f.dialogs.interactions().isEmpty());
+    QVERIFY(!f.dialogs.hasFailures());
+}
+
+void TestLedgerRenewal::stayingOpenShowsAnEmptyLedger()
+{
+    LedgerFixture f;
+    writeLedger(f);
+    f.open();
+    const QByteArray data = f.dataBytes();
+    // A view of the history and an open range are left behind too.
+    f.click(f.ui().cmd_AllOpen);
+    f.click(f.ui().cmd_FindAppoint);
+    QSignalSpy closed(f.window.get(), &LedgerWindow::yearClosed);
+
+    const QString year = f.dir.filePath(u"H15.dat"_s);
+    f.dialogs.queueAnswer(DialogAnswer::Yes);
+    f.dialogs.queueFileChosen(year);
+    f.dialogs.queueAnswer(DialogAnswer::No); // stay
+    f.click(f.ui().cmd_Renew);
+
+    // The office window is opened all the same; this window stays, on an empty ledger.
+    QCOMPARE(closed.size(), 1);
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(LedgerFixture::bytesOf(year), data);
+    QVERIFY(!QFile::exists(f.folder.dataFile()));
+    QCOMPARE(f.state.RecordCount, 0);
+    QCOMPARE(f.state.CurrentRecord, 0);
+    QCOMPARE(f.window->variables().ViewMode, ViewMode::DataView);
+    QVERIFY(f.ui().txt_TurnNum->text().isEmpty());
+    QCOMPARE(f.ui().MSFGrid->rows(), 2);
+    for (int col = 0; col < 15; ++col)
+        QVERIFY(f.ui().MSFGrid->textMatrix(1, col).isEmpty());
+    QVERIFY(!f.ui().txt_find[0]->isEnabled());
+
+    // The buttons of a freshly loaded empty ledger.
+    LedgerFixture fresh;
+    fresh.open();
+    QCOMPARE(f.buttonStates(), fresh.buttonStates());
+
+    // Its commands find no record; nothing brings the closed year's data file back.
+    f.dialogs.clearRecord();
+    f.click(f.ui().cmd_Renew);
+    QCOMPARE(f.dialogs.lastMessageBox().text, u"１件も登録されていません。"_s);
+    QVERIFY(!QFile::exists(f.folder.dataFile()));
+}
+
+void TestLedgerRenewal::stoppedBeforeTheCopy_data()
+{
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("No to the confirmation") << false;
+    QTest::newRow("cancelled save dialog") << true;
+}
+
+void TestLedgerRenewal::stoppedBeforeTheCopy()
+{
+    QFETCH(bool, confirmed);
+    LedgerFixture f;
+    writeLedger(f);
+    f.open();
+    const QByteArray data = f.dataBytes();
+    const QStringList files = QDir(f.dir.path()).entryList(QDir::Files);
+    const QMap<QString, QString> buttons = f.buttonStates();
+    QSignalSpy closed(f.window.get(), &LedgerWindow::yearClosed);
+    f.dialogs.clearRecord();
+
+    f.dialogs.queueAnswer(confirmed ? DialogAnswer::Yes : DialogAnswer::No);
+    if (confirmed)
+        f.dialogs.queueFileCancelled();
+    f.click(f.ui().cmd_Renew);
+
+    QCOMPARE(f.dialogs.sequence(), confirmed ? (QList<Kind>{Kind::MessageBox, Kind::SaveFile})
+                                             : QList<Kind>{Kind::MessageBox});
+    QCOMPARE(f.dataBytes(), data);
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), files);
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(f.state.RecordCount, 5);
+    QCOMPARE(f.ui().txt_TurnNum->text(), u"1"_s);
+    QCOMPARE(f.buttonStates(), buttons);
+    QCOMPARE(closed.size(), 0);
+}
+
+void TestLedgerRenewal::ownFilesAreRefused_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("refusedAs");
+    QTest::newRow("the data file") << u"Vandrel01.dat"_s << u"データファイル（Vandrel01.dat）"_s;
+    QTest::newRow("the backup file")
+        << u"Vandrel_Bup.dat"_s << u"バックアップファイル（Vandrel_Bup.dat）"_s;
+    QTest::newRow("the backup through a link")
+        << u"link.dat"_s << u"バックアップファイル（Vandrel_Bup.dat）"_s;
+}
+
+void TestLedgerRenewal::ownFilesAreRefused()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, refusedAs);
+    LedgerFixture f;
+    writeLedger(f);
+    QVERIFY(QFile::link(f.folder.backupFile(), f.dir.filePath(u"link.dat"_s)));
+    f.open();
+    const QByteArray data = f.dataBytes();
+    const QByteArray backup = f.backupBytes();
+    QSignalSpy closed(f.window.get(), &LedgerWindow::yearClosed);
+    f.dialogs.clearRecord();
+
+    const QString path = f.dir.filePath(chosen);
+    renewInto(f, path);
+    QCOMPARE(f.dialogs.sequence(),
+             (QList<Kind>{Kind::MessageBox, Kind::SaveFile, Kind::Beep, Kind::MessageBox}));
+    const DialogInteraction box = f.dialogs.lastMessageBox();
+    QCOMPARE(box.text,
+             u"「%1」はミルトナの%2です。年度ファイルには別の名前を指定して下さい。"_s.arg(
+                 QDir::toNativeSeparators(path), refusedAs));
+    QCOMPARE(box.title, u"操作エラー"_s);
+    QCOMPARE(f.dataBytes(), data);
+    QCOMPARE(f.backupBytes(), backup);
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(closed.size(), 0);
+}
+
+void TestLedgerRenewal::failedCopyKeepsTheDataFile()
+{
+    LedgerFixture f;
+    writeLedger(f);
+    f.open();
+    const QByteArray data = f.dataBytes();
+    QSignalSpy closed(f.window.get(), &LedgerWindow::yearClosed);
+    f.dialogs.clearRecord();
+
+    const QString year = f.dir.filePath(u"missing/H15.dat"_s);
+    renewInto(f, year);
+    const DialogInteraction box = f.dialogs.lastMessageBox();
+    QCOMPARE(box.title, u"操作エラー"_s);
+    QVERIFY2(
+        box.text.startsWith(u"年度更新を中止しました。データファイルはそのまま残っています。\n"_s),
+        qPrintable(box.text));
+    QVERIFY2(box.text.contains(QDir::toNativeSeparators(year)), qPrintable(box.text));
+    QCOMPARE(f.dataBytes(), data);
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(f.ui().MSFGrid->rows(), 6);
+    QCOMPARE(f.ui().txt_TurnNum->text(), u"1"_s);
+    QCOMPARE(closed.size(), 0);
+}
+
+QTEST_MAIN(TestLedgerRenewal)
+#include "tst_ledgerrenewal.moc"

@@ -1,0 +1,253 @@
+#include "support/LedgerFixture.h"
+
+#include "gui/platform/DialogAnswer.h"
+#include "gui/platform/ListGridModel.h"
+
+#include <QDir>
+
+using namespace Qt::Literals::StringLiterals;
+using Kind = DialogInteraction::Kind;
+
+namespace {
+
+const QColor MoveMark(152, 199, 235);
+
+// count records named <prefix>1, <prefix>2, ... with reference numbers 1, 2, ...
+QList<LedgerRecord> named(const QString& prefix, int count)
+{
+    QList<LedgerRecord> records;
+    for (int n = 1; n <= count; ++n)
+        records << LedgerFixture::record(n, prefix + QString::number(n));
+    return records;
+}
+
+QString shownName(const LedgerFixture& f)
+{
+    return f.ui().txt_Entrust_1->text().trimmed();
+}
+
+// The data file of 5 records (R), the history of 8 (H) and a year file of 12 (Y).
+struct Files {
+    QString year;
+};
+
+Files writeFiles(LedgerFixture& f)
+{
+    LedgerFixture::writeRecords(f.folder.dataFile(), named(u"R"_s, 5));
+    LedgerFixture::writeRecords(f.folder.backupFile(), named(u"H"_s, 8));
+    const QString year = f.dir.filePath(u"処理簿_平成15年度.dat"_s);
+    LedgerFixture::writeRecords(year, named(u"Y"_s, 12));
+    return {year};
+}
+
+void openYearFile(LedgerFixture& f, const QString& path)
+{
+    f.dialogs.queueFileChosen(path);
+    f.click(f.ui().cmd_Open);
+}
+
+// What every guarded command says in a view without records.
+void expectNoRecords(LedgerFixture& f, QPushButton* button)
+{
+    f.dialogs.clearRecord();
+    f.click(button);
+    QCOMPARE(f.dialogs.sequence(), (QList<Kind>{Kind::Beep, Kind::MessageBox}));
+    QCOMPARE(f.dialogs.lastMessageBox().text, u"１件も登録されていません。"_s);
+}
+
+} // namespace
+
+class TestLedgerViews final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void yearFileViewAndBack();
+    void allPeriodsViewAndBack();
+    void cancelledOpenDialogLeavesAnEmptyView();
+    void missingFileIsRefusedNotCreated();
+    void emptyYearFileShowsAnEmptyList();
+};
+
+void TestLedgerViews::yearFileViewAndBack()
+{
+    LedgerFixture f;
+    const Files files = writeFiles(f);
+    f.open();
+    const QByteArray year = LedgerFixture::bytesOf(files.year);
+    QMap<QString, QString> buttons = f.buttonStates();
+    f.dialogs.clearRecord();
+
+    openYearFile(f, files.year);
+    const DialogInteraction dialog = f.dialogs.interactions().constFirst();
+    QCOMPARE(dialog.kind, Kind::OpenFile);
+    QCOMPARE(dialog.title, u"Dataの読込"_s);
+    QCOMPARE(dialog.filter, u"datﾃﾞｰﾀ(*.dat)|*.dat"_s);
+    QCOMPARE(f.window->variables().ViewMode, ViewMode::YearFileView);
+    QCOMPARE(f.window->variables().OpenPath, files.year);
+    QCOMPARE(f.state.RecordCount, 12);
+    QCOMPARE(f.state.CurrentRecord, 1);
+    QCOMPARE(f.ui().MSFGrid->rows(), 13);
+    QCOMPARE(f.ui().MSFGrid->textMatrix(12, 5).trimmed(), u"Y12"_s);
+    QCOMPARE(shownName(f), u"Y1"_s);
+    const QMap<QString, QString> normal = buttons;
+    for (const char* name : {"cmd_Delete", "cmd_Amend", "cmd_AllOpen", "cmd_Renew"})
+        buttons[QLatin1StringView(name)] = u"disabled shown"_s;
+    buttons[u"cmd_Open"_s] = u"disabled hidden"_s;
+    buttons[u"cmd_Return"_s] = u"enabled shown"_s;
+    QCOMPARE(f.buttonStates(), buttons);
+
+    // The moves and 表示 read the year file, to its end and no further.
+    f.click(f.ui().cmd_Last);
+    QCOMPARE(shownName(f), u"Y12"_s);
+    f.click(f.ui().cmd_Next);
+    QCOMPARE(f.dialogs.lastMessageBox().text, u"最終レーコドが表示されています。"_s);
+    // 表示 brings back the commands that registration switches, but not those of the data file.
+    f.click(f.ui().cmd_Show);
+    QCOMPARE(f.state.RecordCount, 12);
+    QCOMPARE(f.ui().MSFGrid->rows(), 13);
+    buttons[u"cmd_Find"_s] = u"enabled shown"_s;
+    QCOMPARE(f.buttonStates(), buttons);
+
+    // 戻　る: the data file again, its first record, its commands.
+    f.click(f.ui().cmd_Return);
+    QCOMPARE(f.window->variables().ViewMode, ViewMode::DataView);
+    QCOMPARE(f.state.RecordCount, 5);
+    QCOMPARE(f.state.CurrentRecord, 1);
+    QCOMPARE(f.ui().MSFGrid->rows(), 6);
+    QCOMPARE(shownName(f), u"R1"_s);
+    QMap<QString, QString> returned = normal;
+    returned[u"cmd_Find"_s] = u"enabled shown"_s;
+    QCOMPARE(f.buttonStates(), returned);
+    // Looking never writes the year file.
+    QCOMPARE(LedgerFixture::bytesOf(files.year), year);
+    QVERIFY(!f.dialogs.hasFailures());
+}
+
+void TestLedgerViews::allPeriodsViewAndBack()
+{
+    LedgerFixture f;
+    writeFiles(f);
+    f.open();
+    // A mark on the last row of the data view stays on its row number in the history.
+    f.click(f.ui().cmd_Last);
+    QMap<QString, QString> buttons = f.buttonStates();
+
+    f.click(f.ui().cmd_AllOpen);
+    QCOMPARE(f.window->variables().ViewMode, ViewMode::AllPeriodsView);
+    QCOMPARE(f.state.RecordCount, 8);
+    QCOMPARE(f.ui().MSFGrid->textMatrix(8, 5).trimmed(), u"H8"_s);
+    QCOMPARE(shownName(f), u"H1"_s);
+    QCOMPARE(f.ui().MSFGrid->model()->backColor(5, 0), MoveMark);
+    const QMap<QString, QString> normal = buttons;
+    buttons[u"cmd_AllOpen"_s] = u"disabled hidden"_s;
+    buttons[u"cmd_Back"_s] = u"enabled shown"_s;
+    QCOMPARE(f.buttonStates(), buttons);
+
+    // 表示 counts the history it shows.
+    QVERIFY(LedgerFile(f.folder.backupFile()).write(9, LedgerFixture::record(9, u"H9"_s)).ok());
+    f.click(f.ui().cmd_Show);
+    QCOMPARE(f.state.RecordCount, 9);
+    QCOMPARE(f.ui().MSFGrid->textMatrix(9, 5).trimmed(), u"H9"_s);
+    f.click(f.ui().cmd_Last);
+    QCOMPARE(shownName(f), u"H9"_s);
+
+    f.click(f.ui().cmd_Back);
+    QCOMPARE(f.window->variables().ViewMode, ViewMode::DataView);
+    QCOMPARE(f.state.RecordCount, 5);
+    QCOMPARE(f.state.CurrentRecord, 1);
+    QCOMPARE(shownName(f), u"R1"_s);
+    QMap<QString, QString> returned = normal;
+    returned[u"cmd_Find"_s] = u"enabled shown"_s; // by 表示
+    QCOMPARE(f.buttonStates(), returned);
+    QVERIFY(!f.dialogs.hasFailures());
+}
+
+void TestLedgerViews::cancelledOpenDialogLeavesAnEmptyView()
+{
+    LedgerFixture f;
+    const Files files = writeFiles(f);
+    f.open();
+    const QMap<QString, QString> buttons = f.buttonStates();
+
+    f.dialogs.queueFileCancelled();
+    f.click(f.ui().cmd_Open);
+    // Emptied, in the year-file view without a file, the buttons as they were.
+    QCOMPARE(f.window->variables().ViewMode, ViewMode::YearFileView);
+    QVERIFY(f.window->variables().OpenPath.isEmpty());
+    QCOMPARE(f.state.RecordCount, 0);
+    QCOMPARE(f.state.CurrentRecord, 0);
+    QVERIFY(f.ui().txt_TurnNum->text().isEmpty());
+    QCOMPARE(f.ui().MSFGrid->rows(), 2);
+    for (int col = 0; col < 15; ++col)
+        QVERIFY(f.ui().MSFGrid->textMatrix(1, col).isEmpty());
+    QCOMPARE(f.buttonStates(), buttons);
+
+    // Nothing fails on it: every command finds no record.
+    for (QPushButton* button : {f.ui().cmd_Show, f.ui().cmd_Next, f.ui().cmd_Last,
+                                f.ui().cmd_Delete, f.ui().cmd_CSV, f.ui().cmd_Renew})
+        expectNoRecords(f, button);
+
+    // A second 読　込 opens a file; cancelling again leaves that file's path but no view of it.
+    openYearFile(f, files.year);
+    QCOMPARE(f.state.RecordCount, 12);
+    f.click(f.ui().cmd_Return);
+    f.dialogs.queueFileCancelled();
+    f.click(f.ui().cmd_Open);
+    QCOMPARE(f.window->variables().OpenPath, files.year);
+    QCOMPARE(f.state.RecordCount, 0);
+    expectNoRecords(f, f.ui().cmd_Show);
+    // 読　込(全期間) and its 戻　る lead back to the data file.
+    f.click(f.ui().cmd_AllOpen);
+    f.click(f.ui().cmd_Back);
+    QCOMPARE(f.window->variables().ViewMode, ViewMode::DataView);
+    QCOMPARE(f.state.RecordCount, 5);
+    QVERIFY(!f.dialogs.hasFailures());
+}
+
+void TestLedgerViews::missingFileIsRefusedNotCreated()
+{
+    LedgerFixture f;
+    writeFiles(f);
+    f.open();
+    const QMap<QString, QString> buttons = f.buttonStates();
+    f.dialogs.clearRecord();
+    const QString missing = f.dir.filePath(u"平成14年度.dat"_s);
+
+    openYearFile(f, missing);
+    QCOMPARE(f.dialogs.sequence(), (QList<Kind>{Kind::OpenFile, Kind::Beep, Kind::MessageBox}));
+    const DialogInteraction box = f.dialogs.lastMessageBox();
+    QCOMPARE(box.text, u"ファイル「%1」が見つかりません。ファイル名を確かめて下さい。"_s.arg(
+                           QDir::toNativeSeparators(missing)));
+    QCOMPARE(box.title, u"操作エラー"_s);
+    QVERIFY(!QFileInfo::exists(missing));
+    QCOMPARE(f.state.RecordCount, 0);
+    QCOMPARE(f.buttonStates(), buttons);
+}
+
+void TestLedgerViews::emptyYearFileShowsAnEmptyList()
+{
+    LedgerFixture f;
+    writeFiles(f);
+    const QString empty = f.dir.filePath(u"empty.dat"_s);
+    QFile file(empty);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    f.open();
+
+    openYearFile(f, empty);
+    QCOMPARE(f.state.RecordCount, 0);
+    QCOMPARE(f.state.CurrentRecord, 0);
+    // Nothing of the data file's list is left in the empty view.
+    QCOMPARE(f.ui().MSFGrid->rows(), 2);
+    for (int col = 0; col < 15; ++col)
+        QVERIFY(f.ui().MSFGrid->textMatrix(1, col).isEmpty());
+    QVERIFY(f.ui().txt_TurnNum->text().isEmpty());
+    QVERIFY(!f.ui().cmd_Return->isHidden());
+    expectNoRecords(f, f.ui().cmd_First);
+    f.click(f.ui().cmd_Return);
+    QCOMPARE(f.state.RecordCount, 5);
+    QCOMPARE(LedgerFixture::bytesOf(empty), QByteArray());
+}
+
+QTEST_MAIN(TestLedgerViews)
+#include "tst_ledgerviews.moc"
