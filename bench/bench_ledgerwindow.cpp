@@ -1,21 +1,14 @@
 // Opens the ledger window on a full ledger (32,766 records, one in ten deleted) and measures
 // the load with its list fill, the first paint, the "表示" refill and the moves to either end.
-#include "core/store/LedgerFile.h"
-#include "gui/ledger/LedgerWindow.h"
-#include "support/SampleRecords.h"
-#include "support/ScriptedDialogs.h"
+#include "FullLedger.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
 namespace {
-
-constexpr int Records = 32766;
 
 void report(const char* what, qint64 ms)
 {
@@ -27,27 +20,10 @@ void report(const char* what, qint64 ms)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    const DataFolder folder(dir.path());
-
-    LedgerRecord record = SampleRecords::record(1, QStringLiteral("株式会社山田商事"));
-    record.EntrustAddr = QStringLiteral("東京都千代田区丸の内一丁目");
-    QByteArray file;
-    file.reserve(qint64(Records) * LedgerRecord::Size);
-    for (int i = 1; i <= Records; ++i) {
-        record.TurnNum = i;
-        record.Deleted = i > 1 && i % 10 == 0 ? 1 : 0;
-        file += record.toBytes().value();
-    }
-    QFile data(folder.dataFile());
-    if (!data.open(QIODevice::WriteOnly) || data.write(file) != file.size())
+    FullLedger ledger;
+    if (!ledger.write())
         return 1;
-    data.close();
-
-    SharedState state;
-    state.OfficeKind = true;
-    ScriptedDialogs dialogs;
-    LedgerWindow window(state, folder, dialogs);
+    LedgerWindow& window = ledger.window;
 
     QElapsedTimer timer;
     timer.start();
@@ -61,5 +37,5 @@ int main(int argc, char* argv[])
     report(">> (unmark all, show, mark)", timer.restart());
     window.ui().cmd_First->click();
     report("<<", timer.restart());
-    return dialogs.hasFailures() ? 1 : 0;
+    return ledger.dialogs.hasFailures() ? 1 : 0;
 }

@@ -2,26 +2,21 @@
 // the search was first described with: after every one of the 491,490 cells the progress bar
 // takes a step and the window's pending events are processed. Both run in this one process on
 // the same window, so the ratio compares like with like.
-#include "core/store/LedgerFile.h"
-#include "gui/ledger/LedgerWindow.h"
+#include "FullLedger.h"
 #include "gui/platform/ListGrid.h"
 #include "gui/startup/ProgressWindow.h"
-#include "support/SampleRecords.h"
-#include "support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
 namespace {
 
-constexpr int Records = 32766;
+constexpr int Records = FullLedger::Records;
 constexpr int Cols = 15;
 const QColor SearchMark(152, 199, 235);
 const QColor White(255, 255, 255);
@@ -66,26 +61,10 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    const DataFolder folder(dir.path());
-
-    LedgerRecord record = SampleRecords::record(1, QStringLiteral("株式会社山田商事"));
-    QByteArray file;
-    file.reserve(qint64(Records) * LedgerRecord::Size);
-    for (int i = 1; i <= Records; ++i) {
-        record.TurnNum = i;
-        record.Deleted = i > 1 && i % 10 == 0 ? 1 : 0;
-        file += record.toBytes().value();
-    }
-    QFile data(folder.dataFile());
-    if (!data.open(QIODevice::WriteOnly) || data.write(file) != file.size())
+    FullLedger ledger;
+    if (!ledger.write())
         return 1;
-    data.close();
-
-    SharedState state;
-    state.OfficeKind = true;
-    ScriptedDialogs dialogs;
-    LedgerWindow window(state, folder, dialogs);
+    LedgerWindow& window = ledger.window;
     window.load();
     window.grab();
 
@@ -106,5 +85,5 @@ int main(int argc, char* argv[])
 
     const double ratio = double(perCell) / double(std::max<qint64>(batched, 1));
     std::printf("%-44s %8.1f x (at least 20 wanted)\n", "speed-up", ratio);
-    return dialogs.hasFailures() || ratio < 20.0 ? 1 : 0;
+    return ledger.dialogs.hasFailures() || ratio < 20.0 ? 1 : 0;
 }

@@ -12,14 +12,6 @@ const QString Confirmation =
     u"レコードを削除するとレコードにあるすべてのフィールドの値が失われます。\nよろしいですか。"_s;
 const QColor RefreshMark(152, 199, 236);
 
-// The ledger in the data file and the same records in the backup file, as registration leaves
-// them before any deletion.
-void writeLedger(LedgerFixture& f, const QList<LedgerRecord>& records)
-{
-    LedgerFixture::writeRecords(f.folder.dataFile(), records);
-    LedgerFixture::writeRecords(f.folder.backupFile(), records);
-}
-
 // 削　除 answered Yes and the reference number typed.
 void deleteTyped(LedgerFixture& f, const QString& typed)
 {
@@ -52,7 +44,7 @@ private slots:
 void TestLedgerDeletion::deletesTheNamedRecord()
 {
     LedgerFixture f;
-    writeLedger(f, LedgerFixture::ledger(5));
+    f.writeLedger(LedgerFixture::ledger(5));
     f.open();
     const QByteArray data = f.dataBytes();
     const QByteArray backup = f.backupBytes();
@@ -133,7 +125,7 @@ void TestLedgerDeletion::refusals()
     QFETCH(bool, withIcon);
 
     LedgerFixture f;
-    writeLedger(f, LedgerFixture::ledger(10));
+    f.writeLedger(LedgerFixture::ledger(10));
     f.open();
     const QByteArray data = f.dataBytes();
     f.dialogs.clearRecord();
@@ -162,7 +154,7 @@ void TestLedgerDeletion::refusals()
 void TestLedgerDeletion::refusedWhileAnotherFileIsShown()
 {
     LedgerFixture f;
-    writeLedger(f, LedgerFixture::ledger(5));
+    f.writeLedger(LedgerFixture::ledger(5));
     f.open();
     const QByteArray data = f.dataBytes();
     const QByteArray backup = f.backupBytes();
@@ -191,7 +183,7 @@ void TestLedgerDeletion::refusedWhileAnotherFileIsShown()
 void TestLedgerDeletion::listThatIsNotTheFilesTakesTheFilesBounds()
 {
     LedgerFixture f;
-    writeLedger(f, LedgerFixture::ledger(5));
+    f.writeLedger(LedgerFixture::ledger(5));
     f.open();
     // Two more records reach the data file behind the window's back: the list still ends at 5.
     const LedgerFile data(f.folder.dataFile());
@@ -218,7 +210,7 @@ void TestLedgerDeletion::listThatIsNotTheFilesTakesTheFilesBounds()
 void TestLedgerDeletion::numbersAbove32767AreComparedWhole()
 {
     LedgerFixture f;
-    writeLedger(f, LedgerFixture::ledger(5, {}, 40001));
+    f.writeLedger(LedgerFixture::ledger(5, {}, 40001));
     f.open();
     const QByteArray data = f.dataBytes();
 
@@ -235,7 +227,7 @@ void TestLedgerDeletion::numbersAbove32767AreComparedWhole()
 void TestLedgerDeletion::missingDataFileIsReportedNotCreated()
 {
     LedgerFixture f;
-    writeLedger(f, LedgerFixture::ledger(5));
+    f.writeLedger(LedgerFixture::ledger(5));
     f.open();
     QVERIFY(QFile::remove(f.folder.dataFile()));
     f.dialogs.clearRecord();

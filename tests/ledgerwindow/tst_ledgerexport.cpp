@@ -1,6 +1,7 @@
 #include "support/LedgerFixture.h"
 
 #include "gui/platform/DialogAnswer.h"
+#include "support/CsvHeaderLine.h"
 
 #include <QDir>
 
@@ -8,25 +9,6 @@ using namespace Qt::Literals::StringLiterals;
 using Kind = DialogInteraction::Kind;
 
 namespace {
-
-// Code page 932 bytes of the fifteen heading texts, checked with uconv (windows-932).
-const QByteArray HeaderLine =
-    QByteArray::fromHex("2290ae979d94d48d86222c"                     // 整理番号
-                        "228ded8f9c222c"                             // 削除
-                        "228bc696b18be695aa222c"                     // 業務区分
-                        "22964081458cc2222c"                         // 法・個
-                        "2288cf81408ffa81408ed281408f5a81408f8a222c" // 委　嘱　者　住　所
-                        "2288cf8ffa8ed29640906c96bc81458e8196bc222c" // 委嘱者法人名・氏名
-                        "228bc696b18f88979d944e95aa222c"             // 業務処理年分
-                        "228bc696b18f88979d93e09765222c"             // 業務処理内容
-                        "228bc696b18f88979d222c"                     // 業務処理
-                        "228bc696b18f88979d93fa9574222c"             // 業務処理日付
-                        "2293599574222c"                             // 添付
-                        "2290c596b191e3979d8fd88f9193fa9574222c"     // 税務代理証書日付
-                        "2292539396222c"                             // 担当
-                        "2290c5979d8e6d96bc222c"                     // 税理士名
-                        "2294f5814081408140814081408d6c22"           // 備　　　　　考
-                        "0d0a");
 
 QByteArray quoted(const QByteArray& bytes)
 {
@@ -62,9 +44,7 @@ QByteArray recordLine(int n, bool deleted, bool withFlag)
 // 3 records, the second deleted.
 void writeLedger(LedgerFixture& f)
 {
-    const QList<LedgerRecord> records = LedgerFixture::ledger(3, {2});
-    LedgerFixture::writeRecords(f.folder.dataFile(), records);
-    LedgerFixture::writeRecords(f.folder.backupFile(), records);
+    f.writeLedger(LedgerFixture::ledger(3, {2}));
 }
 
 void exportTo(LedgerFixture& f, bool withDeleted, const QString& path)
@@ -114,7 +94,7 @@ void TestLedgerExport::bothVariants()
     QCOMPARE(save.title, u"Dataの保存"_s);
     QCOMPARE(save.filter, u"csvﾃﾞｰﾀ(*.csv)|*.csv"_s);
     QCOMPARE(LedgerFixture::bytesOf(all).toHex(' '),
-             (HeaderLine + recordLine(1, false, true) + recordLine(2, true, true) +
+             (CsvHeaderLine + recordLine(1, false, true) + recordLine(2, true, true) +
               recordLine(3, false, true))
                  .toHex(' '));
     QCOMPARE(QDir(f.dir.path()).entryList({u"全件*"_s}), QStringList{u"全件"_s});

@@ -23,21 +23,6 @@ void writeLedger(LedgerFixture& f, int count, const QList<int>& deleted)
     LedgerFixture::writeRecords(f.folder.backupFile(), records);
 }
 
-// The rows whose 15 cells all carry the colour.
-QList<int> rowsIn(const LedgerFixture& f, const QColor& color)
-{
-    QList<int> rows;
-    const ListGridModel* model = f.ui().MSFGrid->model();
-    for (int row = 1; row < f.ui().MSFGrid->rows(); ++row) {
-        bool all = true;
-        for (int col = 0; col < 15; ++col)
-            all = all && model->backColor(row, col) == color;
-        if (all)
-            rows << row;
-    }
-    return rows;
-}
-
 QString shownName(const LedgerFixture& f)
 {
     return f.ui().txt_Entrust_1->text().trimmed();
@@ -106,7 +91,7 @@ void TestLedgerNavigation::startsOnRecordOne()
     QVERIFY(f.ui().cmb_Date[1]->isEnabled());
     QCOMPARE(f.ui().cmb_Date[1]->currentText(), u"3"_qs);
     QCOMPARE(f.ui().cmb_Date[0]->currentText(), u"月期    "_qs);
-    QCOMPARE(rowsIn(f, RefreshMark), QList<int>{1});
+    QCOMPARE(f.rowsIn(RefreshMark), QList<int>{1});
     QVERIFY(!f.ui().txt_Delete->isVisible());
     QVERIFY(!f.ui().cmd_Cancel->isVisible() && !f.ui().cmd_Return->isVisible() &&
             !f.ui().cmd_Back->isVisible());
@@ -123,15 +108,15 @@ void TestLedgerNavigation::stepsOverOneDeletedRow()
     f.click(f.ui().cmd_Next);
     QCOMPARE(f.state.CurrentRecord, 4);
     QCOMPARE(shownName(f), u"R4"_qs);
-    QCOMPARE(rowsIn(f, MoveMark), QList<int>{4});
-    QCOMPARE(rowsIn(f, White), (QList<int>{1, 2, 3, 5}));
+    QCOMPARE(f.rowsIn(MoveMark), QList<int>{4});
+    QCOMPARE(f.rowsIn(White), (QList<int>{1, 2, 3, 5}));
     f.click(f.ui().cmd_Previous);
     QCOMPARE(f.state.CurrentRecord, 2);
     QCOMPARE(shownName(f), u"R2"_qs);
-    QCOMPARE(rowsIn(f, MoveMark), QList<int>{2});
+    QCOMPARE(f.rowsIn(MoveMark), QList<int>{2});
     f.click(f.ui().cmd_First);
     QCOMPARE(f.state.CurrentRecord, 1);
-    QCOMPARE(rowsIn(f, MoveMark), QList<int>{1});
+    QCOMPARE(f.rowsIn(MoveMark), QList<int>{1});
     QVERIFY(f.dialogs.messageBoxes().isEmpty());
 }
 
@@ -179,7 +164,7 @@ void TestLedgerNavigation::lastStepsBackOverADeletedLastRow()
     g.click(g.ui().cmd_Last);
     QCOMPARE(g.state.CurrentRecord, 4); // a deleted record, shown and marked as it always was
     QCOMPARE(shownName(g), u"R4"_qs);
-    QCOMPARE(rowsIn(g, MoveMark), QList<int>{4});
+    QCOMPARE(g.rowsIn(MoveMark), QList<int>{4});
     QVERIFY(g.ui().MSFGrid->isRowShownHidden(4));
 }
 
@@ -189,10 +174,10 @@ void TestLedgerNavigation::refreshLeavesOnlyTheFirstLiveRowMarked()
     writeLedger(f, 4, {});
     f.open();
     f.click(f.ui().cmd_Last);
-    QCOMPARE(rowsIn(f, MoveMark), QList<int>{4});
+    QCOMPARE(f.rowsIn(MoveMark), QList<int>{4});
     f.click(f.ui().cmd_Addnew);
-    QCOMPARE(rowsIn(f, RefreshMark), QList<int>{1});
-    QCOMPARE(rowsIn(f, White), (QList<int>{2, 3, 4}));
+    QCOMPARE(f.rowsIn(RefreshMark), QList<int>{1});
+    QCOMPARE(f.rowsIn(White), (QList<int>{2, 3, 4}));
 }
 
 void TestLedgerNavigation::neverLeavesTheListWhenRecordOneIsDeleted()
@@ -238,9 +223,9 @@ void TestLedgerNavigation::listHidesDeletedRowsAndKeepsColoursAcrossFills()
     QCOMPARE(grid->model()->alignment(1, 9), 4);
 
     f.click(f.ui().cmd_Last);
-    QCOMPARE(rowsIn(f, MoveMark), QList<int>{3});
+    QCOMPARE(f.rowsIn(MoveMark), QList<int>{3});
     f.click(f.ui().cmd_Show); // refills; the mark stays on its row
-    QCOMPARE(rowsIn(f, MoveMark), QList<int>{3});
+    QCOMPARE(f.rowsIn(MoveMark), QList<int>{3});
     QCOMPARE(f.state.CurrentRecord, 1);
     QVERIFY(grid->isRowShownHidden(2));
 }
@@ -278,7 +263,7 @@ void TestLedgerNavigation::reloadStartsWithFreshControls()
     writeLedger(f, 3, {});
     f.open();
     f.click(f.ui().cmd_Last);
-    QCOMPARE(rowsIn(f, MoveMark), QList<int>{3});
+    QCOMPARE(f.rowsIn(MoveMark), QList<int>{3});
 
     // Closed, the ledger emptied (as a year-end renewal leaves it), and opened again.
     f.dialogs.queueAnswer(DialogAnswer::Yes);
@@ -289,7 +274,7 @@ void TestLedgerNavigation::reloadStartsWithFreshControls()
     QCOMPARE(f.ui().MSFGrid->rows(), 2);
     for (int col = 0; col < 15; ++col)
         QVERIFY(f.ui().MSFGrid->textMatrix(1, col).isEmpty());
-    QVERIFY(rowsIn(f, MoveMark).isEmpty() && rowsIn(f, RefreshMark).isEmpty());
+    QVERIFY(f.rowsIn(MoveMark).isEmpty() && f.rowsIn(RefreshMark).isEmpty());
     QVERIFY(!f.ui().chkDevision[0]->isChecked());
     QVERIFY(!f.ui().opt_Corporation->isChecked() && !f.ui().opt_Individual->isChecked());
     QVERIFY(!f.ui().opt_NonAppendLetter->isChecked());
@@ -301,8 +286,8 @@ void TestLedgerNavigation::reloadStartsWithFreshControls()
     f.window->close();
     writeLedger(f, 3, {});
     f.window->load();
-    QCOMPARE(rowsIn(f, RefreshMark), QList<int>{1});
-    QVERIFY(rowsIn(f, MoveMark).isEmpty());
+    QCOMPARE(f.rowsIn(RefreshMark), QList<int>{1});
+    QVERIFY(f.rowsIn(MoveMark).isEmpty());
 }
 
 void TestLedgerNavigation::ledgerTooLongForTheWindowIsRefused()

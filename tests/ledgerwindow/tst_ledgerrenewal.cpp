@@ -18,9 +18,7 @@ const QString Closing = u"画面を終了してもよろしいですか。\nData
 // Five records, the fourth deleted, in the data file and the history.
 void writeLedger(LedgerFixture& f)
 {
-    const QList<LedgerRecord> records = LedgerFixture::ledger(5, {4});
-    LedgerFixture::writeRecords(f.folder.dataFile(), records);
-    LedgerFixture::writeRecords(f.folder.backupFile(), records);
+    f.writeLedger(LedgerFixture::ledger(5, {4}));
 }
 
 void renewInto(LedgerFixture& f, const QString& yearPath)

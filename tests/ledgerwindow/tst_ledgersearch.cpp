@@ -16,21 +16,6 @@ const QColor SearchMark(152, 199, 235);
 const QColor RefreshMark(152, 199, 236);
 const QColor White(255, 255, 255);
 
-// The rows whose 15 cells all carry the colour.
-QList<int> rowsIn(const LedgerFixture& f, const QColor& color)
-{
-    QList<int> rows;
-    const ListGridModel* model = f.ui().MSFGrid->model();
-    for (int row = 1; row < f.ui().MSFGrid->rows(); ++row) {
-        bool all = true;
-        for (int col = 0; col < 15; ++col)
-            all = all && model->backColor(row, col) == color;
-        if (all)
-            rows << row;
-    }
-    return rows;
-}
-
 QList<int> range(int first, int last)
 {
     QList<int> rows;
@@ -115,8 +100,8 @@ void TestLedgerSearch::marksTheRange()
     qApp->removeEventFilter(&watch);
 
     // Every cell of rows 3 to 5, the hidden deleted row 4 too; every other row white.
-    QCOMPARE(rowsIn(f, SearchMark), range(3, 5));
-    QCOMPARE(rowsIn(f, White), (QList<int>{1, 2, 6, 7, 8, 9, 10}));
+    QCOMPARE(f.rowsIn(SearchMark), range(3, 5));
+    QCOMPARE(f.rowsIn(White), (QList<int>{1, 2, 6, 7, 8, 9, 10}));
     QVERIFY(ui.MSFGrid->isRowShownHidden(4));
     // The progress window came and went; its bar ran over the 45 cells of the range, and no
     // command could be pressed meanwhile.
@@ -143,8 +128,8 @@ void TestLedgerSearch::marksTheRange()
 
     // 解　除: only the first live row is marked again.
     f.click(ui.cmd_Cancel);
-    QCOMPARE(rowsIn(f, RefreshMark), QList<int>{1});
-    QCOMPARE(rowsIn(f, SearchMark), QList<int>{});
+    QCOMPARE(f.rowsIn(RefreshMark), QList<int>{1});
+    QCOMPARE(f.rowsIn(SearchMark), QList<int>{});
     buttons[u"cmd_Cancel"_s] = u"disabled hidden"_s;
     buttons[u"cmd_FindAppoint"_s] = u"enabled shown"_s;
     QCOMPARE(f.buttonStates(), buttons);
@@ -160,7 +145,7 @@ void TestLedgerSearch::marksTheRange()
     QCOMPARE(watch.shown[1].value, 0);
     QCOMPARE(watch.hidden[1].maximum, 15);
     QCOMPARE(watch.hidden[1].value, 15);
-    QCOMPARE(rowsIn(f, SearchMark), QList<int>{10});
+    QCOMPARE(f.rowsIn(SearchMark), QList<int>{10});
 }
 
 void TestLedgerSearch::marksFromTheFirstReferenceNumber()
@@ -172,8 +157,8 @@ void TestLedgerSearch::marksFromTheFirstReferenceNumber()
     f.type(f.ui().txt_find[0], u"101"_s);
     f.type(f.ui().txt_find[1], u"101"_s);
     f.click(f.ui().cmd_Find);
-    QCOMPARE(rowsIn(f, SearchMark), QList<int>{1});
-    QCOMPARE(rowsIn(f, White), range(2, 10));
+    QCOMPARE(f.rowsIn(SearchMark), QList<int>{1});
+    QCOMPARE(f.rowsIn(White), range(2, 10));
 }
 
 void TestLedgerSearch::refusals_data()
@@ -222,8 +207,8 @@ void TestLedgerSearch::refusals()
 
     // Nothing is coloured; the boxes stay open with what was typed, the one at fault white again
     // and focused, and the buttons as after 検索指定.
-    QCOMPARE(rowsIn(f, RefreshMark), QList<int>{1});
-    QCOMPARE(rowsIn(f, SearchMark), QList<int>{});
+    QCOMPARE(f.rowsIn(RefreshMark), QList<int>{1});
+    QCOMPARE(f.rowsIn(SearchMark), QList<int>{});
     QCOMPARE(ui.txt_find[0]->text(), from);
     QCOMPARE(ui.txt_find[1]->text(), to);
     QVERIFY(ui.txt_find[0]->isEnabled() && ui.txt_find[1]->isEnabled());
@@ -246,7 +231,7 @@ void TestLedgerSearch::findWithClosedBoxesDoesNothing()
 
     f.click(f.ui().cmd_Find);
     QVERIFY(f.dialogs.interactions().isEmpty());
-    QCOMPARE(rowsIn(f, RefreshMark), QList<int>{1});
+    QCOMPARE(f.rowsIn(RefreshMark), QList<int>{1});
     QCOMPARE(f.buttonStates(), buttons);
 }
 

@@ -3,6 +3,7 @@
 #include "core/store/LedgerFile.h"
 #include "gui/ledger/LedgerWindow.h"
 #include "gui/platform/ListGrid.h"
+#include "gui/platform/ListGridModel.h"
 #include "support/SampleRecords.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Typing.h"
@@ -93,6 +94,28 @@ public:
             records << record(firstTurnNum + n - 1, QStringLiteral("R%1").arg(n),
                               deleted.contains(n) ? 1 : 0);
         return records;
+    }
+
+    // The records in the data file and the same in the backup file, as registration leaves them.
+    void writeLedger(const QList<LedgerRecord>& records) const
+    {
+        writeRecords(folder.dataFile(), records);
+        writeRecords(folder.backupFile(), records);
+    }
+
+    // The list rows whose 15 cells all carry the colour.
+    QList<int> rowsIn(const QColor& color) const
+    {
+        QList<int> rows;
+        const ListGridModel* model = ui().MSFGrid->model();
+        for (int row = 1; row < ui().MSFGrid->rows(); ++row) {
+            bool all = true;
+            for (int col = 0; col < model->gridCols(); ++col)
+                all = all && model->backColor(row, col) == color;
+            if (all)
+                rows << row;
+        }
+        return rows;
     }
 
     // Every command button by name: whether it is enabled and whether it is shown.

@@ -175,31 +175,15 @@ void LedgerWindow::Form_Load()
     SetYearBasis();
     m_shown = ShownRecord();
 
-    m_vars.ViewMode = ViewMode::DataView;
     // The folder normally exists from the office window's first save; a ledger opened before
     // that still needs somewhere to create its data file.
     m_folder.ensureExists();
-    m_state.RecordCount = countDataFile().value_or(0);
-
-    if (m_state.RecordCount < 1) {
-        m_state.CurrentRecord = 0;
-    } else {
-        m_state.CurrentRecord = 1;
-        ShowRecord(1);
-    }
+    openDataView();
+    // Record 1's reference number, from which the proposals count on.
     if (NumberText::isNumeric(m_ui.txt_TurnNum->text())) {
         if (const auto first = NumberText::toWholeNumber(m_ui.txt_TurnNum->text()))
             m_vars.NewTurnNum = *first;
     }
-
-    FillGrid();
-    RefreshHighlight();
-    m_state.CurrentRecord = FindFirstLive(m_vars.FirstLiveRow);
-    // A file whose first rows are all deleted leaves nothing found, or a row remembered from an
-    // earlier file; the panel shows record 1, so the cursor stays there.
-    if (m_state.RecordCount > 0 &&
-        (m_state.CurrentRecord < 1 || m_state.CurrentRecord > m_state.RecordCount))
-        m_state.CurrentRecord = 1;
 }
 
 bool LedgerWindow::Form_Unload()

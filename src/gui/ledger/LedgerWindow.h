@@ -147,6 +147,8 @@ private:
     void cmd_Back_Click();
     void emptyWindow();
     void showEmptyView();
+    // The data file counted, its first record shown, its list filled and marked, the cursor on
+    // its first live record: the window's load and both ways back from the other views.
     void openDataView();
     // Counts the file of the view and shows its first record and its list; false after a
     // message when the file cannot be counted.

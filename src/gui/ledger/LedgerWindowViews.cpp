@@ -109,7 +109,8 @@ void LedgerWindow::openDataView()
     FillGrid();
     RefreshHighlight();
     m_state.CurrentRecord = FindFirstLive(m_vars.FirstLiveRow);
-    // As at the load: the panel shows record 1 when no live row is found among the first rows.
+    // A file whose first rows are all deleted leaves nothing found, or a row remembered from an
+    // earlier file; the panel shows record 1, so the cursor stays there.
     if (m_state.RecordCount > 0 &&
         (m_state.CurrentRecord < 1 || m_state.CurrentRecord > m_state.RecordCount))
         m_state.CurrentRecord = 1;
