@@ -122,6 +122,7 @@ void TestLedgerSearch::marksTheRange()
     buttons[u"cmd_Find"_s] = u"disabled shown"_s;
     buttons[u"cmd_Cancel"_s] = u"enabled shown"_s;
     QCOMPARE(f.buttonStates(), buttons);
+    QCOMPARE(QApplication::focusWidget(), ui.cmd_Cancel);
     // The search moves nothing.
     QCOMPARE(f.state.CurrentRecord, 1);
     QCOMPARE(ui.txt_TurnNum->text(), u"1"_s);

@@ -66,6 +66,7 @@ private slots:
     void cancelledOpenDialogLeavesAnEmptyView();
     void missingFileIsRefusedNotCreated();
     void emptyYearFileShowsAnEmptyList();
+    void backToAnEmptyDataFile();
 };
 
 void TestLedgerViews::yearFileViewAndBack()
@@ -247,6 +248,29 @@ void TestLedgerViews::emptyYearFileShowsAnEmptyList()
     f.click(f.ui().cmd_Return);
     QCOMPARE(f.state.RecordCount, 5);
     QCOMPARE(LedgerFixture::bytesOf(empty), QByteArray());
+}
+
+void TestLedgerViews::backToAnEmptyDataFile()
+{
+    LedgerFixture f;
+    LedgerFixture::writeRecords(f.folder.backupFile(), named(u"H"_s, 3));
+    f.open();
+    f.click(f.ui().cmd_AllOpen);
+    f.click(f.ui().cmd_Last); // marks row 3 of the history
+    f.click(f.ui().cmd_First);
+
+    f.click(f.ui().cmd_Back);
+    QCOMPARE(f.window->variables().ViewMode, ViewMode::DataView);
+    QCOMPARE(f.state.RecordCount, 0);
+    QCOMPARE(f.state.CurrentRecord, 0);
+    QVERIFY(f.ui().txt_TurnNum->text().isEmpty());
+    QVERIFY(f.ui().txt_Entrust_1->text().isEmpty());
+    // One empty body row, without the mark the history's first row had.
+    QCOMPARE(f.ui().MSFGrid->rows(), 2);
+    for (int col = 0; col < 15; ++col)
+        QVERIFY(f.ui().MSFGrid->textMatrix(1, col).isEmpty());
+    QCOMPARE(f.rowsIn(QColor(255, 255, 255)), QList<int>{1});
+    QVERIFY(!f.dialogs.hasFailures());
 }
 
 QTEST_MAIN(TestLedgerViews)

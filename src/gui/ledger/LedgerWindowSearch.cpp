@@ -61,6 +61,9 @@ void LedgerWindow::cmd_Find_Click()
     markRange(rows.first, rows.last);
     applyCommandState(CommandState::RangeMarked);
     setRangeBoxes(false);
+    // The closed boxes gave the focus away to the list, whose first cell would look marked; the
+    // next step is the release.
+    m_ui.cmd_Cancel->setFocus(Qt::OtherFocusReason);
 }
 
 void LedgerWindow::markRange(qint32 firstRow, qint32 lastRow)

@@ -101,11 +101,11 @@ void LedgerWindow::openDataView()
     m_vars.ViewMode = ViewMode::DataView;
     m_state.RecordCount = countDataFile().value_or(0);
     if (m_state.RecordCount < 1) {
-        m_state.CurrentRecord = 0;
-    } else {
-        m_state.CurrentRecord = 1;
-        ShowRecord(1);
+        showEmptyView();
+        return;
     }
+    m_state.CurrentRecord = 1;
+    ShowRecord(1);
     FillGrid();
     RefreshHighlight();
     m_state.CurrentRecord = FindFirstLive(m_vars.FirstLiveRow);
