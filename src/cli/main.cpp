@@ -1,12 +1,22 @@
 #include "cli/LedgerTool.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Only the PDF draws, and drawing needs fonts and so a QGuiApplication. It never shows a
+    // window, so it runs on the offscreen platform, with or without a display.
+    std::unique_ptr<QCoreApplication> app;
+    if (LedgerTool::drawsPages(argc, argv)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("miltona-ledger"));
     QTextStream out(stdout);
     QTextStream err(stderr);
