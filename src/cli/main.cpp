@@ -6,12 +6,25 @@
 #include <cstdio>
 #include <memory>
 
+namespace {
+
+// The tool reports a failure in one line of its own. The notices Qt gives about the platform it
+// draws on (a runtime folder it had to choose, for one) would only bury that line.
+void onlySeriousMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     // Only the PDF draws, and drawing needs fonts and so a QGuiApplication. It never shows a
     // window, so it runs on the offscreen platform, with or without a display.
     std::unique_ptr<QCoreApplication> app;
     if (LedgerTool::drawsPages(argc, argv)) {
+        qInstallMessageHandler(onlySeriousMessages);
         qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {

@@ -108,6 +108,7 @@ private slots:
     void headerOfAnIndividualPractice();
     void headerKeepsNamesWholeWhenItWraps();
     void headerWithoutOfficeDataHasBlanks();
+    void headerWithoutAPeriodLeavesItBlank();
 
     void registrationOrderFillsPages_data();
     void registrationOrderFillsPages();
@@ -328,6 +329,17 @@ void TestLedgerPrintLayout::headerWithoutOfficeDataHasBlanks()
     QVERIFY(texts[1].startsWith(u"作成者　事務所所在地　＿"_s));
     for (const QString& text : texts)
         QVERIFY2(!text.contains(u"平成"_s) && !text.contains(u"令和"_s), qPrintable(text));
+}
+
+void TestLedgerPrintLayout::headerWithoutAPeriodLeavesItBlank()
+{
+    // A closed year printed with the current office data: the names, but no period.
+    OfficeRecord office = corporation();
+    office.period = Period{};
+    const QStringList texts = headerTexts(
+        LedgerPrint::header(office, Era::Style::ToReiwa, LedgerPrint::Geometry::tableWidth()));
+    QCOMPARE(texts.first(), u"作成期間　自　＿＿＿＿年＿＿月＿＿日　至　＿＿＿＿年＿＿月＿＿日"_s);
+    QCOMPARE(texts[2], Space.repeated(4) + u"税理士法人名　税理士法人ミルトナ"_s);
 }
 
 void TestLedgerPrintLayout::registrationOrderFillsPages_data()

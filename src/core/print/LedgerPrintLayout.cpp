@@ -80,7 +80,8 @@ HeaderLine textLine(const QString& text)
 HeaderLine periodLine(const std::optional<OfficeRecord>& office, Era::Style style)
 {
     const QString label = u"作成期間"_s + Gap + u"自"_s + Gap;
-    if (!office) {
+    // Years of at least 1 are all the office window accepts: 0 is no period at all.
+    if (!office || (office->period.PeriodFromYear == 0 && office->period.PeriodToYear == 0)) {
         // Blanks for a date written by hand: year, month and day.
         const auto blankDate = [](HeaderLine& line) {
             line << Segment{{}, 8} << Segment{u"年"_s, 0} << Segment{{}, 4} << Segment{u"月"_s, 0}

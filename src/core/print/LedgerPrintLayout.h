@@ -120,7 +120,7 @@ struct Document final {
 inline const QString Title = QStringLiteral("税理士業務処理簿（法第41条及び第48条の16）");
 
 // The header without painting: the period and the office's creators, or blanks to be filled by
-// hand when there is no office data.
+// hand where there is no office data, and for the period when its years are 0.
 Header header(const std::optional<OfficeRecord>& office, Era::Style style, int width);
 
 // The records of a file (record n at index n - 1) laid out on pages.
