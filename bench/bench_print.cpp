@@ -8,6 +8,7 @@
 #include "gui/ledger/QtPrintDialogs.h"
 #include "print/LedgerPainter.h"
 #include "print/LedgerPdf.h"
+#include "support/SampleOffice.h"
 #include "support/SampleRecords.h"
 
 #include <QApplication>
@@ -82,12 +83,7 @@ int main(int argc, char* argv[])
         return 1;
     data.close();
 
-    OfficeRecord office;
-    office.period = Period{31, 32, 4, 3, 1, 31};
-    office.OfficeKind = true;
-    office.OfficeAddress = QStringLiteral("東京都千代田区丸の内１－２－３");
-    office.OfficeName = QStringLiteral("税理士法人ミルトナ");
-    office.AccountantName[0] = QStringLiteral("山田一郎");
+    const OfficeRecord office = SampleOffice::corporation();
 
     QElapsedTimer timer;
     timer.start();

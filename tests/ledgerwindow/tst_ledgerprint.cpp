@@ -4,6 +4,7 @@
 #include "gui/ledger/PrintOptionsDialog.h"
 #include "gui/ledger/QtPrintDialogs.h"
 #include "gui/platform/FormBuilder.h"
+#include "support/SampleOffice.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -57,19 +58,6 @@ public:
     QList<LedgerPrint::Document> previews;
 };
 
-OfficeRecord corporation()
-{
-    OfficeRecord office;
-    office.period = Period{31, 32, 4, 3, 1, 31};
-    office.OfficeKind = true;
-    office.OfficeAddress = u"東京都千代田区丸の内１－２－３"_s;
-    office.OfficeName = u"税理士法人ミルトナ"_s;
-    office.AccountantName[0] = u"山田一郎"_s;
-    office.AccountantName[4] = u"鈴木一郎"_s;
-    office.RetireText[4] = u"平成31年5月1退職"_s;
-    return office;
-}
-
 // Three clients' records in the data file, the second deleted, the third done in Reiwa.
 void writeLedger(LedgerFixture& f)
 {
@@ -110,6 +98,23 @@ QPushButton* printButton(const LedgerFixture& f)
     return f.window->findChild<QPushButton*>(u"cmd_Print"_s);
 }
 
+// A ledger window on the three records (or on an empty ledger), its print windows scripted.
+struct PrintFixture final {
+    explicit PrintFixture(bool withRecords = true)
+    {
+        if (withRecords)
+            writeLedger(f);
+        f.open();
+        f.window->setPrintDialogs(print);
+        f.dialogs.clearRecord();
+    }
+
+    void clickPrint() { f.click(printButton(f)); }
+
+    LedgerFixture f;
+    ScriptedPrintDialogs print;
+};
+
 } // namespace
 
 class TestLedgerPrint final : public QObject {
@@ -148,29 +153,24 @@ void TestLedgerPrint::printButtonTakesTheFreePlace()
 
 void TestLedgerPrint::printsTheShownFileWithTheChosenOptions()
 {
-    LedgerFixture f;
-    writeLedger(f);
-    QVERIFY(OfficeFile::save(f.folder.officeFile(), corporation()).ok());
-    f.open();
-    ScriptedPrintDialogs print;
-    f.window->setPrintDialogs(print);
-    print.onOptions = [](QDialog& dialog) {
+    PrintFixture p;
+    QVERIFY(OfficeFile::save(p.f.folder.officeFile(), SampleOffice::corporation()).ok());
+    p.print.onOptions = [](QDialog& dialog) {
         ScriptedPrintDialogs::click(dialog, u"opt_ByClient"_s);
         ScriptedPrintDialogs::click(dialog, u"chk_WithDeleted"_s);
         ScriptedPrintDialogs::click(dialog, u"cmd_Preview"_s);
     };
-    f.dialogs.clearRecord();
 
-    f.click(printButton(f));
+    p.clickPrint();
 
-    QCOMPARE(print.requests.size(), 1);
-    const PrintRequest& request = print.requests.first();
+    QCOMPARE(p.print.requests.size(), 1);
+    const PrintRequest& request = p.print.requests.first();
     QCOMPARE(request.options, LedgerPrint::Options{});
     QCOMPARE(request.file, u"印刷する記録：現在の期間（一期間）の業務処理簿"_s);
     QCOMPARE(request.note, u"作成期間と作成者は事務所データから印刷します。"_s);
 
-    QCOMPARE(print.previews.size(), 1);
-    const LedgerPrint::Document& document = print.previews.first();
+    QCOMPARE(p.print.previews.size(), 1);
+    const LedgerPrint::Document& document = p.print.previews.first();
     QCOMPARE(document.options.order, LedgerPrint::Order::ByClient);
     QVERIFY(document.options.withDeleted);
     QCOMPARE(document.options.era, Era::Style::ToReiwa);
@@ -181,113 +181,87 @@ void TestLedgerPrint::printsTheShownFileWithTheChosenOptions()
              qPrintable(header));
     QVERIFY(header.contains(u"鈴木一郎（令和元年5月1日退職）"_s));
     QCOMPARE(document.pages.first().rows[2].cells[8], QStringList{u"令和元年5月1日"_s});
-    QVERIFY(f.dialogs.interactions().isEmpty());
+    QVERIFY(p.f.dialogs.interactions().isEmpty());
 }
 
 void TestLedgerPrint::optionsAreRememberedWhileTheWindowLives()
 {
-    LedgerFixture f;
-    writeLedger(f);
-    f.open();
-    ScriptedPrintDialogs print;
-    f.window->setPrintDialogs(print);
-    print.onOptions = [](QDialog& dialog) {
+    PrintFixture p;
+    p.print.onOptions = [](QDialog& dialog) {
         ScriptedPrintDialogs::click(dialog, u"opt_Heisei"_s);
         ScriptedPrintDialogs::click(dialog, u"cmd_Preview"_s);
     };
-    f.click(printButton(f));
-    print.onOptions = {};
-    f.click(printButton(f));
+    p.clickPrint();
+    p.print.onOptions = {};
+    p.clickPrint();
 
-    QCOMPARE(print.requests.size(), 2);
-    QCOMPARE(print.requests[1].options.era, Era::Style::KeepHeisei);
-    QCOMPARE(print.previews[1].options.era, Era::Style::KeepHeisei);
-    QCOMPARE(print.previews[1].pages.first().rows[1].cells[8], QStringList{u"平成31年5月1日"_s});
+    QCOMPARE(p.print.requests.size(), 2);
+    QCOMPARE(p.print.requests[1].options.era, Era::Style::KeepHeisei);
+    QCOMPARE(p.print.previews[1].options.era, Era::Style::KeepHeisei);
+    QCOMPARE(p.print.previews[1].pages.first().rows[1].cells[8], QStringList{u"平成31年5月1日"_s});
 }
 
 void TestLedgerPrint::cancelledOptionsShowNoPreview()
 {
-    LedgerFixture f;
-    writeLedger(f);
-    f.open();
-    ScriptedPrintDialogs print;
-    f.window->setPrintDialogs(print);
-    print.onOptions = [](QDialog& dialog) {
+    PrintFixture p;
+    p.print.onOptions = [](QDialog& dialog) {
         ScriptedPrintDialogs::click(dialog, u"opt_ByClient"_s);
         ScriptedPrintDialogs::click(dialog, u"cmd_Cancel"_s);
     };
-    f.dialogs.clearRecord();
-    f.click(printButton(f));
-    QCOMPARE(print.requests.size(), 1);
-    QVERIFY(print.previews.isEmpty());
-    QVERIFY(f.dialogs.interactions().isEmpty());
+    p.clickPrint();
+    QCOMPARE(p.print.requests.size(), 1);
+    QVERIFY(p.print.previews.isEmpty());
+    QVERIFY(p.f.dialogs.interactions().isEmpty());
 
     // A cancelled choice is not remembered.
-    print.onOptions = {};
-    f.click(printButton(f));
-    QCOMPARE(print.requests[1].options.order, LedgerPrint::Order::Registration);
+    p.print.onOptions = {};
+    p.clickPrint();
+    QCOMPARE(p.print.requests[1].options.order, LedgerPrint::Order::Registration);
 }
 
 void TestLedgerPrint::ctrlPOpensPrint()
 {
-    LedgerFixture f;
-    writeLedger(f);
-    f.open();
-    ScriptedPrintDialogs print;
-    f.window->setPrintDialogs(print);
+    PrintFixture p;
     // Wherever the focus is, as in the list.
-    f.ui().MSFGrid->setFocus();
+    p.f.ui().MSFGrid->setFocus();
     QVERIFY(QApplication::focusWidget() != nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
     // A button pressed by its shortcut shows itself pressed for a moment first.
-    QTRY_COMPARE(print.requests.size(), 1);
-    QCOMPARE(print.previews.size(), 1);
+    QTRY_COMPARE(p.print.requests.size(), 1);
+    QCOMPARE(p.print.previews.size(), 1);
 }
 
 void TestLedgerPrint::withoutOfficeDataTheHeaderIsBlank()
 {
-    LedgerFixture f;
-    writeLedger(f);
-    f.open();
-    ScriptedPrintDialogs print;
-    f.window->setPrintDialogs(print);
-    f.click(printButton(f));
-    QCOMPARE(print.requests.first().note,
+    PrintFixture p;
+    p.clickPrint();
+    QCOMPARE(p.print.requests.first().note,
              u"事務所データを読めないため、作成期間と作成者は手書き用の空欄になります。"_s);
-    const QString header = headerText(print.previews.first());
+    const QString header = headerText(p.print.previews.first());
     QVERIFY2(header.startsWith(u"作成期間　自　＿年＿月＿日"_s), qPrintable(header));
-    QCOMPARE(printedNumbers(print.previews.first()), (QList<qint32>{1, 3}));
+    QCOMPARE(printedNumbers(p.print.previews.first()), (QList<qint32>{1, 3}));
 }
 
 void TestLedgerPrint::emptyLedgerIsRefused()
 {
-    LedgerFixture f;
-    f.open();
-    ScriptedPrintDialogs print;
-    f.window->setPrintDialogs(print);
-    f.dialogs.clearRecord();
-    f.click(printButton(f));
-    QVERIFY(print.requests.isEmpty());
-    QCOMPARE(f.dialogs.lastMessageBox().text, u"１件も登録されていません。"_s);
-    QCOMPARE(f.dialogs.lastMessageBox().title, u"操作エラー"_s);
+    PrintFixture p(false);
+    p.clickPrint();
+    QVERIFY(p.print.requests.isEmpty());
+    QCOMPARE(p.f.dialogs.lastMessageBox().text, u"１件も登録されていません。"_s);
+    QCOMPARE(p.f.dialogs.lastMessageBox().title, u"操作エラー"_s);
 }
 
 void TestLedgerPrint::savesPdfFromThePreview()
 {
-    LedgerFixture f;
-    writeLedger(f);
-    f.open();
-    ScriptedPrintDialogs print;
-    f.window->setPrintDialogs(print);
-    print.savesInPreview = 2;
-    const QString path = f.dir.filePath(u"処理簿.pdf"_s);
-    f.dialogs.queueFileChosen(path);
-    f.dialogs.queueFileCancelled();
-    f.dialogs.clearRecord();
+    PrintFixture p;
+    p.print.savesInPreview = 2;
+    const QString path = p.f.dir.filePath(u"処理簿.pdf"_s);
+    p.f.dialogs.queueFileChosen(path);
+    p.f.dialogs.queueFileCancelled();
 
-    f.click(printButton(f));
+    p.clickPrint();
 
-    const QList<DialogInteraction> files = f.dialogs.fileDialogs();
+    const QList<DialogInteraction> files = p.f.dialogs.fileDialogs();
     QCOMPARE(files.size(), 2);
     QCOMPARE(files[0].kind, DialogInteraction::Kind::SaveFile);
     QCOMPARE(files[0].title, u"PDFに保存"_s);
@@ -295,27 +269,22 @@ void TestLedgerPrint::savesPdfFromThePreview()
     QCOMPARE(files[0].fileName, u"税理士業務処理簿.pdf"_s);
     // The next save starts from the last file saved; cancelling it writes nothing.
     QCOMPARE(files[1].fileName, path);
-    QVERIFY(f.dialogs.messageBoxes().isEmpty());
+    QVERIFY(p.f.dialogs.messageBoxes().isEmpty());
     QVERIFY(LedgerFixture::bytesOf(path).startsWith("%PDF-"));
 }
 
 void TestLedgerPrint::pdfNeverReplacesALedgerFile()
 {
-    LedgerFixture f;
-    writeLedger(f);
-    f.open();
-    ScriptedPrintDialogs print;
-    f.window->setPrintDialogs(print);
-    print.savesInPreview = 1;
-    const QByteArray before = f.dataBytes();
-    f.dialogs.queueFileChosen(f.folder.dataFile());
-    f.dialogs.clearRecord();
+    PrintFixture p;
+    p.print.savesInPreview = 1;
+    const QByteArray before = p.f.dataBytes();
+    p.f.dialogs.queueFileChosen(p.f.folder.dataFile());
 
-    f.click(printButton(f));
+    p.clickPrint();
 
-    QCOMPARE(f.dataBytes(), before);
-    QCOMPARE(f.dialogs.messageBoxes().size(), 1);
-    QVERIFY(f.dialogs.lastMessageBox().text.contains(u"業務処理簿のファイルです"_s));
+    QCOMPARE(p.f.dataBytes(), before);
+    QCOMPARE(p.f.dialogs.messageBoxes().size(), 1);
+    QVERIFY(p.f.dialogs.lastMessageBox().text.contains(u"業務処理簿のファイルです"_s));
 }
 
 void TestLedgerPrint::qtPreviewShowsEveryPageAndSavesPdf()
@@ -323,7 +292,8 @@ void TestLedgerPrint::qtPreviewShowsEveryPageAndSavesPdf()
     QList<LedgerRecord> records;
     for (int i = 0; i < 100; ++i)
         records << LedgerFixture::record(101 + i, u"株式会社ミルトナ"_s);
-    const LedgerPrint::Document document = LedgerPrint::layOut(records, corporation(), {});
+    const LedgerPrint::Document document =
+        LedgerPrint::layOut(records, SampleOffice::corporation(), {});
     int saves = 0;
     QPrinter printer(QPrinter::HighResolution);
     const auto dialog =

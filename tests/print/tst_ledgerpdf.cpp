@@ -1,5 +1,6 @@
 #include "core/print/LedgerPrintLayout.h"
 #include "print/LedgerPdf.h"
+#include "support/SampleOffice.h"
 #include "support/SampleRecords.h"
 
 #include <QFile>
@@ -33,19 +34,6 @@ QString readText(const QString& pdf, int page)
     text.replace(QChar(0x3000), u' ');
     static const QRegularExpression spaces(u"[ \\t]+"_s);
     return text.replace(spaces, u" "_s);
-}
-
-OfficeRecord office()
-{
-    OfficeRecord o;
-    o.period = Period{31, 32, 4, 3, 1, 31};
-    o.OfficeKind = true;
-    o.OfficeAddress = u"東京都千代田区丸の内１－２－３"_s;
-    o.OfficeName = u"税理士法人ミルトナ"_s;
-    o.AccountantName[0] = u"山田一郎"_s;
-    o.AccountantName[4] = u"鈴木一郎"_s;
-    o.RetireText[4] = u"平成31年5月1退職"_s;
-    return o;
 }
 
 // Enough records for three pages, the last done on the first day of Reiwa.
@@ -85,7 +73,8 @@ void TestLedgerPdf::init()
 
 void TestLedgerPdf::pdfReadsAsPrinted()
 {
-    const LedgerPrint::Document doc = LedgerPrint::layOut(records(), office(), {});
+    const LedgerPrint::Document doc =
+        LedgerPrint::layOut(records(), SampleOffice::corporation(), {});
     const qsizetype pages = doc.pages.size();
     QCOMPARE(pages, 3);
     const QString path = m_dir->filePath(u"ledger.pdf"_s);
@@ -139,7 +128,8 @@ void TestLedgerPdf::pagesAreA4LandscapeWithTheFontEmbedded()
 void TestLedgerPdf::writeFailureLeavesNoFile()
 {
     const QString path = m_dir->filePath(u"missing/ledger.pdf"_s);
-    const Status written = LedgerPdf::write(path, LedgerPrint::layOut(records(), office(), {}));
+    const Status written =
+        LedgerPdf::write(path, LedgerPrint::layOut(records(), SampleOffice::corporation(), {}));
     QVERIFY(!written.ok());
     QVERIFY(!written.reason().isEmpty());
     QVERIFY(!QFile::exists(path));

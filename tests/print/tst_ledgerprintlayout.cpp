@@ -1,5 +1,6 @@
 #include "core/print/LedgerPrintLayout.h"
 #include "core/print/TextWidth.h"
+#include "support/SampleOffice.h"
 #include "support/SampleRecords.h"
 
 #include <QTest>
@@ -15,20 +16,9 @@ namespace {
 
 const QString Space(QChar(0x3000));
 
-// The office of most cases: a corporation with accountants in all three groups, one retired.
 OfficeRecord corporation()
 {
-    OfficeRecord office;
-    office.period = Period{31, 32, 4, 3, 1, 31};
-    office.OfficeKind = true;
-    office.OfficeAddress = u"東京都千代田区丸の内１－２－３"_s;
-    office.OfficeName = u"税理士法人ミルトナ"_s;
-    office.AccountantName[0] = u"山田一郎"_s;
-    office.AccountantName[4] = u"鈴木一郎"_s;
-    office.RetireText[4] = u"平成31年5月1退職"_s;
-    office.AccountantName[5] = u"田中次郎"_s;
-    office.AccountantName[8] = u"佐藤花子"_s;
-    return office;
+    return SampleOffice::corporation();
 }
 
 QString lineText(const LedgerPrint::HeaderLine& line)
