@@ -6,6 +6,8 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
+#include <optional>
+
 namespace {
 
 const QColor Shade(232, 232, 232);
@@ -51,8 +53,12 @@ void LedgerPainter::paintPage(QPainter& painter, const LedgerPrint::Document& do
     for (const QLineF& rule : drawing.rules)
         painter.drawLine(QLineF(rule.p1() * k, rule.p2() * k));
 
+    std::optional<PageDrawing::Text::Font> current;
     for (const PageDrawing::Text& text : drawing.texts) {
-        painter.setFont(font(text.font));
+        if (current != text.font) {
+            painter.setFont(font(text.font));
+            current = text.font;
+        }
         painter.drawText(scaled(text.box), flagsOf(text.align), text.text);
         QSet<char32_t>& drawn =
             text.font == PageDrawing::Text::Font::Title ? m_drawnTitle : m_drawnBody;

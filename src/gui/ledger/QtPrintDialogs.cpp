@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScreen>
 #include <QToolBar>
@@ -27,10 +28,13 @@ void QtPrintDialogs::preview(QWidget* parent, const LedgerPrint::Document& docum
                              const std::function<void()>& savePdf)
 {
     QPrinter printer(QPrinter::HighResolution);
-    // Qt lays out every page for the preview before it shows the first.
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const std::unique_ptr<QPrintPreviewDialog> dialog =
         createPreview(printer, parent, document, savePdf);
+    // Qt draws every page for the preview before it shows the first (a few seconds for a full
+    // ledger): under the wait cursor, before the dialog appears.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (auto* pages = dialog->findChild<QPrintPreviewWidget*>())
+        pages->updatePreview();
     QGuiApplication::restoreOverrideCursor();
     dialog->exec();
 }
