@@ -9,6 +9,7 @@ packages=(
   libicu-dev
   fonts-noto-cjk
   xvfb xauth xdotool
+  poppler-utils
   clang-format
 )
 

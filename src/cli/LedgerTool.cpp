@@ -2,15 +2,22 @@
 
 #include "core/ledger/ListTexts.h"
 #include "core/maintenance/CsvExport.h"
+#include "core/office/OfficeFile.h"
+#include "core/print/LedgerPrintLayout.h"
 #include "core/store/LedgerFile.h"
 #include "core/store/LedgerRecord.h"
+#include "print/LedgerPdf.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <QGuiApplication>
+
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -19,6 +26,10 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString WithDeletedOption = u"--with-deleted"_s;
+const QString OfficeOption = u"--office"_s;
+const QString ByClientOption = u"--by-client"_s;
+const QString HeiseiOption = u"--heisei"_s;
+const QString PdfCommand = u"pdf"_s;
 
 QString shownPath(const QString& path)
 {
@@ -174,6 +185,15 @@ QString LedgerTool::usage()
            u"LF）。\n"
            u"                          --with-deleted を付けると見出し行、削除列、削除した\n"
            u"                          レコードも書き出します。\n"
+           u"  pdf ファイル 出力ファイル [--office 事務所データ] [--by-client]\n"
+           u"      [--with-deleted] [--heisei]\n"
+           u"                          業務処理簿を標準様式でPDFに書き出します（A4横）。\n"
+           u"                          --office には OfficeReg.csv（または年度更新用に\n"
+           u"                          保存した事務所データ）を指定します。指定しないと\n"
+           u"                          作成期間と作成者は手書き用の空欄になります。\n"
+           u"                          --by-client で委嘱者別（業務処理日付順）に並べ、\n"
+           u"                          --with-deleted で削除したレコードも含め、\n"
+           u"                          --heisei で日付を令和に換算せず平成のまま書きます。\n"
            u"  check ファイル          ファイルの異常を1件1行で表示します。\n"
            u"  -h, --help              この説明を表示します。\n"
            u"\n"
@@ -215,6 +235,9 @@ int LedgerTool::run(const QStringList& arguments)
             return wrongArguments(u"ファイル 出力ファイル [--with-deleted]"_s);
         return exportCsv(paths.at(0), paths.at(1), withDeleted);
     }
+
+    if (command == PdfCommand)
+        return pdf(rest);
 
     using Command = int (LedgerTool::*)(const QString&);
     const std::vector<std::pair<QString, Command>> singleFileCommands{
@@ -289,12 +312,8 @@ int LedgerTool::exportCsv(const QString& path, const QString& outPath, bool with
     if (!bytes.ok())
         return fail(bytes.reason());
 
-    // The export replaces its target whole, so writing over the ledger would lose it.
-    const QString input = QFileInfo(path).canonicalFilePath();
-    const QString output = QFileInfo(outPath).canonicalFilePath();
-    if (!output.isEmpty() && output == input)
-        return fail(u"出力ファイル「%1」は読み込むファイルと同じです。別のファイルを指定して"
-                    u"ください。"_s.arg(shownPath(outPath)));
+    if (const auto refused = refuseOverwritingInput(path, outPath))
+        return *refused;
 
     // The list as the window fills it: the header row, then row n for record n.
     QList<QStringList> gridRows{ListTexts::headerTexts()};
@@ -304,6 +323,85 @@ int LedgerTool::exportCsv(const QString& path, const QString& outPath, bool with
     const Status written = CsvExport::exportRows(
         gridRows, withDeleted ? CsvExport::Variant::WithDeleted : CsvExport::Variant::LiveOnly,
         outPath);
+    if (!written.ok())
+        return fail(written.reason());
+    return Success;
+}
+
+bool LedgerTool::drawsPages(int argc, const char* const argv[])
+{
+    return argc > 1 && std::strcmp(argv[1], "pdf") == 0;
+}
+
+std::optional<int> LedgerTool::refuseOverwritingInput(const QString& path, const QString& outPath)
+{
+    // The output replaces its target whole, so writing over the ledger would lose it.
+    const QString input = QFileInfo(path).canonicalFilePath();
+    const QString output = QFileInfo(outPath).canonicalFilePath();
+    if (!output.isEmpty() && output == input)
+        return fail(u"出力ファイル「%1」は読み込むファイルと同じです。別のファイルを指定して"
+                    u"ください。"_s.arg(shownPath(outPath)));
+    return std::nullopt;
+}
+
+int LedgerTool::pdf(const QStringList& arguments)
+{
+    QStringList paths;
+    QString officePath;
+    LedgerPrint::Options options;
+    QStringList seen;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (!argument.startsWith(u"--"_s)) {
+            paths << argument;
+            continue;
+        }
+        if (seen.contains(argument))
+            return fail(u"「pdf」のオプション「%1」が二度指定されています。"_s.arg(argument));
+        seen << argument;
+        if (argument == OfficeOption) {
+            if (i + 1 >= arguments.size() || arguments[i + 1].startsWith(u"--"_s))
+                return fail(u"「--office」の後に事務所データのファイルを指定してください。"_s);
+            officePath = arguments[++i];
+        } else if (argument == ByClientOption) {
+            options.order = LedgerPrint::Order::ByClient;
+        } else if (argument == WithDeletedOption) {
+            options.withDeleted = true;
+        } else if (argument == HeiseiOption) {
+            options.era = Era::Style::KeepHeisei;
+        } else {
+            return fail(u"「pdf」のオプション「%1」は使えません。"_s.arg(argument));
+        }
+    }
+    if (paths.size() != 2)
+        return fail(u"「pdf」の引数が正しくありません。使い方: miltona-ledger pdf ファイル "
+                    u"出力ファイル [--office 事務所データ] [--by-client] [--with-deleted] "
+                    u"[--heisei]"_s);
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+        return fail(u"PDFを作成するための文字の描画を準備できません。"_s);
+
+    const QString& path = paths.at(0);
+    const QString& outPath = paths.at(1);
+    const Result<QByteArray> bytes = readLedger(path);
+    if (!bytes.ok())
+        return fail(bytes.reason());
+    std::optional<OfficeRecord> office;
+    if (!officePath.isEmpty()) {
+        const Result<OfficeRecord> read = OfficeFile::load(officePath);
+        if (!read.ok())
+            return fail(read.reason());
+        office = read.value();
+    }
+    if (const auto refused = refuseOverwritingInput(path, outPath))
+        return *refused;
+    if (!officePath.isEmpty()) {
+        if (const auto refused = refuseOverwritingInput(officePath, outPath))
+            return *refused;
+    }
+
+    const std::vector<LedgerRecord> read = recordsOf(bytes.value());
+    const QList<LedgerRecord> records(read.begin(), read.end());
+    const Status written = LedgerPdf::write(outPath, LedgerPrint::layOut(records, office, options));
     if (!written.ok())
         return fail(written.reason());
     return Success;

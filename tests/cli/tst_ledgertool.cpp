@@ -216,6 +216,33 @@ QStringList lines(const QByteArray& out)
     return result;
 }
 
+// An office data file as the office window saves it: a corporation whose period runs from
+// 平成31年4月1日 to 平成32年3月31日, accountant 5 retired on 平成31年5月1日.
+QByteArray officeFile()
+{
+    const QByteArray retired = hx("95bd90ac") + "31" + hx("944e") + "5" + hx("8c8e") + "1" +
+                               hx("91de9045"); // 平成31年5月1退職
+    QByteArray bytes = "31\r\n32\r\n4\r\n3\r\n1\r\n31\r\n#TRUE#\r\n\"Tokyo\"\r\n"
+                       "\"Miltona Tax\"\r\n\"Yamada\",\"\",\"\",\"\",\"Suzuki\",\"\",\"\",\"\","
+                       "\"\",\"\",\"\",\"\"\r\n";
+    for (int i = 0; i < 12; ++i)
+        bytes += (i == 4 ? '"' + retired + '"' : QByteArray("\"\"")) + "\r\n";
+    return bytes;
+}
+
+// The text of a PDF as a reader gets it, ideographic spaces and runs of spaces as one space.
+QString pdfText(const QString& pdf)
+{
+    QProcess process;
+    process.start(u"pdftotext"_s, {pdf, u"-"_s});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return u"<pdftotext failed (poppler-utils is installed by scripts/deps.sh)>"_s;
+    QString text = QString::fromUtf8(process.readAllStandardOutput());
+    text.replace(QChar(0x3000), u' ');
+    static const QRegularExpression spaces(u"[ \\t]+"_s);
+    return text.replace(spaces, u" "_s);
+}
+
 QStringList strings(const QJsonArray& array)
 {
     QStringList texts;
@@ -244,6 +271,10 @@ private slots:
     void exportRefusesToWriteOverItsInput();
     void exportFailures_data();
     void exportFailures();
+    void pdfWritesTheLedger_data();
+    void pdfWritesTheLedger();
+    void pdfFailures_data();
+    void pdfFailures();
     void checkFindsNothingInACleanFile_data();
     void checkFindsNothingInACleanFile();
     void checkReportsAnomalies_data();
@@ -648,6 +679,111 @@ void TestLedgerTool::exportFailures()
     verifyUnchanged(file, bytes);
 }
 
+void TestLedgerTool::pdfWritesTheLedger_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("notShown");
+
+    const QString title = u"税理士業務処理簿（法第41条及び第48条の16）"_s;
+    QTest::newRow("office data") << QStringList{u"--office"_s, u"OFFICE"_s}
+                                 << QStringList{title,
+                                                u"作成期間 自 平成31年4月1日 至 令和2年3月31日"_s,
+                                                u"Miltona Tax"_s,
+                                                u"Suzuki（令和元年5月1日退職）"_s,
+                                                u"ABC Trading"_s,
+                                                u"令和元年5月1日"_s,
+                                                u"平成15年5月31日"_s,
+                                                u"1 / 1"_s}
+                                 << QStringList{u"Deleted Co"_s, u"委嘱者 ABC"_s};
+    QTest::newRow("without office data: blanks")
+        << QStringList() << QStringList{title, u"作成期間 自"_s, u"Reiwa Co"_s, u"1 / 1"_s}
+        << QStringList{u"Miltona Tax"_s, u"Yamada"_s, u"令和2年3月31日"_s};
+    QTest::newRow("Heisei kept") << QStringList{u"--heisei"_s, u"--office"_s, u"OFFICE"_s}
+                                 << QStringList{u"至 平成32年3月31日"_s, u"平成31年5月1日"_s,
+                                                u"Suzuki（平成31年5月1日退職）"_s}
+                                 << QStringList{u"令和"_s};
+    QTest::newRow("by client with deleted")
+        << QStringList{u"--by-client"_s, u"--with-deleted"_s}
+        << QStringList{u"委嘱者 ABC Trading"_s, u"委嘱者 Deleted Co"_s, u"委嘱者 Reiwa Co"_s,
+                       u"削除"_s}
+        << QStringList();
+}
+
+void TestLedgerTool::pdfWritesTheLedger()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, notShown);
+    std::vector<Rec> records = cleanRecords();
+    records[1].Deleted = 1;
+    records[1].EntrustName = "Deleted Co";
+    records[2].EntrustName = "Reiwa Co";
+    records[2].DoneYear = 31;
+    records[2].DoneMonth = 5;
+    records[2].DoneDay = 1;
+    const QByteArray bytes = ledger(records);
+    const QString file = writeFixture(u"ledger.dat"_s, bytes);
+    const QString office = writeFixture(u"OfficeReg.csv"_s, officeFile());
+    const QString out = path(u"ledger.pdf"_s);
+    options.replaceInStrings(QRegularExpression(u"^OFFICE$"_s), office);
+
+    const Outcome run = runTool(QStringList{u"pdf"_s, file, out} + options);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY(fileBytes(out).startsWith("%PDF-"));
+    const QString text = pdfText(out);
+    for (const QString& expected : shown)
+        QVERIFY2(text.contains(expected), qPrintable(expected + u"\n"_s + text));
+    for (const QString& unexpected : notShown)
+        QVERIFY2(!text.contains(unexpected), qPrintable(unexpected + u"\n"_s + text));
+    verifyUnchanged(file, bytes);
+}
+
+void TestLedgerTool::pdfFailures_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // FILE, OFFICE and OUT stand for the paths
+
+    QTest::newRow("missing ledger") << QStringList{u"pdf"_s, u"MISSING"_s, u"OUT"_s};
+    QTest::newRow("missing office data")
+        << QStringList{u"pdf"_s, u"FILE"_s, u"OUT"_s, u"--office"_s, u"MISSING"_s};
+    QTest::newRow("office data that is not one")
+        << QStringList{u"pdf"_s, u"FILE"_s, u"OUT"_s, u"--office"_s, u"FILE"_s};
+    QTest::newRow("over its input") << QStringList{u"pdf"_s, u"FILE"_s, u"FILE"_s};
+    QTest::newRow("over the office data")
+        << QStringList{u"pdf"_s, u"FILE"_s, u"OFFICE"_s, u"--office"_s, u"OFFICE"_s};
+    QTest::newRow("missing folder")
+        << QStringList{u"pdf"_s, u"FILE"_s, u"no such folder/ledger.pdf"_s};
+    QTest::newRow("without out") << QStringList{u"pdf"_s, u"FILE"_s};
+    QTest::newRow("office without its file")
+        << QStringList{u"pdf"_s, u"FILE"_s, u"OUT"_s, u"--office"_s};
+    QTest::newRow("unknown option") << QStringList{u"pdf"_s, u"FILE"_s, u"OUT"_s, u"--all"_s};
+    QTest::newRow("option twice") << QStringList{u"pdf"_s, u"FILE"_s, u"OUT"_s, u"--heisei"_s,
+                                                 u"--heisei"_s};
+}
+
+void TestLedgerTool::pdfFailures()
+{
+    QFETCH(QStringList, arguments);
+    const QByteArray bytes = ledger(cleanRecords());
+    const QString file = writeFixture(u"ledger.dat"_s, bytes);
+    const QString office = writeFixture(u"OfficeReg.csv"_s, officeFile());
+    arguments.replaceInStrings(QRegularExpression(u"^FILE$"_s), file);
+    arguments.replaceInStrings(QRegularExpression(u"^OFFICE$"_s), office);
+    arguments.replaceInStrings(QRegularExpression(u"^MISSING$"_s), path(u"missing"_s));
+    arguments.replaceInStrings(QRegularExpression(u"^OUT$"_s), path(u"ledger.pdf"_s));
+
+    const Outcome run = runTool(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(isOneLine(run.err), run.err.constData());
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{u"ledger.dat"_s, u"OfficeReg.csv"_s}));
+    verifyUnchanged(file, bytes);
+    verifyUnchanged(office, officeFile());
+}
+
 void TestLedgerTool::checkFindsNothingInACleanFile_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -771,6 +907,7 @@ void TestLedgerTool::missingFileIsReportedAndNotCreated_data()
     QTest::newRow("rows") << QStringList{u"rows"_s};
     QTest::newRow("check") << QStringList{u"check"_s};
     QTest::newRow("export") << QStringList{u"export"_s};
+    QTest::newRow("pdf") << QStringList{u"pdf"_s};
 }
 
 void TestLedgerTool::missingFileIsReportedAndNotCreated()
@@ -780,7 +917,7 @@ void TestLedgerTool::missingFileIsReportedAndNotCreated()
     const QString out = path(u"list.csv"_s);
     QStringList arguments = command;
     arguments << missing;
-    if (command.first() == u"export"_s)
+    if (command.first() == u"export"_s || command.first() == u"pdf"_s)
         arguments << out;
 
     const Outcome run = runTool(arguments);
@@ -833,6 +970,8 @@ void TestLedgerTool::inputIsNeverChanged_data()
     QTest::newRow("export") << QStringList{u"export"_s, u"FILE"_s, u"OUT"_s};
     QTest::newRow("export with deleted")
         << QStringList{u"export"_s, u"FILE"_s, u"OUT"_s, u"--with-deleted"_s};
+    QTest::newRow("pdf") << QStringList{u"pdf"_s, u"FILE"_s, u"OUT"_s, u"--by-client"_s,
+                                        u"--with-deleted"_s};
     QTest::newRow("bad arguments") << QStringList{u"count"_s, u"FILE"_s, u"FILE"_s};
 }
 
@@ -910,7 +1049,8 @@ void TestLedgerTool::help()
     const QString text = QString::fromUtf8(run.out);
     QVERIFY(text.contains(u"使い方"_s));
     for (const QString& name :
-         {u"count"_s, u"records"_s, u"rows"_s, u"export"_s, u"check"_s, u"--with-deleted"_s})
+         {u"count"_s, u"records"_s, u"rows"_s, u"export"_s, u"check"_s, u"--with-deleted"_s,
+          u"pdf"_s, u"--office"_s, u"--by-client"_s, u"--heisei"_s})
         QVERIFY2(text.contains(name), qPrintable(name));
 }
 

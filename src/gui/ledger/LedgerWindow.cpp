@@ -2,6 +2,7 @@
 
 #include "core/store/LedgerFile.h"
 #include "core/store/NumberText.h"
+#include "gui/ledger/PrintDialogs.h"
 #include "gui/platform/Controls.h"
 #include "gui/platform/DialogAnswer.h"
 #include "gui/platform/FileDialogComponent.h"
@@ -125,6 +126,7 @@ LedgerWindow::LedgerWindow(SharedState& state, const DataFolder& folder, Dialogs
             &LedgerWindow::opt_Corporation_Click);
     connect(m_ui.opt_Individual, &QRadioButton::clicked, this, &LedgerWindow::opt_Individual_Click);
     m_ui.cmb_Date[4]->installEventFilter(this);
+    setUpPrint();
 }
 
 LedgerWindow::~LedgerWindow() = default;

@@ -4,6 +4,7 @@
 #include "core/entry/EntryProblem.h"
 #include "core/ledger/LedgerWindowVariables.h"
 #include "core/maintenance/ReferenceBounds.h"
+#include "core/print/LedgerPrintLayout.h"
 #include "core/store/DataFolder.h"
 #include "core/store/LedgerFile.h"
 #include "core/store/LedgerRecord.h"
@@ -20,6 +21,8 @@
 #include <span>
 
 class FileDialogComponent;
+class PrintDialogs;
+class QPushButton;
 
 // The ledger window (frmDisposalNote): the entry panel and its commands above, the list of all
 // records of the shown file below. The object lives for the whole run; load() runs the load
@@ -37,6 +40,10 @@ public:
 
     const LedgerWindowUi& ui() const { return m_ui; }
     const LedgerWindowVariables& variables() const { return m_vars; }
+
+    // The options dialog and the preview of 印刷; the window's own Qt ones until replaced (the
+    // tests script them). Not owned.
+    void setPrintDialogs(PrintDialogs& dialogs) { m_printDialogs = &dialogs; }
 
 signals:
     // The window has closed after its closing question was answered Yes.
@@ -154,6 +161,11 @@ private:
     // message when the file cannot be counted.
     bool openView(ViewMode mode, LedgerFile::WhenMissing missing);
 
+    // printing
+    void setUpPrint();
+    void cmd_Print_Click();
+    void savePrintedPdf(const LedgerPrint::Document& document);
+
     // messages
     void reportFailure(const QString& reason);
 
@@ -174,4 +186,10 @@ private:
     std::unique_ptr<FileDialogComponent> m_cmnDlog;
     ShownRecord m_shown;
     bool m_askingCertificate = false;
+    // 印刷 is not a control of the form: it stands in its free place beside 表示.
+    QPushButton* cmd_Print = nullptr;
+    std::unique_ptr<PrintDialogs> m_qtPrintDialogs;
+    PrintDialogs* m_printDialogs = nullptr;
+    LedgerPrint::Options m_printOptions;
+    QString m_pdfPath;
 };

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/print/LedgerPrintLayout.h"
+#include "core/store/Result.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The laid-out ledger as a PDF file: A4 landscape, its fonts embedded, and text that reads back
+// (searching, copying, pdftotext) as it was printed. Needs a QGuiApplication for the fonts.
+namespace LedgerPdf {
+
+Result<QByteArray> render(const LedgerPrint::Document& document);
+
+// Renders and replaces the file at path whole: a failure leaves what was there.
+Status write(const QString& path, const LedgerPrint::Document& document);
+
+} // namespace LedgerPdf
