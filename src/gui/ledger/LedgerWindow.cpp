@@ -115,6 +115,7 @@ LedgerWindow::LedgerWindow(SharedState& state, const DataFolder& folder, Dialogs
             &LedgerWindow::opt_Corporation_Click);
     connect(m_ui.opt_Individual, &QRadioButton::clicked, this, &LedgerWindow::opt_Individual_Click);
     m_ui.cmb_Date[4]->installEventFilter(this);
+    limitTextBoxes();
 }
 
 LedgerWindow::~LedgerWindow() = default;
