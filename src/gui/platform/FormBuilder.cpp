@@ -101,7 +101,10 @@ QComboBox* comboBox(QWidget* parent, const QString& name, const QRect& geometry)
 
 QPlainTextEdit* multiLine(QWidget* parent, const QString& name, const QRect& geometry)
 {
-    return create<MultiLineBox>(parent, name, geometry);
+    auto* control = create<MultiLineBox>(parent, name, geometry);
+    // The boxes are two lines high, and both lines show whole.
+    control->fitLines(2);
+    return control;
 }
 
 QFont formFont(const QFont& base, int pointSize)

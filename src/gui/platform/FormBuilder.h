@@ -60,7 +60,7 @@ QRadioButton* option(QWidget* parent, const QString& name, const QRect& geometry
 // has the focus.
 QComboBox* comboBox(QWidget* parent, const QString& name, const QRect& geometry);
 // A multi-line box of a form's entry panel (a MultiLineBox): Tab leaves it, its text wraps
-// inside its width and no scroll bar covers a line.
+// inside its width, no scroll bar covers a line and its first two lines show whole.
 QPlainTextEdit* multiLine(QWidget* parent, const QString& name, const QRect& geometry);
 
 // The forms' font, ＭＳ Ｐゴシック, with the Japanese fonts that stand in for it elsewhere.

@@ -2,6 +2,7 @@
 
 #include "gui/platform/InputLimit.h"
 
+#include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -20,6 +21,12 @@ MultiLineBox::MultiLineBox(QWidget* parent) : QPlainTextEdit(parent)
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Every line wraps inside the box, yet Qt counts a few pixels of margin beyond the widest
+    // line, and the text would shift sideways by them when the cursor reaches a line's end.
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        if (maximum != 0)
+            horizontalScrollBar()->setRange(0, 0);
+    });
     // The scroll bar is hidden, but its range still tells whether lines lie out of sight.
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &MultiLineBox::updateToolTip);
     connect(this, &QPlainTextEdit::textChanged, this, &MultiLineBox::updateToolTip);
@@ -28,6 +35,17 @@ MultiLineBox::MultiLineBox(QWidget* parent) : QPlainTextEdit(parent)
 void MultiLineBox::setAccepts(std::function<bool(const QString&)> accepts)
 {
     m_accepts = std::move(accepts);
+}
+
+void MultiLineBox::fitLines(int lines)
+{
+    constexpr qreal Step = 0.5;
+    constexpr qreal Smallest = 6;
+    QFont shown = font();
+    while (QFontMetrics(shown).lineSpacing() * lines > contentsRect().height() &&
+           shown.pointSizeF() - Step >= Smallest)
+        shown.setPointSizeF(shown.pointSizeF() - Step);
+    setFont(shown);
 }
 
 bool MultiLineBox::acceptsInsertion(const QString& inserted, int replacementStart,

@@ -22,6 +22,10 @@ public:
     // accepts gets the whole text as it would be, line breaks as CR LF.
     void setAccepts(std::function<bool(const QString&)> accepts);
 
+    // Makes the font small enough for this many whole lines to show in the box as it stands:
+    // a line cut off at the bottom makes the box scroll it out of sight while it is typed.
+    void fitLines(int lines);
+
 signals:
     // A key or an input method's commit was not taken.
     void typingRefused();
