@@ -15,7 +15,6 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTextBlock>
-#include <qtestspontaneevent.h>
 
 using namespace Qt::StringLiterals;
 
@@ -111,21 +110,6 @@ void startValidEntry(LedgerFixture& f)
 QByteArray padded(const QByteArray& bytes, int width)
 {
     return bytes + QByteArray(width - bytes.size(), ' ');
-}
-
-// A wheel turn over a combo box's arrow, delivered as the mouse would deliver it.
-void turnWheel(QWidget* control)
-{
-    const QPoint arrow(control->width() - 4, control->height() / 2);
-    QWidget* under = control->childAt(arrow);
-    QWidget* target = under != nullptr ? under : control;
-    const QPointF at = target->mapFrom(control, arrow);
-    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    // Sent as the window system sends it, so that Qt hands it on to the parents and gives the
-    // focus by it as it does for a real wheel.
-    QSpontaneKeyEvent::setSpontaneous(&wheel);
-    QApplication::sendEvent(target, &wheel);
 }
 
 // Whether a grid row lies wholly inside the visible part of the list.
@@ -260,14 +244,14 @@ void TestLedgerInput::wheelLeavesUnfocusedCombosAlone()
     const QString shown = list->currentText();
     const int index = list->currentIndex();
 
-    turnWheel(list);
+    Typing::turnWheel(list);
     QCOMPARE(list->currentText(), shown);
     QCOMPARE(list->currentIndex(), index);
     QCOMPARE(QApplication::focusWidget(), f.ui().txt_TurnNum);
 
     // In the user's hands the wheel still picks the next item.
     list->setFocus(Qt::TabFocusReason);
-    turnWheel(list);
+    Typing::turnWheel(list);
     QCOMPARE(list->currentIndex(), index + 1);
     if (list == f.ui().cmb_Date[4])
         f.dialogs.queueAnswer(DialogAnswer::No); // for leaving the day when the window closes

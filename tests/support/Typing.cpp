@@ -5,6 +5,8 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <QWheelEvent>
+#include <qtestspontaneevent.h>
 
 namespace Typing {
 
@@ -41,6 +43,18 @@ void type(QComboBox* list, const QString& text)
     list->lineEdit()->del();
     // The combo box has the focus and hands keys and commits on to its edit field.
     typeInto(list, text);
+}
+
+void turnWheel(QWidget* control)
+{
+    const QPoint arrow(control->width() - 4, control->height() / 2);
+    QWidget* under = control->childAt(arrow);
+    QWidget* target = under != nullptr ? under : control;
+    const QPointF at = target->mapFrom(control, arrow);
+    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::sendEvent(target, &wheel);
 }
 
 } // namespace Typing
