@@ -28,12 +28,9 @@ struct TextBox {
     bool multiLine;
 };
 constexpr TextBox TextBoxes[]{
-    {"txt_Entrust_0", "住所", 50, true},
-    {"txt_Entrust_1", "会社名・氏名", 30, false},
-    {"cmb_Date_0", "月期・年分", 6, false},
-    {"cmb_Contents", "内容", 30, false},
-    {"cmb_Disposal", "処理", 30, false},
-    {"cmb_ChargeNm", "担当税理士氏名", 30, false},
+    {"txt_Entrust_0", "住所", 50, true},     {"txt_Entrust_1", "会社名・氏名", 30, false},
+    {"cmb_Date_0", "月期・年分", 6, false},  {"cmb_Contents", "内容", 30, false},
+    {"cmb_Disposal", "処理", 30, false},     {"cmb_ChargeNm", "担当税理士氏名", 30, false},
     {"txt_RemarksColumn", "摘要", 80, true},
 };
 
@@ -204,9 +201,9 @@ void TestLedgerInput::typedCombosAreStoredAsTyped()
     f.open();
     startValidEntry(f);
     const LedgerWindowUi& ui = f.ui();
-    for (const auto& [list, typed] : {std::pair{ui.cmb_Contents, u"法人税"_s},
-                                      std::pair{ui.cmb_Disposal, u"確定"_s},
-                                      std::pair{ui.cmb_ChargeNm, u"佐藤"_s}}) {
+    for (const auto& [list, typed] :
+         {std::pair{ui.cmb_Contents, u"法人税"_s}, std::pair{ui.cmb_Disposal, u"確定"_s},
+          std::pair{ui.cmb_ChargeNm, u"佐藤"_s}}) {
         list->setFocus(Qt::TabFocusReason);
         Typing::type(list, typed);
         QTest::keyClick(list, Qt::Key_Tab);
@@ -340,32 +337,30 @@ void TestLedgerInput::byteLimits_data()
         const QString name = QString::fromLatin1(box.name);
         const int n = box.bytes;
         const QString label = QString::fromUtf8(box.label);
-        const QString refusal = u"「%1」に入るのは全角%2文字（半角%3文字）までです。"_s.arg(label)
-                                    .arg(n / 2)
-                                    .arg(n);
+        const QString refusal =
+            u"「%1」に入るのは全角%2文字（半角%3文字）までです。"_s.arg(label).arg(n / 2).arg(n);
         const auto row = [&](const char* what) -> QTestData& {
             return QTest::addRow("%s %s", box.name, what) << name;
         };
-        row("ASCII typed to the limit") << u"typed"_s << QString(n, u'a') << QString(n, u'a') << 0
-                                        << QString();
-        row("ASCII typed one over") << u"typed"_s << QString(n + 1, u'a') << QString(n, u'a') << 1
-                                    << QString();
-        row("full-width typed one over") << u"typed"_s << QString(n / 2 + 1, kanji)
-                                         << QString(n / 2, kanji) << 1 << QString();
-        row("full-width after the last byte")
-            << u"typed"_s << QString(n - 1, u'a') + kanji + u'b' << QString(n - 1, u'a') + u'b'
-            << 1 << QString();
+        row("ASCII typed to the limit")
+            << u"typed"_s << QString(n, u'a') << QString(n, u'a') << 0 << QString();
+        row("ASCII typed one over")
+            << u"typed"_s << QString(n + 1, u'a') << QString(n, u'a') << 1 << QString();
+        row("full-width typed one over")
+            << u"typed"_s << QString(n / 2 + 1, kanji) << QString(n / 2, kanji) << 1 << QString();
+        row("full-width after the last byte") << u"typed"_s << QString(n - 1, u'a') + kanji + u'b'
+                                              << QString(n - 1, u'a') + u'b' << 1 << QString();
         row("pasted to the limit, mixed") << u"pasted"_s << QString(n / 2 - 1, kana) + u"ab"_s
                                           << QString(n / 2 - 1, kana) + u"ab"_s << 0 << QString();
-        row("pasted one byte over") << u"pasted"_s << QString(n / 2, kana) + u'b' << QString() << 1
-                                    << refusal;
+        row("pasted one byte over")
+            << u"pasted"_s << QString(n / 2, kana) + u'b' << QString() << 1 << refusal;
         row("pasted by the menu, over")
             << u"menu"_s << QString(n + 1, u'b') << QString() << 1 << refusal;
         if (box.multiLine) {
             row("line break counts two") << u"typed"_s << QString(n - 2, u'a') + u"\nb"_s
                                          << QString(n - 2, u'a') + u"\r\n"_s << 1 << QString();
-            row("pasted line break over") << u"pasted"_s << QString(n - 2, u'a') + u"\r\nb"_s
-                                          << QString() << 1 << refusal;
+            row("pasted line break over")
+                << u"pasted"_s << QString(n - 2, u'a') + u"\r\nb"_s << QString() << 1 << refusal;
         }
     }
 }
@@ -435,8 +430,9 @@ void TestLedgerInput::tooLongTextFromTheListIsRefusedNotCut()
     f.click(f.ui().cmd_Regist);
     const DialogInteraction box = f.dialogs.lastMessageBox();
     QCOMPARE(box.title, u"入力エラー"_s);
-    QVERIFY2(box.text.startsWith(u"「担当税理士氏名」に入るのは全角15文字（半角30文字）までです。"_s),
-             qPrintable(box.text));
+    QVERIFY2(
+        box.text.startsWith(u"「担当税理士氏名」に入るのは全角15文字（半角30文字）までです。"_s),
+        qPrintable(box.text));
     QCOMPARE(f.dataBytes().size(), 0);
     QCOMPARE(f.ui().cmb_ChargeNm->currentText(), longName);
 }
@@ -450,8 +446,8 @@ void TestLedgerInput::multiLineBoxesShowTheirLines_data()
     while (remarks.size() < 40)
         remarks += u"確定申告書を期限内に提出済み。"_s;
     remarks.truncate(40);
-    QTest::newRow("two-line address") << u"txt_Entrust_0"_s
-                                      << u"東京都千代田区丸の内一丁目\r\n丸の内ビル１２階"_s;
+    QTest::newRow("two-line address")
+        << u"txt_Entrust_0"_s << u"東京都千代田区丸の内一丁目\r\n丸の内ビル１２階"_s;
     QTest::newRow("address without a space") << u"txt_Entrust_0"_s << QString(50, u'A');
     QTest::newRow("40 full-width remarks") << u"txt_RemarksColumn"_s << remarks;
     QTest::newRow("80 ASCII remarks") << u"txt_RemarksColumn"_s << QString(80, u'x');
@@ -485,8 +481,8 @@ void TestLedgerInput::multiLineBoxesShowTheirLines()
     QVERIFY(cursor.movePosition(QTextCursor::Down));
     const QRect second = lines->cursorRect(cursor);
     QVERIFY2(viewport.contains(first) && viewport.contains(second),
-             qPrintable(u"%1 %2 in %3"_s.arg(first.bottom()).arg(second.bottom()).arg(
-                 viewport.height())));
+             qPrintable(
+                 u"%1 %2 in %3"_s.arg(first.bottom()).arg(second.bottom()).arg(viewport.height())));
     QVERIFY(second.top() >= first.bottom());
     // What does not fit is told by the tooltip.
     if (lines->verticalScrollBar()->maximum() > 0)

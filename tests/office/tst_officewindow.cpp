@@ -569,15 +569,16 @@ void TestOfficeWindow::loadedTextsShowTheirBeginning()
 {
     OfficeFixture f;
     const QByteArray longName = "Yamada Taro Jiro Saburo Shiro Goro";
-    const QByteArray longAddress = "1-2-3 Marunouchi, Chiyoda-ku, Tokyo, Building of the Office 12F";
-    f.writeOfficeFile("15\r\n16\r\n4\r\n3\r\n1\r\n31\r\n#TRUE#\r\n" + quoted(longAddress) +
-                      "\r\n" + quoted(OfficeName) + "\r\n" +
+    const QByteArray longAddress =
+        "1-2-3 Marunouchi, Chiyoda-ku, Tokyo, Building of the Office 12F";
+    f.writeOfficeFile("15\r\n16\r\n4\r\n3\r\n1\r\n31\r\n#TRUE#\r\n" + quoted(longAddress) + "\r\n" +
+                      quoted(OfficeName) + "\r\n" +
                       nameAndRetireLines({longName, Sato}, {Retired}));
     f.open();
     const OfficeWindowUi& ui = f.ui();
     QCOMPARE(ui.txt_Name01->text(), QString::fromLatin1(longName));
-    for (QLineEdit* box : {ui.txt_Name[0], ui.txt_Name[1], ui.txt_Name01, ui.txt_Name02,
-                           ui.txt_Retire[0]})
+    for (QLineEdit* box :
+         {ui.txt_Name[0], ui.txt_Name[1], ui.txt_Name01, ui.txt_Name02, ui.txt_Retire[0]})
         QCOMPARE(box->cursorPosition(), 0);
 }
 

@@ -9,8 +9,8 @@ std::optional<EntryTextLimit> EntryTextLimit::of(EntryField field)
     case EntryField::EntrustAddr:
         return EntryTextLimit{field, QStringLiteral("住所"), LedgerRecord::EntrustAddrWidth, true};
     case EntryField::EntrustName:
-        return EntryTextLimit{field, QStringLiteral("会社名・氏名"),
-                              LedgerRecord::EntrustNameWidth, false};
+        return EntryTextLimit{field, QStringLiteral("会社名・氏名"), LedgerRecord::EntrustNameWidth,
+                              false};
     case EntryField::WorkYearUnit:
         return EntryTextLimit{field, QStringLiteral("月期・年分"), LedgerRecord::WorkYearUnitWidth,
                               false};

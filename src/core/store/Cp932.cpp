@@ -135,8 +135,7 @@ qsizetype byteLength(QStringView text)
     UConverter* conv = converter();
     UErrorCode error = U_ZERO_ERROR;
     // Each character the code page lacks becomes the two bytes of a full-width question mark.
-    ucnv_setFromUCallBack(conv, UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr,
-                          &error);
+    ucnv_setFromUCallBack(conv, UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &error);
     ucnv_setSubstChars(conv, "\x81\x48", 2, &error);
     error = U_ZERO_ERROR;
     // Preflighting counts the bytes without writing them.

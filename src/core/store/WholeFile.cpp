@@ -40,10 +40,10 @@ Result<QString> keepCopy(const QString& path)
     const QString shownPath = QDir::toNativeSeparators(path);
     QFile source(path);
     if (!QFileInfo(path).isFile() || !source.open(QIODevice::ReadOnly))
-        return Result<QString>::failure(
-            QStringLiteral("ファイル「%1」を読み込めません（%2）。")
-                .arg(shownPath, QFileInfo(path).isDir() ? QStringLiteral("フォルダーです")
-                                                        : source.errorString()));
+        return Result<QString>::failure(QStringLiteral("ファイル「%1」を読み込めません（%2）。")
+                                            .arg(shownPath, QFileInfo(path).isDir()
+                                                                ? QStringLiteral("フォルダーです")
+                                                                : source.errorString()));
     const QByteArray bytes = source.readAll();
     if (source.error() != QFileDevice::NoError)
         return Result<QString>::failure(QStringLiteral("ファイル「%1」を読み込めません（%2）。")
@@ -53,16 +53,18 @@ Result<QString> keepCopy(const QString& path)
     // is there: a copy made meanwhile under the same name is kept and the next name is taken.
     QTemporaryFile copy(path + QStringLiteral(".XXXXXX"));
     if (!copy.open())
-        return Result<QString>::failure(QStringLiteral("ファイル「%1」の控えを作成できません（%2）。")
-                                            .arg(shownPath, copy.errorString()));
+        return Result<QString>::failure(
+            QStringLiteral("ファイル「%1」の控えを作成できません（%2）。")
+                .arg(shownPath, copy.errorString()));
     if (copy.write(bytes) != bytes.size() || !copy.flush())
-        return Result<QString>::failure(QStringLiteral("ファイル「%1」の控えを書き込めません（%2）。")
-                                            .arg(shownPath, copy.errorString()));
+        return Result<QString>::failure(
+            QStringLiteral("ファイル「%1」の控えを書き込めません（%2）。")
+                .arg(shownPath, copy.errorString()));
     copy.close();
     constexpr int MostCopies = 999;
     for (int n = 1; n <= MostCopies; ++n) {
-        const QString name = n == 1 ? path + QStringLiteral(".bak")
-                                    : path + QStringLiteral(".%1.bak").arg(n);
+        const QString name =
+            n == 1 ? path + QStringLiteral(".bak") : path + QStringLiteral(".%1.bak").arg(n);
         if (QFileInfo::exists(name) || QFileInfo(name).isSymLink())
             continue;
         if (copy.rename(name)) {

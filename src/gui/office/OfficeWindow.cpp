@@ -102,13 +102,13 @@ void OfficeWindow::LoadOffice()
         // The damaged file stays on disk as it is, for the user to restore or repair; the
         // window starts as if there were none, and a save keeps a copy of it before replacing it.
         m_ui.cmd_Next->setEnabled(false);
-        reportFailure(QStringLiteral("事務所データを読み込めませんでした。\n%1\n\n"
-                                     "事務所データが登録されていない状態で開始します。"
-                                     "読み込めなかったファイルは変更していません。"
-                                     "保存すると、元のファイルは控え（%2など）として同じフォルダーに"
-                                     "残します。")
-                          .arg(office.reason(),
-                               QFileInfo(path).fileName() + QStringLiteral(".bak")));
+        reportFailure(
+            QStringLiteral("事務所データを読み込めませんでした。\n%1\n\n"
+                           "事務所データが登録されていない状態で開始します。"
+                           "読み込めなかったファイルは変更していません。"
+                           "保存すると、元のファイルは控え（%2など）として同じフォルダーに"
+                           "残します。")
+                .arg(office.reason(), QFileInfo(path).fileName() + QStringLiteral(".bak")));
         return;
     }
     m_ui.cmd_Next->setEnabled(true);

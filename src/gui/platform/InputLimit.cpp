@@ -55,8 +55,7 @@ private:
 // field directly, so both are watched.
 class LineLimit final : public QObject {
 public:
-    LineLimit(QLineEdit* box, QWidget* shownAs, const Field& field, Dialogs& dialogs,
-              Refuse refuse)
+    LineLimit(QLineEdit* box, QWidget* shownAs, const Field& field, Dialogs& dialogs, Refuse refuse)
         : QObject(box), m_box(box), m_shownAs(shownAs), m_field(field), m_dialogs(dialogs),
           m_refuse(std::move(refuse))
     {

@@ -56,9 +56,9 @@ bool MultiLineBox::acceptsInsertion(const QString& inserted, int replacementStar
     // Document positions and the characters of the plain text correspond one to one: each
     // block separator is one line feed.
     const QTextCursor cursor = textCursor();
-    QString text = InputLimit::afterInsertion(toPlainText(), cursor.selectionStart(),
-                                         cursor.selectionEnd(), inserted, replacementStart,
-                                         replacementLength);
+    QString text =
+        InputLimit::afterInsertion(toPlainText(), cursor.selectionStart(), cursor.selectionEnd(),
+                                   inserted, replacementStart, replacementLength);
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));

@@ -114,9 +114,8 @@ void Application::placeWindows()
     const QSize frame = m_preview->frameGeometry().size() - m_preview->size();
     const QSize office = m_office->size() + frame;
     const QSize ledger = m_ledger->size() + frame;
-    const WindowPlacement placement =
-        WindowPlacement::on(screen->availableGeometry(), office.expandedTo(ledger),
-                            m_browser->size() + frame);
+    const WindowPlacement placement = WindowPlacement::on(
+        screen->availableGeometry(), office.expandedTo(ledger), m_browser->size() + frame);
     m_workingPosition = placement.working;
     m_placed = true;
     m_office->move(placement.working);

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-WindowPlacement WindowPlacement::on(const QRect& available, const QSize& working,
-                                    const QSize& help)
+WindowPlacement WindowPlacement::on(const QRect& available, const QSize& working, const QSize& help)
 {
     const QPoint topLeft = available.topLeft();
     if (working.width() + help.width() <= available.width())
