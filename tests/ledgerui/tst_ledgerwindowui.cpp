@@ -154,7 +154,7 @@ void TestLedgerWindowUi::controls_data()
     control("chkDevision_1", "QCheckBox", "Frame1", {20, 60, 66, 20}, u"\uFF12\u3000号"_s);
     control("chkDevision_2", "QCheckBox", "Frame1", {20, 100, 66, 20}, u"\uFF13\u3000号"_s);
     control("Label2", "QLabel", "Frame2", {20, 20, 80, 20}, u"住\u3000所"_s);
-    control("txt_Entrust_0", "QPlainTextEdit", "Frame2", {100, 20, 200, 33}, u""_s);
+    control("txt_Entrust_0", "MultiLineBox", "Frame2", {100, 20, 200, 33}, u""_s);
     control("Label3", "QLabel", "Frame2", {20, 64, 80, 20}, u"会社名・氏名"_s);
     control("txt_Entrust_1", "QLineEdit", "Frame2", {100, 64, 200, 20}, u""_s);
     control("opt_Corporation", "QRadioButton", "Frame2", {20, 88, 80, 20}, u"法\u3000人"_s);
@@ -188,7 +188,7 @@ void TestLedgerWindowUi::controls_data()
     control("Label15", "QLabel", "Frame6", {20, 54, 53, 20}, u"氏\u3000名"_s);
     control("cmb_ChargeNm", "QComboBox", "Frame6", {73, 54, 100, 20}, u""_s);
     control("Label16", "QLabel", "Frame6", {20, 88, 53, 20}, u"摘\u3000要"_s);
-    control("txt_RemarksColumn", "QPlainTextEdit", "Frame6", {72, 88, 153, 40}, u""_s);
+    control("txt_RemarksColumn", "MultiLineBox", "Frame6", {72, 88, 153, 40}, u""_s);
     control("txt_find_0", "QLineEdit", "Frame7", {20, 20, 53, 20}, u""_s);
     control("Label20", "QLabel", "Frame7", {73, 20, 27, 20}, u"\uFF5E"_s);
     control("txt_find_1", "QLineEdit", "Frame7", {100, 20, 53, 20}, u""_s);

@@ -87,10 +87,11 @@ void TestLedgerNavigation::startsOnRecordOne()
     QCOMPARE(f.window->variables().NewTurnNum, 101);
     QCOMPARE(f.ui().txt_TurnNum->text(), u"101"_qs);
     QCOMPARE(shownName(f), u"first"_qs);
-    QCOMPARE(f.ui().txt_Entrust_1->text().size(), 30); // shown with its padding
+    // Shown without the pad spaces, so typing at its end goes on after its last character.
+    QCOMPARE(f.ui().txt_Entrust_1->text(), u"first"_qs);
     QVERIFY(f.ui().cmb_Date[1]->isEnabled());
     QCOMPARE(f.ui().cmb_Date[1]->currentText(), u"3"_qs);
-    QCOMPARE(f.ui().cmb_Date[0]->currentText(), u"月期    "_qs);
+    QCOMPARE(f.ui().cmb_Date[0]->currentText(), u"月期"_qs);
     QCOMPARE(f.rowsIn(RefreshMark), QList<int>{1});
     QVERIFY(!f.ui().txt_Delete->isVisible());
     QVERIFY(!f.ui().cmd_Cancel->isVisible() && !f.ui().cmd_Return->isVisible() &&

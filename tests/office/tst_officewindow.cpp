@@ -94,6 +94,9 @@ private slots:
     void reopeningRunsTheStartUpAfresh();
     void damagedOfficeFile_data();
     void damagedOfficeFile();
+    void damagedOfficeFileIsKeptBeforeSaving();
+    void loadedTextsShowTheirBeginning();
+    void wheelLeavesUnfocusedListsAlone();
 
     void validateYears_data();
     void validateYears();
@@ -521,6 +524,82 @@ void TestOfficeWindow::damagedOfficeFile()
     // The damaged file is still there, untouched.
     QCOMPARE(f.officeBytes(), bytes);
     QVERIFY(QFileInfo::exists(f.folder.officeFile()));
+}
+
+void TestOfficeWindow::damagedOfficeFileIsKeptBeforeSaving()
+{
+    const QString backup = u"OfficeReg.csv.bak"_s;
+    const QString second = u"OfficeReg.csv.2.bak"_s;
+    const QByteArray damaged = storedCorporation().left(20);
+    const QByteArray damagedAgain = "not an office file";
+    for (const QByteArray& bytes : {damaged, damagedAgain}) {
+        OfficeFixture f;
+        // The second time round, the first copy is there already and must stay as it is.
+        if (bytes == damagedAgain) {
+            QVERIFY(QDir().mkpath(f.folder.path()));
+            QFile earlier(f.folder.path() + u"/"_s + backup);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write(damaged);
+        }
+        f.writeOfficeFile(bytes);
+        f.open();
+        QVERIFY(f.dialogs.lastMessageBox().text.contains(u"OfficeReg.csv.bak"_s));
+        fillValidOffice(f);
+        f.dialogs.clearRecord();
+        f.dialogs.queueAnswer(DialogAnswer::Yes);
+        OfficeFixture::click(f.ui().cmd_Save);
+
+        const QString kept = bytes == damaged ? backup : second;
+        QCOMPARE(OfficeFixture::bytesOf(f.folder.path() + u"/"_s + kept), bytes);
+        QVERIFY(f.officeBytes().startsWith("15\r\n16\r\n4\r\n3\r\n"));
+        QVERIFY(f.ui().cmd_Next->isEnabled());
+        QCOMPARE(OfficeFixture::bytesOf(f.folder.path() + u"/"_s + backup), damaged);
+        const DialogInteraction told = f.dialogs.lastMessageBox();
+        QCOMPARE(told.title, u"操作確認"_s);
+        QVERIFY2(told.text.contains(kept), qPrintable(told.text));
+
+        // A file that can be read is replaced without a copy.
+        f.dialogs.queueAnswer(DialogAnswer::Yes);
+        OfficeFixture::click(f.ui().cmd_Save);
+        QCOMPARE(QDir(f.folder.path()).entryList({u"*.bak"_s}).size(), bytes == damaged ? 1 : 2);
+    }
+}
+
+void TestOfficeWindow::loadedTextsShowTheirBeginning()
+{
+    OfficeFixture f;
+    const QByteArray longName = "Yamada Taro Jiro Saburo Shiro Goro";
+    const QByteArray longAddress =
+        "1-2-3 Marunouchi, Chiyoda-ku, Tokyo, Building of the Office 12F";
+    f.writeOfficeFile("15\r\n16\r\n4\r\n3\r\n1\r\n31\r\n#TRUE#\r\n" + quoted(longAddress) + "\r\n" +
+                      quoted(OfficeName) + "\r\n" +
+                      nameAndRetireLines({longName, Sato}, {Retired}));
+    f.open();
+    const OfficeWindowUi& ui = f.ui();
+    QCOMPARE(ui.txt_Name01->text(), QString::fromLatin1(longName));
+    for (QLineEdit* box :
+         {ui.txt_Name[0], ui.txt_Name[1], ui.txt_Name01, ui.txt_Name02, ui.txt_Retire[0]})
+        QCOMPARE(box->cursorPosition(), 0);
+}
+
+void TestOfficeWindow::wheelLeavesUnfocusedListsAlone()
+{
+    OfficeFixture f;
+    f.writeOfficeFile(storedCorporation());
+    f.open();
+    OfficeFixture::doubleClick(f.ui().txt_Name01);
+    RetireDateDialog* dialog = f.retireDialog();
+    QVERIFY(dialog != nullptr);
+    OfficeFixture::activate(f.window.get());
+    f.ui().txt_Name[0]->setFocus(Qt::OtherFocusReason);
+    const OfficeWindowUi& ui = f.ui();
+    for (QComboBox* list : {ui.cmb_Date[0], ui.cmb_Date[1], ui.cmb_Date[2], ui.cmb_Date[3],
+                            dialog->ui().cmb_RetireDate[0], dialog->ui().cmb_RetireDate[1]}) {
+        const QString shown = list->currentText();
+        Typing::turnWheel(list);
+        QCOMPARE(list->currentText(), shown);
+        QCOMPARE(QApplication::focusWidget(), ui.txt_Name[0]);
+    }
 }
 
 void TestOfficeWindow::validateYears_data()

@@ -7,12 +7,15 @@
 #include "gui/startup/Application.h"
 #include "gui/startup/PreviewWindow.h"
 #include "gui/startup/WebBrowserWindow.h"
+#include "gui/startup/WindowPlacement.h"
 #include "support/SampleRecords.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +59,9 @@ private slots:
     void folderThatCannotBeMadeIsReported();
     void lockOfAnotherComputerIsAskedAbout();
     void yearEndLeadsBackThroughTheOfficeWindow();
+    void helpWindowStaysClearOfTheCommands_data();
+    void helpWindowStaysClearOfTheCommands();
+    void qtTextsAreJapanese();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -311,6 +317,70 @@ void TestApplication::yearEndLeadsBackThroughTheOfficeWindow()
     QCOMPARE(kept.readAll(), closedYear);
     QVERIFY2(!run.dialogs->hasFailures(), qPrintable(run.dialogs->failures().join(u'\n')));
     QCOMPARE(run.dialogs->pendingAnswers(), 0);
+}
+
+void TestApplication::helpWindowStaysClearOfTheCommands_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<bool>("beside"); // room for the help window beside the working windows
+    QTest::newRow("1920 x 1080") << QSize(1920, 1080) << true;
+    QTest::newRow("1680 x 1050") << QSize(1680, 1050) << false;
+    QTest::newRow("1366 x 768") << QSize(1366, 768) << false;
+    QTest::newRow("1280 x 1024") << QSize(1280, 1024) << false;
+    QTest::newRow("1024 x 768") << QSize(1024, 768) << false;
+}
+
+void TestApplication::helpWindowStaysClearOfTheCommands()
+{
+    QFETCH(QSize, screen);
+    QFETCH(bool, beside);
+
+    Run run(m_data, m_help);
+    // A frame as a window manager draws one: borders and a title bar.
+    const QMargins frame(4, 28, 4, 4);
+    const auto framed = [&](const QWidget& window) {
+        return window.size().grownBy(frame);
+    };
+    const LedgerWindow& ledger = run.application->ledger();
+    const QSize working = framed(ledger).expandedTo(framed(run.application->office()));
+    const QSize help = framed(run.application->browser());
+    const QRect available(QPoint(0, 24), screen - QSize(0, 24)); // a panel at the top
+
+    const WindowPlacement placement = WindowPlacement::on(available, working, help);
+    const QRect workingRect(placement.working, working);
+    const QRect helpRect(placement.help, help);
+    // The ledger window's command buttons, on the screen.
+    QRect commands;
+    for (const QPushButton* button : ledger.ui().commandButtons()) {
+        if (button->x() >= ledger.ui().cmd_Delete->x())
+            commands |= button->geometry();
+    }
+    commands.translate(placement.working + QPoint(frame.left(), frame.top()));
+
+    // Inside the screen from side to side, at its top (a 768 high screen is lower than the
+    // windows).
+    for (const QRect& window : {workingRect, helpRect}) {
+        QVERIFY(window.left() >= available.left() && window.right() <= available.right());
+        QCOMPARE(window.top(), available.top());
+    }
+    QVERIFY2(!helpRect.intersects(commands),
+             qPrintable(u"help %1..%2, commands %3..%4"_s.arg(helpRect.left())
+                            .arg(helpRect.right())
+                            .arg(commands.left())
+                            .arg(commands.right())));
+    QCOMPARE(!helpRect.intersects(workingRect), beside);
+}
+
+void TestApplication::qtTextsAreJapanese()
+{
+    QVERIFY(Application::installQtTranslation());
+    QLineEdit box;
+    const std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        texts << action->text();
+    QVERIFY2(texts.first().startsWith(u"元に戻す"_s), qPrintable(texts.join(u' ')));
+    QVERIFY2(texts.join(u' ').contains(u"貼り付け"_s), qPrintable(texts.join(u' ')));
 }
 
 QTEST_MAIN(TestApplication)

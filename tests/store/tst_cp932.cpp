@@ -14,6 +14,8 @@ private slots:
     void decodes();
     void fitsFields_data();
     void fitsFields();
+    void countsBytes_data();
+    void countsBytes();
 };
 
 void TestCp932::encodesWithTheMicrosoftTable_data()
@@ -112,6 +114,36 @@ void TestCp932::fitsFields()
     const Result<QByteArray> encoded = Cp932::encode(text);
     QVERIFY(encoded.ok());
     QCOMPARE(Cp932::fitField(encoded.value(), width), field);
+}
+
+void TestCp932::countsBytes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("bytes");
+    QTest::newRow("ASCII") << u"Jr Sr"_qs << qsizetype(5);
+    QTest::newRow("full-width") << u"東京都"_qs << qsizetype(6);
+    QTest::newRow("half-width katakana") << u"ｱｲｳ"_qs << qsizetype(3);
+    QTest::newRow("mixed") << u"A東京都1ｱ"_qs << qsizetype(9);
+    QTest::newRow("line break") << u"東京\r\n都"_qs << qsizetype(8);
+    QTest::newRow("ideographic space") << u"　"_qs << qsizetype(2);
+    QTest::newRow("wave dash") << u"～"_qs << qsizetype(2);
+    QTest::newRow("character outside the code page counts two") << u"a𠮷b"_qs << qsizetype(4);
+    QTest::newRow("emoji counts two") << u"😀"_qs << qsizetype(2);
+    QTest::newRow("lone surrogate counts two") << QString(QChar(0xD800)) << qsizetype(2);
+    QTest::newRow("empty") << QString() << qsizetype(0);
+}
+
+void TestCp932::countsBytes()
+{
+    QFETCH(QString, text);
+    QFETCH(qsizetype, bytes);
+    QCOMPARE(Cp932::byteLength(text), bytes);
+    // Counting leaves the converter as the encoding needs it: a character outside the code
+    // page is still refused, never substituted.
+    QVERIFY(!Cp932::encode(u"山田😀"_qs).ok());
+    const Result<QByteArray> encoded = Cp932::encode(text);
+    if (encoded.ok())
+        QCOMPARE(encoded.value().size(), bytes);
 }
 
 QTEST_APPLESS_MAIN(TestCp932)

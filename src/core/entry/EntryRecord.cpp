@@ -1,5 +1,6 @@
 #include "core/entry/EntryRecord.h"
 
+#include "core/entry/EntryTextLimit.h"
 #include "core/entry/EntryValidation.h"
 #include "core/store/Cp932.h"
 #include "core/store/NumberText.h"
@@ -36,6 +37,12 @@ public:
                 field,
                 QStringLiteral("文字%1は業務処理簿に保存できません。別の文字で入力して下さい。")
                     .arg(Cp932::describeCharacter(bad))};
+            return;
+        }
+        // The field would cut the rest off; pad spaces beyond it lose nothing.
+        const std::optional<EntryTextLimit> limit = EntryTextLimit::of(field);
+        if (limit && !limit->fits(LedgerRecord::unpadded(text))) {
+            m_problem = EntryProblem{field, limit->tooLongMessage()};
             return;
         }
         target = LedgerRecord::fixedWidth(text, width);

@@ -8,6 +8,6 @@
 
 // Builds the record that registration and amendment store from what the panel holds. It checks
 // nothing of the ledger's rules, but it never stores what it cannot convert: a number box that
-// holds no whole number, or a text with a character the ledger file cannot hold, is returned as
-// a problem on that box instead of a record.
+// holds no whole number, a text with a character the ledger file cannot hold, or a text longer
+// than its field (which would be cut), is returned as a problem on that box instead of a record.
 std::variant<LedgerRecord, EntryProblem> ReadEntry(const EntryForm& form);

@@ -128,6 +128,25 @@ QString firstUnencodable(QStringView text)
     return QString();
 }
 
+qsizetype byteLength(QStringView text)
+{
+    if (text.isEmpty())
+        return 0;
+    UConverter* conv = converter();
+    UErrorCode error = U_ZERO_ERROR;
+    // Each character the code page lacks becomes the two bytes of a full-width question mark.
+    ucnv_setFromUCallBack(conv, UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &error);
+    ucnv_setSubstChars(conv, "\x81\x48", 2, &error);
+    error = U_ZERO_ERROR;
+    // Preflighting counts the bytes without writing them.
+    const int32_t length =
+        ucnv_fromUChars(conv, nullptr, 0, reinterpret_cast<const UChar*>(text.utf16()),
+                        static_cast<int32_t>(text.size()), &error);
+    if (error != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(error))
+        return text.size() * 2;
+    return length;
+}
+
 QByteArray fitField(QByteArrayView encoded, int width)
 {
     qsizetype kept = 0;

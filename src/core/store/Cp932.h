@@ -26,6 +26,11 @@ Decoded decode(QByteArrayView bytes);
 // The first character of text that the code page cannot hold, or an empty string.
 QString firstUnencodable(QStringView text);
 
+// How many bytes the encoding of text takes, as a fixed field counts them. A character the
+// code page lacks counts as two bytes: it is refused when the text is stored, but until then
+// it takes its place like any full-width character.
+qsizetype byteLength(QStringView text);
+
 // Fits an encoding into a fixed field: the first width bytes, padded with spaces. A cut
 // through a two-byte character drops the lead byte and pads in its place.
 QByteArray fitField(QByteArrayView encoded, int width);

@@ -88,6 +88,14 @@ QString LedgerRecord::fixedWidth(const QString& text, int width)
     return text + QString(width - text.size(), QLatin1Char(' '));
 }
 
+QString LedgerRecord::unpadded(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == QLatin1Char(' '))
+        --end;
+    return text.left(end);
+}
+
 Result<QByteArray> LedgerRecord::toBytes() const
 {
     // A record being built starts with every byte zero.

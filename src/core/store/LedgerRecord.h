@@ -121,6 +121,9 @@ struct LedgerRecord final {
 
     // A text as it is held in memory: cut to width characters or padded with spaces.
     static QString fixedWidth(const QString& text, int width);
+    // A text as a box shows it for editing: without the spaces that pad it to its width.
+    // Storing it pads it again, so an unchanged text is stored as the same bytes.
+    static QString unpadded(const QString& text);
 
     bool operator==(const LedgerRecord&) const = default;
 };

@@ -1,7 +1,10 @@
 #include "core/store/WholeFile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 namespace WholeFile {
 
@@ -30,6 +33,53 @@ Status replace(const QString& path, const QByteArray& bytes)
             QStringLiteral("ファイル「%1」に書き込めません（%2）。").arg(shownPath, reason));
     }
     return Status::success();
+}
+
+Result<QString> keepCopy(const QString& path)
+{
+    const QString shownPath = QDir::toNativeSeparators(path);
+    QFile source(path);
+    if (!QFileInfo(path).isFile() || !source.open(QIODevice::ReadOnly))
+        return Result<QString>::failure(QStringLiteral("ファイル「%1」を読み込めません（%2）。")
+                                            .arg(shownPath, QFileInfo(path).isDir()
+                                                                ? QStringLiteral("フォルダーです")
+                                                                : source.errorString()));
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        return Result<QString>::failure(QStringLiteral("ファイル「%1」を読み込めません（%2）。")
+                                            .arg(shownPath, source.errorString()));
+
+    // Written under a temporary name first and then renamed, which never replaces a file that
+    // is there: a copy made meanwhile under the same name is kept and the next name is taken.
+    QTemporaryFile copy(path + QStringLiteral(".XXXXXX"));
+    if (!copy.open())
+        return Result<QString>::failure(
+            QStringLiteral("ファイル「%1」の控えを作成できません（%2）。")
+                .arg(shownPath, copy.errorString()));
+    if (copy.write(bytes) != bytes.size() || !copy.flush())
+        return Result<QString>::failure(
+            QStringLiteral("ファイル「%1」の控えを書き込めません（%2）。")
+                .arg(shownPath, copy.errorString()));
+    copy.close();
+    constexpr int MostCopies = 999;
+    for (int n = 1; n <= MostCopies; ++n) {
+        const QString name =
+            n == 1 ? path + QStringLiteral(".bak") : path + QStringLiteral(".%1.bak").arg(n);
+        if (QFileInfo::exists(name) || QFileInfo(name).isSymLink())
+            continue;
+        if (copy.rename(name)) {
+            copy.setAutoRemove(false);
+            return Result<QString>::success(name);
+        }
+        if (!QFileInfo::exists(name))
+            return Result<QString>::failure(
+                QStringLiteral("ファイル「%1」の控え「%2」を作成できません（%3）。")
+                    .arg(shownPath, QDir::toNativeSeparators(name), copy.errorString()));
+    }
+    return Result<QString>::failure(
+        QStringLiteral("ファイル「%1」の控えが既に%2個あるため、これ以上作成できません。")
+            .arg(shownPath)
+            .arg(MostCopies));
 }
 
 } // namespace WholeFile

@@ -11,4 +11,9 @@ namespace WholeFile {
 // file beside it, which takes the old file's place only once every byte is on disk.
 Status replace(const QString& path, const QByteArray& bytes);
 
+// Keeps a copy of the file at path beside it, under the first name that no file has yet:
+// path.bak, then path.2.bak, path.3.bak ... An earlier copy is never replaced, and a copy is
+// there whole or not at all. Gives the copy's path.
+Result<QString> keepCopy(const QString& path);
+
 } // namespace WholeFile

@@ -127,6 +127,7 @@ LedgerWindow::LedgerWindow(SharedState& state, const DataFolder& folder, Dialogs
     connect(m_ui.opt_Individual, &QRadioButton::clicked, this, &LedgerWindow::opt_Individual_Click);
     m_ui.cmb_Date[4]->installEventFilter(this);
     setUpPrint();
+    limitTextBoxes();
 }
 
 LedgerWindow::~LedgerWindow() = default;

@@ -72,6 +72,7 @@ private:
     void RequireRecords();
 
     // entry panel
+    void limitTextBoxes();
     bool ShowRecord(qint16 n);
     EntryForm readForm() const;
     void ClearEntry();

@@ -2,9 +2,12 @@
 // the client-type options and the certificate question.
 #include "gui/ledger/LedgerWindow.h"
 
+#include "core/entry/EntryTextLimit.h"
 #include "core/store/LedgerFile.h"
 #include "gui/platform/Controls.h"
 #include "gui/platform/DialogAnswer.h"
+#include "gui/platform/InputLimit.h"
+#include "gui/platform/MessageTitles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,6 +42,21 @@ qint16 checkValueOf(Qt::CheckState state)
 
 } // namespace
 
+// Each text box takes no more than its field keeps, so what is typed is what is stored.
+void LedgerWindow::limitTextBoxes()
+{
+    for (EntryField field :
+         {EntryField::EntrustAddr, EntryField::EntrustName, EntryField::WorkYearUnit,
+          EntryField::WorkContents, EntryField::WorkDisposal, EntryField::ChargeName,
+          EntryField::Remarks}) {
+        const std::optional<EntryTextLimit> limit = EntryTextLimit::of(field);
+        InputLimit::apply(controlOf(field), {limit->bytes, limit->pasteMessage()}, m_dialogs,
+                          [this](QWidget* box, const QString& message) {
+                              m_report.reportOnField(box, message, MessageTitles::InputError);
+                          });
+    }
+}
+
 bool LedgerWindow::ShowRecord(qint16 n)
 {
     const Result<LedgerRecord> read = shownFile()->read(n);
@@ -48,6 +66,9 @@ bool LedgerWindow::ShowRecord(qint16 n)
     }
     const LedgerRecord& record = read.value();
     m_shown = ShownRecord{true, m_vars.ViewMode, shownFilePath(), n};
+    // Texts are shown without their pad spaces: a cursor put at the end of a text lands after
+    // its last character, where typing goes on, not after spaces the field cuts off. Storing
+    // pads them again, so an unchanged record is stored as the same bytes.
 
     m_ui.txt_TurnNum->setText(QString::number(record.TurnNum));
     m_ui.txt_Delete->setText(QString::number(record.Deleted));
@@ -61,13 +82,13 @@ bool LedgerWindow::ShowRecord(qint16 n)
     Controls::setOption(m_ui.opt_Individual, record.IsIndividual != 0);
     if (record.IsIndividual != 0)
         opt_Individual_Click();
-    Controls::setMultiLineText(m_ui.txt_Entrust_0, record.EntrustAddr);
-    Controls::setLineText(m_ui.txt_Entrust_1, record.EntrustName);
+    Controls::setMultiLineText(m_ui.txt_Entrust_0, LedgerRecord::unpadded(record.EntrustAddr));
+    Controls::setLineText(m_ui.txt_Entrust_1, LedgerRecord::unpadded(record.EntrustName));
     m_ui.txt_Date[0]->setText(QString::number(record.WorkYear));
     Controls::setComboText(m_ui.cmb_Date[1], QString::number(record.WorkMonth));
-    Controls::setComboText(m_ui.cmb_Date[0], record.WorkYearUnit);
-    Controls::setComboText(m_ui.cmb_Contents, record.WorkContents);
-    Controls::setComboText(m_ui.cmb_Disposal, record.WorkDisposal);
+    Controls::setComboText(m_ui.cmb_Date[0], LedgerRecord::unpadded(record.WorkYearUnit));
+    Controls::setComboText(m_ui.cmb_Contents, LedgerRecord::unpadded(record.WorkContents));
+    Controls::setComboText(m_ui.cmb_Disposal, LedgerRecord::unpadded(record.WorkDisposal));
     m_ui.txt_Date[1]->setText(QString::number(record.DoneYear));
     Controls::setComboText(m_ui.cmb_Date[2], QString::number(record.DoneMonth));
     Controls::setComboText(m_ui.cmb_Date[4], QString::number(record.DoneDay));
@@ -78,8 +99,8 @@ bool LedgerWindow::ShowRecord(qint16 n)
     Controls::setComboText(m_ui.cmb_Date[5], QString::number(record.ProxyDay));
     Controls::setOption(m_ui.opt_Charge[0], record.Charge[0] != 0);
     Controls::setOption(m_ui.opt_Charge[1], record.Charge[1] != 0);
-    Controls::setComboText(m_ui.cmb_ChargeNm, record.ChargeName);
-    Controls::setMultiLineText(m_ui.txt_RemarksColumn, record.Remarks);
+    Controls::setComboText(m_ui.cmb_ChargeNm, LedgerRecord::unpadded(record.ChargeName));
+    Controls::setMultiLineText(m_ui.txt_RemarksColumn, LedgerRecord::unpadded(record.Remarks));
     return true;
 }
 

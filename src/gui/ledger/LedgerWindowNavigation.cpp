@@ -34,6 +34,8 @@ void LedgerWindow::paintRow(qint16 row, const QColor& color)
 void LedgerWindow::HighlightRow(qint16 row)
 {
     paintRow(row, MoveMark);
+    // The marked row is the record the panel shows; in a long list it would be out of sight.
+    m_ui.MSFGrid->showRow(row);
 }
 
 void LedgerWindow::UnhighlightAll()
@@ -52,8 +54,10 @@ void LedgerWindow::RefreshHighlight()
     FindFirstLive(m_vars.FirstLiveRow);
     // A file whose first rows are all deleted leaves nothing found; a row outside the list is
     // never painted.
-    if (m_vars.FirstLiveRow >= 1 && m_vars.FirstLiveRow <= m_state.RecordCount)
+    if (m_vars.FirstLiveRow >= 1 && m_vars.FirstLiveRow <= m_state.RecordCount) {
         paintRow(m_vars.FirstLiveRow, RefreshMark);
+        m_ui.MSFGrid->showRow(m_vars.FirstLiveRow);
+    }
 }
 
 qint16 LedgerWindow::FindFirstLive(qint16& row)

@@ -100,6 +100,9 @@ void LedgerWindow::cmd_Regist_Click()
     m_shown =
         ShownRecord{true, ViewMode::DataView, m_folder.dataFile(), static_cast<qint16>(dataRecord)};
     applyCommandState(CommandState::Registered);
+    // 表示 is the one command left; with 登録 disabled under it, the focus would otherwise run on
+    // to 閉じる, where a Space asks about closing the window.
+    m_ui.cmd_Show->setFocus(Qt::OtherFocusReason);
 }
 
 void LedgerWindow::cmd_Amend_Click()

@@ -81,11 +81,6 @@ void LedgerWindowUi::setupUi(QWidget* window)
     // Frame2: the client
     Label2 = label(Frame2, u"Label2"_s, twips(300, 300, 1200, 300), u"住　所"_s);
     txt_Entrust_0 = multiLine(Frame2, u"txt_Entrust_0"_s, twips(1500, 300, 3000, 500));
-    // Addresses often take two lines; at the window's size the Japanese fallback fonts need a
-    // slightly smaller size for both lines to fit the box.
-    QFont addressFont = txt_Entrust_0->font();
-    addressFont.setPointSizeF(8);
-    txt_Entrust_0->setFont(addressFont);
     Label3 = label(Frame2, u"Label3"_s, twips(300, 960, 1200, 300), u"会社名・氏名"_s);
     txt_Entrust_1 = create<QLineEdit>(Frame2, u"txt_Entrust_1"_s, twips(1500, 960, 3000, 300));
     opt_Corporation =

@@ -100,12 +100,15 @@ void OfficeWindow::LoadOffice()
     const Result<OfficeRecord> office = OfficeFile::load(path);
     if (!office.ok()) {
         // The damaged file stays on disk as it is, for the user to restore or repair; the
-        // window starts as if there were none, and a save replaces it.
+        // window starts as if there were none, and a save keeps a copy of it before replacing it.
         m_ui.cmd_Next->setEnabled(false);
-        reportFailure(QStringLiteral("事務所データを読み込めませんでした。\n%1\n\n"
-                                     "事務所データが登録されていない状態で開始します。"
-                                     "読み込めなかったファイルは変更していません。")
-                          .arg(office.reason()));
+        reportFailure(
+            QStringLiteral("事務所データを読み込めませんでした。\n%1\n\n"
+                           "事務所データが登録されていない状態で開始します。"
+                           "読み込めなかったファイルは変更していません。"
+                           "保存すると、元のファイルは控え（%2など）として同じフォルダーに"
+                           "残します。")
+                .arg(office.reason(), QFileInfo(path).fileName() + QStringLiteral(".bak")));
         return;
     }
     m_ui.cmd_Next->setEnabled(true);
@@ -129,12 +132,13 @@ void OfficeWindow::LoadOffice()
         Controls::setOption(m_ui.opt_Individual, true);
         opt_Individual_Click();
     }
-    m_ui.txt_Name[0]->setText(m_vars.OfficeAddress);
-    m_ui.txt_Name[1]->setText(m_vars.OfficeName);
+    // Texts longer than their box show their beginning, as in the ledger window.
+    Controls::setLineText(m_ui.txt_Name[0], m_vars.OfficeAddress);
+    Controls::setLineText(m_ui.txt_Name[1], m_vars.OfficeName);
     const std::array<QLineEdit*, 12> names = m_ui.accountantNames();
     for (std::size_t slot = 0; slot < names.size(); ++slot) {
-        names[slot]->setText(m_state.AccountantName[slot]);
-        m_ui.txt_Retire[slot]->setText(m_vars.RetireText[slot]);
+        Controls::setLineText(names[slot], m_state.AccountantName[slot]);
+        Controls::setLineText(m_ui.txt_Retire[slot], m_vars.RetireText[slot]);
         m_ui.txt_Retire[slot]->setVisible(!m_vars.RetireText[slot].isEmpty());
     }
 }

@@ -3,6 +3,7 @@
 
 #include "core/office/OfficeFile.h"
 #include "core/office/OfficeValidation.h"
+#include "core/store/WholeFile.h"
 #include "gui/office/OfficeWindow.h"
 #include "gui/platform/Controls.h"
 #include "gui/platform/DialogAnswer.h"
@@ -90,16 +91,36 @@ void OfficeWindow::saveOffice(const Period& period)
         return;
     }
 
+    // A file that cannot be read may still hold the office's data in a form this program does
+    // not know: it is kept beside the new one before it is replaced, never thrown away.
+    const QString path = m_folder.officeFile();
+    QString keptAs;
+    if (QFileInfo(path).isFile() && !OfficeFile::load(path).ok()) {
+        const Result<QString> kept = WholeFile::keepCopy(path);
+        if (!kept.ok()) {
+            reportFailure(QStringLiteral("読み込めなかった事務所データの控えを残せないため、"
+                                         "保存しませんでした。\n%1")
+                              .arg(kept.reason()));
+            return;
+        }
+        keptAs = kept.value();
+    }
+
     OfficeRecord record = recordFromControls();
     record.period = period;
     // The store replaces the file as a whole; after a failure the old file is still there.
-    const Status saved = OfficeFile::save(m_folder.officeFile(), record);
+    const Status saved = OfficeFile::save(path, record);
     if (!saved.ok()) {
         reportFailure(
             QStringLiteral("事務所データを保存できませんでした。\n%1").arg(saved.reason()));
         return;
     }
     m_ui.cmd_Next->setEnabled(true);
+    if (!keptAs.isEmpty())
+        m_report.tell(QStringLiteral("事務所データを保存しました。読み込めなかった元のファイルは"
+                                     "「%1」として残しています。")
+                          .arg(QDir::toNativeSeparators(keptAs)),
+                      MessageTitles::Confirm);
 }
 
 void OfficeWindow::saveYearEndCopy()

@@ -1,6 +1,7 @@
 #include "gui/platform/Controls.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPalette>
@@ -35,9 +36,31 @@ QString buttonSheet(const QString& selector, const QColor& color)
         selector, rgb(color), rgb(color.darker(120)));
 }
 
+class WheelGuard final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Wheel && !static_cast<QWidget*>(watched)->hasFocus()) {
+            // Ignored, the wheel goes on to the parent as if the control were not there.
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 namespace Controls {
+
+void ignoreWheelUnlessFocused(QWidget* control)
+{
+    control->setFocusPolicy(Qt::StrongFocus);
+    control->installEventFilter(new WheelGuard(control));
+}
 
 void setOption(QRadioButton* option, bool selected)
 {

@@ -31,7 +31,12 @@ void fillCombo(QComboBox* combo, const QStringList& items, const QString& text);
 // "1" to last, the items of the month and day lists.
 QStringList numberItems(int last);
 
-// Sets a one-line box's text so that its beginning shows, however many pad spaces follow.
+// The wheel changes a list or a spin box only while it has the focus: a wheel turned to scroll
+// past it would otherwise change a value the user never chose. Clicking or Tab gives it the
+// focus, the wheel does not.
+void ignoreWheelUnlessFocused(QWidget* control);
+
+// Sets a one-line box's text so that its beginning shows, however long the text is.
 void setLineText(QLineEdit* box, const QString& text);
 
 // The text of a multi-line box with CR LF line breaks, and the reverse.

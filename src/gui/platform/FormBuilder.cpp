@@ -1,5 +1,8 @@
 #include "gui/platform/FormBuilder.h"
 
+#include "gui/platform/Controls.h"
+#include "gui/platform/MultiLineBox.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
@@ -8,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTextDocument>
 #include <QWidget>
 
 using namespace Qt::Literals::StringLiterals;
@@ -89,18 +91,19 @@ QComboBox* comboBox(QWidget* parent, const QString& name, const QRect& geometry)
     auto* control = create<QComboBox>(parent, name, geometry);
     control->setEditable(true);
     control->setInsertPolicy(QComboBox::NoInsert);
+    // Qt completes a typed text inline with the first item that begins with it ("法人税" and
+    // Tab would leave "法人税申告"), input-method commits too. The typed text is the value; the
+    // list still offers the items.
+    control->setCompleter(nullptr);
+    Controls::ignoreWheelUnlessFocused(control);
     return control;
 }
 
 QPlainTextEdit* multiLine(QWidget* parent, const QString& name, const QRect& geometry)
 {
-    auto* control = create<QPlainTextEdit>(parent, name, geometry);
-    // Tab moves on to the next field as in every other box of the panel.
-    control->setTabChangesFocus(true);
-    // The boxes are only two lines high: a margin or a scroll bar would hide the second. The
-    // text still scrolls with the cursor.
-    control->document()->setDocumentMargin(0);
-    control->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* control = create<MultiLineBox>(parent, name, geometry);
+    // The boxes are two lines high, and both lines show whole.
+    control->fitLines(2);
     return control;
 }
 

@@ -56,9 +56,11 @@ QCheckBox* checkBox(QWidget* parent, const QString& name, const QRect& geometry,
 QRadioButton* option(QWidget* parent, const QString& name, const QRect& geometry,
                      const QString& caption);
 // An editable list. The windows fill the lists themselves; what the user types is a value of
-// its own and must never become an item.
+// its own, exactly as typed, and must never become an item. The wheel changes it only while it
+// has the focus.
 QComboBox* comboBox(QWidget* parent, const QString& name, const QRect& geometry);
-// A multi-line box of a form's entry panel: Tab leaves it, and its two lines both show.
+// A multi-line box of a form's entry panel (a MultiLineBox): Tab leaves it, its text wraps
+// inside its width, no scroll bar covers a line and its first two lines show whole.
 QPlainTextEdit* multiLine(QWidget* parent, const QString& name, const QRect& geometry);
 
 // The forms' font, ＭＳ Ｐゴシック, with the Japanese fonts that stand in for it elsewhere.

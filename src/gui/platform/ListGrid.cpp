@@ -210,6 +210,16 @@ void ListGrid::endBatch()
         applyGeometry();
 }
 
+void ListGrid::showRow(int row)
+{
+    const int modelRow = m_model->modelRowOf(row);
+    if (modelRow < 0 || modelRow >= m_model->rowCount())
+        return;
+    // The column at the left edge of the view: scrolling to it moves the list up or down only.
+    const int shownColumn = std::max(0, m_view->columnAt(0));
+    m_view->scrollTo(m_model->index(modelRow, shownColumn), QAbstractItemView::EnsureVisible);
+}
+
 bool ListGrid::isRowShownHidden(int row) const
 {
     const int modelRow = m_model->modelRowOf(row);

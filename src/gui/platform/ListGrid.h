@@ -72,6 +72,10 @@ public:
     void beginBatch();
     void endBatch();
 
+    // Scrolls the list so that the row is in view; the columns stay where the user put them.
+    // A hidden row is left out of sight.
+    void showRow(int row);
+
     // Whether a grid row is hidden in the view (the header row counts as row 0).
     bool isRowShownHidden(int row) const;
 

@@ -8,11 +8,15 @@
 #include "gui/startup/AppResources.h"
 #include "gui/startup/PreviewWindow.h"
 #include "gui/startup/WebBrowserWindow.h"
+#include "gui/startup/WindowPlacement.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
+#include <QTranslator>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -27,7 +31,7 @@ Application::Application(DataFolder folder, std::unique_ptr<Dialogs> dialogs, He
     connect(m_preview.get(), &PreviewWindow::unloaded, this, &Application::previewUnloaded);
     connect(m_preview.get(), &PreviewWindow::started, this, &Application::startPressed);
     // The windows never hold each other: the way from one to the next runs through here.
-    connect(m_office.get(), &OfficeWindow::wentOnToLedger, m_ledger.get(), &LedgerWindow::load);
+    connect(m_office.get(), &OfficeWindow::wentOnToLedger, this, &Application::openLedger);
     connect(m_ledger.get(), &LedgerWindow::yearClosed, m_office.get(), &OfficeWindow::load);
 }
 
@@ -73,9 +77,17 @@ bool Application::start()
 
 void Application::previewUnloaded()
 {
+    placeWindows();
     m_office->load();
-    placeBrowser();
     m_browser->load();
+}
+
+void Application::openLedger()
+{
+    // The ledger window takes the office window's place.
+    if (m_placed)
+        m_ledger->move(m_workingPosition);
+    m_ledger->load();
 }
 
 void Application::startPressed()
@@ -93,21 +105,33 @@ void Application::bringToFront(QWidget& window)
     window.activateWindow();
 }
 
-// Beside the office window when the screen has room for both, else a little offset from it so
-// that the office window's title stays in sight.
-void Application::placeBrowser()
+// The windows are placed before they are first shown; the intro window, shown already, tells how
+// much the window frames add.
+void Application::placeWindows()
 {
-    const QScreen* screen = m_office->screen();
+    const QScreen* screen = m_preview->screen();
     if (screen == nullptr)
         return;
-    const QRect available = screen->availableGeometry();
-    const QRect office = m_office->frameGeometry();
-    const QSize browser = m_browser->frameGeometry().size();
-    QPoint position(office.right() + 1, office.top());
-    if (position.x() + browser.width() > available.right() + 1)
-        position = QPoint(std::max(available.left(), available.right() + 1 - browser.width()),
-                          office.top() + 32);
-    m_browser->move(position);
+    const QSize frame = m_preview->frameGeometry().size() - m_preview->size();
+    const QSize office = m_office->size() + frame;
+    const QSize ledger = m_ledger->size() + frame;
+    const WindowPlacement placement = WindowPlacement::on(
+        screen->availableGeometry(), office.expandedTo(ledger), m_browser->size() + frame);
+    m_workingPosition = placement.working;
+    m_placed = true;
+    m_office->move(placement.working);
+    m_browser->move(placement.help);
+}
+
+bool Application::installQtTranslation()
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), u"qtbase"_s, u"_"_s,
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }
 
 QString Application::usage(const DataFolder& folder, const HelpPage& helpPage)
@@ -132,6 +156,10 @@ int Application::run(const QStringList& arguments)
     QApplication::setApplicationName(u"Miltona"_s);
     QGuiApplication::setDesktopFileName(u"miltona"_s);
     QApplication::setWindowIcon(AppResources::applicationIcon());
+    if (!installQtTranslation())
+        qWarning("Qt's Japanese translation (qtbase_ja) was not found in %s; Qt's own texts stay "
+                 "English.",
+                 qPrintable(QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
 
     Application application(DataFolder::resolve(arguments), std::make_unique<QtDialogs>(),
                             HelpPage::locate());

@@ -5,6 +5,7 @@
 #include "core/store/SharedState.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QStringList>
 
 #include <memory>
@@ -30,6 +31,9 @@ public:
 
     // What main() does once QApplication exists; returns the exit code.
     static int run(const QStringList& arguments);
+    // Qt's own texts (the menus of the text boxes, the file dialogs, system messages) in
+    // Japanese, as every other text of the program. False when Qt's translation is missing.
+    static bool installQtTranslation();
     // The text of "miltona --help": the options, the data folder these arguments choose and
     // where this program finds its manual.
     static QString usage(const DataFolder& folder, const HelpPage& helpPage);
@@ -49,8 +53,9 @@ public:
 private:
     void previewUnloaded();
     void startPressed();
+    void openLedger();
     static void bringToFront(QWidget& window);
-    void placeBrowser();
+    void placeWindows();
 
     SharedState m_state;
     DataFolder m_folder;
@@ -60,4 +65,7 @@ private:
     std::unique_ptr<OfficeWindow> m_office;
     std::unique_ptr<WebBrowserWindow> m_browser;
     std::unique_ptr<PreviewWindow> m_preview;
+    // Where the office and the ledger window open, once the windows are placed.
+    QPoint m_workingPosition;
+    bool m_placed = false;
 };
