@@ -1,4 +1,6 @@
 #include "cli/LedgerTool.h"
+#include "cli/ToolOutput.h"
+#include "core/startup/ProcessGuards.h"
 
 #include <QCoreApplication>
 
@@ -6,13 +8,14 @@
 
 int main(int argc, char* argv[])
 {
+    ProcessGuards::ignoreFileSizeSignal();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("miltona-ledger"));
-    QTextStream out(stdout);
+    StandardOutput out;
     QTextStream err(stderr);
-    LedgerTool tool(out, err);
+    QTextStream in(stdin);
+    LedgerTool tool(out, err, in);
     const int code = tool.run(QCoreApplication::arguments().mid(1));
-    out.flush();
     err.flush();
     return code;
 }

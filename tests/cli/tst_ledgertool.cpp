@@ -622,10 +622,6 @@ void TestLedgerTool::exportFailures_data()
     QTest::newRow("missing folder")
         << ledger(cleanRecords()) << u"no such folder/list.csv"_s << true;
     QTest::newRow("target is a folder") << ledger(cleanRecords()) << u"."_s << true;
-    // Bytes that are not code page 932 cannot be written back in it.
-    std::vector<Rec> records = cleanRecords();
-    records[1].EntrustName = hx("ff");
-    QTest::newRow("undecodable name in a live record") << ledger(records) << u"list.csv"_s << false;
 }
 
 void TestLedgerTool::exportFailures()

@@ -562,8 +562,10 @@ void TestLedgerRegistration::fullLedgerIsRefused()
     f.open();
     f.click(f.ui().cmd_Addnew);
     fillValidEntry(f, QStringLiteral("1"));
+    f.dialogs.queueAnswer(DialogAnswer::No); // the history is not set aside
     f.click(f.ui().cmd_Regist);
     QVERIFY(f.dialogs.lastMessageBox().text.contains(QStringLiteral("32767")));
+    QCOMPARE(f.dialogs.lastMessageBox().buttons, Dialogs::Buttons::YesNo);
     QCOMPARE(f.dataBytes().size(), 0);
     QCOMPARE(QFile(f.folder.backupFile()).size(), qint64(LedgerFile::MaxRecords) * 296);
 }

@@ -1,35 +1,98 @@
 #include "core/store/WholeFile.h"
 
-#include <QDir>
+#include "core/store/FileReason.h"
+#include "core/store/SystemFile.h"
+
 #include <QSaveFile>
+
+#include <cerrno>
 
 namespace WholeFile {
 
-Status replace(const QString& path, const QByteArray& bytes)
+Writer::Writer(QString path) : m_path(std::move(path)) {}
+
+Writer::~Writer()
 {
-    const QString shownPath = QDir::toNativeSeparators(path);
+    if (m_file)
+        m_file->cancelWriting();
+}
+
+Status Writer::failure(const QString& sentence, int savedErrno)
+{
+    const QString reason = FileReason::fromFileDevice(m_file->error(), savedErrno);
+    m_file->cancelWriting();
+    m_file.reset();
+    return Status::failure(sentence.arg(SystemFile::shown(m_path), reason));
+}
+
+Status Writer::open()
+{
+    if (Status target = checkTarget(m_path); !target.ok())
+        return target;
     // Unbuffered, so that a full disk shows in write() itself: buffered bytes reach the disk
     // only when commit() closes the file, and a failure there still puts a cut-short file in
-    // place of the old one. A short write is retried so that the system's reason for it
-    // (e.g. "No space left on device") reaches the message.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    // place of the old one.
+    m_file = std::make_unique<QSaveFile>(m_path);
+    errno = 0;
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return failure(QStringLiteral("ファイル「%1」を作成できません（%2）。"), errno);
+    return Status::success();
+}
+
+Status Writer::write(QByteArrayView bytes)
+{
+    Q_ASSERT(m_file);
+    if (!m_file)
         return Status::failure(QStringLiteral("ファイル「%1」を作成できません（%2）。")
-                                   .arg(shownPath, file.errorString()));
+                                   .arg(SystemFile::shown(m_path), FileReason::fromErrno(EBADF)));
+    // A short write is tried again, so that the system's reason for it (e.g. a full disk)
+    // reaches the message.
     qint64 written = 0;
     while (written < bytes.size()) {
-        const qint64 step = file.write(bytes.constData() + written, bytes.size() - written);
+        errno = 0;
+        const qint64 step = m_file->write(bytes.data() + written, bytes.size() - written);
         if (step <= 0)
-            break;
+            return failure(QStringLiteral("ファイル「%1」に書き込めません（%2）。"), errno);
         written += step;
     }
-    if (written != bytes.size() || !file.flush() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return Status::failure(
-            QStringLiteral("ファイル「%1」に書き込めません（%2）。").arg(shownPath, reason));
-    }
     return Status::success();
+}
+
+Status Writer::commit()
+{
+    Q_ASSERT(m_file);
+    if (!m_file)
+        return Status::failure(QStringLiteral("ファイル「%1」を作成できません（%2）。")
+                                   .arg(SystemFile::shown(m_path), FileReason::fromErrno(EBADF)));
+    errno = 0;
+    if (!m_file->flush() || !m_file->commit())
+        return failure(QStringLiteral("ファイル「%1」に書き込めません（%2）。"), errno);
+    m_file.reset();
+    // The new name is in place; the folder is synced so that it stays there after a power cut.
+    return SystemFile::syncFolderOf(m_path);
+}
+
+Status replace(const QString& path, const QByteArray& bytes)
+{
+    Writer writer(path);
+    Status status = writer.open();
+    if (status.ok())
+        status = writer.write(bytes);
+    if (status.ok())
+        status = writer.commit();
+    return status;
+}
+
+Status checkTarget(const QString& path)
+{
+    const FileKind kind = SystemFile::kindOf(path);
+    if (kind.type == FileKind::Type::Missing || kind.isRegular())
+        return Status::success();
+    if (kind.type == FileKind::Type::Unknown)
+        return Status::failure(
+            QStringLiteral("ファイル「%1」を作成できません（%2）。")
+                .arg(SystemFile::shown(path), FileReason::fromErrno(kind.error)));
+    return Status::failure(SystemFile::notAFile(path, kind));
 }
 
 } // namespace WholeFile

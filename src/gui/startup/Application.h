@@ -4,6 +4,7 @@
 #include "core/store/DataFolder.h"
 #include "core/store/SharedState.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QStringList>
 
@@ -34,7 +35,8 @@ public:
     // where this program finds its manual.
     static QString usage(const DataFolder& folder, const HelpPage& helpPage);
 
-    // Makes sure of the data folder, takes it for this run and shows the intro window. False,
+    // Makes sure of the data folder, takes it for this run, settles the store (leftover
+    // temporary files, a pair write a crash interrupted) and shows the intro window. False,
     // after telling the user why, when the folder cannot be used (another copy holds it).
     bool start();
 
@@ -47,6 +49,7 @@ public:
     LedgerWindow& ledger() { return *m_ledger; }
 
 private:
+    void settleTheStore();
     void previewUnloaded();
     void startPressed();
     static void bringToFront(QWidget& window);
@@ -60,4 +63,5 @@ private:
     std::unique_ptr<OfficeWindow> m_office;
     std::unique_ptr<WebBrowserWindow> m_browser;
     std::unique_ptr<PreviewWindow> m_preview;
+    QDateTime m_startedAt;
 };
