@@ -46,8 +46,8 @@ struct LedgerJournal final {
 
     // The file of the data folder that holds it.
     static QString fileName() { return QStringLiteral("miltona.journal"); }
-    // A journal is never longer than this.
-    static constexpr qint64 MaxSize = 1024;
+    // A journal is never longer than this (two replacements take 1,257 bytes).
+    static constexpr qint64 MaxSize = 4096;
 
     // Creates the journal file (it must not exist) and waits until it is on disk.
     Status write(const QString& path) const;
