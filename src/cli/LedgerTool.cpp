@@ -360,9 +360,14 @@ int LedgerTool::exportCsv(const QString& path, const QString& outPath, bool with
     if (!written.ok())
         return fail(written.reason());
 
-    // The file's bytes are left as they are; the user learns where the list shows 〓.
-    if (const QList<Undecodable::Place> places = Undecodable::inFile(bytes.value());
-        !places.isEmpty()) {
+    // The file's bytes are left as they are; the user learns where the export shows 〓.
+    QList<Undecodable::Place> places = Undecodable::inFile(bytes.value());
+    places.removeIf([&gridRows, withDeleted](const Undecodable::Place& place) {
+        return place.record >= gridRows.size() ||
+               (!withDeleted &&
+                gridRows.at(place.record).value(ListTexts::DeletedColumn) != u"0"_s);
+    });
+    if (!places.isEmpty()) {
         m_err << Undecodable::exportWarning(places) << u'\n';
         m_err.flush();
     }
