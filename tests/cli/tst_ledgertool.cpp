@@ -1,6 +1,8 @@
 // The tool is run as a process on ledger files built here byte by byte, so that the file format
 // the tests rely on is the one written down for the ledger, not the one the store produces.
 
+#include "support/SpecialFiles.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -16,10 +18,6 @@
 #include <array>
 #include <memory>
 #include <vector>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -938,33 +936,12 @@ void TestLedgerTool::help()
         QVERIFY2(text.contains(name), qPrintable(name));
 }
 
-// Makes what the name says at path: a named pipe, a link to a device, a folder, a link loop.
-// False when this system has no such thing.
-bool makeSpecial(const QString& kind, const QString& path)
-{
-#ifdef Q_OS_UNIX
-    if (kind == u"fifo"_s)
-        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
-    if (kind == u"device"_s)
-        return QFile::link(u"/dev/zero"_s, path);
-    if (kind == u"folder"_s)
-        return QDir().mkpath(path);
-    return QFile::link(path + u".b"_s, path) && QFile::link(path, path + u".b"_s);
-#else
-    Q_UNUSED(kind);
-    Q_UNUSED(path);
-    return false;
-#endif
-}
-
 void TestLedgerTool::specialFilesAreRefused_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("named"); // what the message says
-    QTest::newRow("named pipe") << u"fifo"_s << u"名前付きパイプ"_s;
-    QTest::newRow("device") << u"device"_s << u"デバイス"_s;
-    QTest::newRow("folder") << u"folder"_s << u"フォルダー"_s;
-    QTest::newRow("link loop") << u"loop"_s << u"循環"_s;
+    for (const SpecialFiles::Kind& kind : SpecialFiles::Kinds)
+        QTest::newRow(kind.name) << QString::fromLatin1(kind.name) << QString::fromUtf16(kind.said);
 }
 
 void TestLedgerTool::specialFilesAreRefused()
@@ -972,7 +949,7 @@ void TestLedgerTool::specialFilesAreRefused()
     QFETCH(QString, kind);
     QFETCH(QString, named);
     const QString special = path(u"Vandrel01.dat"_s);
-    if (!makeSpecial(kind, special))
+    if (!SpecialFiles::make(kind, special))
         QSKIP("this system cannot make it");
     const QString out = path(u"list.csv"_s);
     const QList<QStringList> commands{
@@ -1004,7 +981,7 @@ void TestLedgerTool::exportRefusesATargetThatIsNoFile()
     const QByteArray bytes = ledger(cleanRecords());
     const QString file = writeFixture(u"ledger.dat"_s, bytes);
     const QString target = path(u"list.csv"_s);
-    if (!makeSpecial(kind, target))
+    if (!SpecialFiles::make(kind, target))
         QSKIP("this system cannot make it");
     const Outcome run = runTool({u"export"_s, file, target}, RunWith{{}, {}, 10000});
     QCOMPARE(run.exitCode, 2);

@@ -1,9 +1,13 @@
 #include "core/startup/InstanceLock.h"
+#include "core/store/LedgerFile.h"
+#include "core/store/LedgerStore.h"
+#include "core/store/WriteFaults.h"
 #include "gui/office/OfficeWindow.h"
 #include "gui/platform/DialogAnswer.h"
 #include "gui/startup/Application.h"
 #include "gui/startup/PreviewWindow.h"
 #include "gui/startup/WebBrowserWindow.h"
+#include "support/SampleRecords.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
@@ -51,6 +55,8 @@ private slots:
     void secondCopyOnTheSameFolderIsRefused();
     void folderThatCannotBeMadeIsReported();
     void lockOfAnotherComputerIsAskedAbout();
+    void startSettlesAWriteACrashInterrupted();
+    void startSetsADamagedJournalAside();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -241,6 +247,57 @@ void TestApplication::lockOfAnotherComputerIsAskedAbout()
     QVERIFY(!second.application->start());
     QCOMPARE(second.dialogs->lastMessageBox().title, u"操作エラー"_s);
     confirmed.application.reset();
+}
+
+void TestApplication::startSettlesAWriteACrashInterrupted()
+{
+    // The last run was killed in the middle of a registration and of an office save.
+    const DataFolder folder(m_data);
+    QVERIFY(QDir().mkpath(m_data));
+    QVERIFY(LedgerFile(folder.dataFile()).write(1, SampleRecords::record(1)).ok());
+    QVERIFY(LedgerFile(folder.backupFile()).write(1, SampleRecords::record(1)).ok());
+    WriteFaults::arm(WriteFaults::Plan{6, 10, EIO, true}); // after the data file, in the history
+    QVERIFY(!LedgerStore(folder).registerRecord(SampleRecords::record(2)).ok());
+    WriteFaults::disarm();
+    const QString leftover = QDir(m_data).filePath(u"OfficeReg.csv.XyZwVu"_s);
+    {
+        QFile file(leftover);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-600),
+                                 QFileDevice::FileModificationTime));
+    }
+
+    Run run(m_data, m_help);
+    QVERIFY(run.application->start());
+    const QList<DialogInteraction> boxes = run.dialogs->messageBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, u"前回中断した登録（整理番号2）を、データファイルと全期間の履歴ファイル"
+                            "に最後まで書き込んで完了しました。"_s);
+    QCOMPARE(boxes[0].title, u"操作確認"_s);
+    QVERIFY(run.application->preview().isVisible());
+    QCOMPARE(QFileInfo(folder.dataFile()).size(), 592);
+    QCOMPARE(QFileInfo(folder.backupFile()).size(), 592);
+    QVERIFY(!QFile::exists(leftover));
+    QVERIFY(!QFile::exists(LedgerStore(folder).journalPath()));
+}
+
+void TestApplication::startSetsADamagedJournalAside()
+{
+    const DataFolder folder(m_data);
+    QVERIFY(QDir().mkpath(m_data));
+    const QString journal = LedgerStore(folder).journalPath();
+    QFile file(journal);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("MLJ1 cut short");
+    file.close();
+
+    Run run(m_data, m_help);
+    QVERIFY(run.application->start());
+    const DialogInteraction box = run.dialogs->lastMessageBox();
+    QVERIFY2(box.text.contains(QDir::toNativeSeparators(journal + u".damaged-1"_s)),
+             qPrintable(box.text));
+    QVERIFY(QFile::exists(journal + u".damaged-1"_s));
+    QVERIFY(run.application->preview().isVisible());
 }
 
 QTEST_MAIN(TestApplication)

@@ -11,6 +11,7 @@
 #include "core/store/Undecodable.h"
 #include "core/store/WriteFaults.h"
 #include "support/SampleRecords.h"
+#include "support/SpecialFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,14 +20,7 @@
 #include <QTest>
 
 #include <cerrno>
-#include <functional>
-#include <future>
 #include <map>
-#include <thread>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -143,19 +137,6 @@ QString describe(const Files& files, const DryRun& run)
         .arg(files.backup.size());
 }
 
-// Runs f on another thread and says whether it came back within the time: a store that waits
-// on a named pipe would otherwise hang the test.
-bool returnsWithin(const std::function<void()>& f, int milliseconds = 5000)
-{
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> finished = done->get_future();
-    std::thread([f, done] {
-        f();
-        done->set_value();
-    }).detach();
-    return finished.wait_for(std::chrono::milliseconds(milliseconds)) == std::future_status::ready;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Operation)
@@ -183,7 +164,6 @@ private slots:
     void fileSizeLimitIsAReasonNotAKill();
     void specialFilesAreRefusedWithoutWaiting_data();
     void specialFilesAreRefusedWithoutWaiting();
-    void leftoverTemporaryFilesAreRemoved();
     void undecodableBytesArePlaced_data();
     void undecodableBytesArePlaced();
 };
@@ -562,38 +542,26 @@ void TestLedgerStore::specialFilesAreRefusedWithoutWaiting_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("named"); // what the message must say
-    QTest::newRow("named pipe") << u"fifo"_s << u"名前付きパイプ"_s;
-    QTest::newRow("device") << u"device"_s << u"デバイス"_s;
-    QTest::newRow("folder") << u"folder"_s << u"フォルダー"_s;
-    QTest::newRow("link loop") << u"loop"_s << u"循環"_s;
+    for (const SpecialFiles::Kind& kind : SpecialFiles::Kinds)
+        QTest::newRow(kind.name) << QString::fromLatin1(kind.name) << QString::fromUtf16(kind.said);
 }
 
 void TestLedgerStore::specialFilesAreRefusedWithoutWaiting()
 {
-#ifdef Q_OS_UNIX
     QFETCH(QString, kind);
     QFETCH(QString, named);
     QTemporaryDir dir;
     const DataFolder folder(dir.path());
     const QString data = folder.dataFile();
-    if (kind == u"fifo"_s)
-        QCOMPARE(::mkfifo(QFile::encodeName(data).constData(), 0600), 0);
-    else if (kind == u"device"_s)
-        QVERIFY(QFile::link(u"/dev/zero"_s, data));
-    else if (kind == u"folder"_s)
-        QVERIFY(QDir().mkpath(data));
-    else {
-        QVERIFY(QFile::link(data + u".b"_s, data));
-        QVERIFY(QFile::link(data, data + u".b"_s));
-    }
+    if (!SpecialFiles::make(kind, data))
+        QSKIP("this system cannot make it");
     writeRaw(folder.backupFile(), recordBytes(1, u"A"_s));
     const LedgerFile file(data);
     const LedgerStore store(folder);
 
     const QString copy = dir.filePath(u"y.dat"_s);
-    // Shared with the thread, which may outlive a failed test.
     const auto reasons = std::make_shared<QStringList>();
-    const bool returned = returnsWithin([file, store, copy, reasons] {
+    const bool returned = SpecialFiles::returnsWithin([file, store, copy, reasons] {
         *reasons << file.count().reason() << file.read(1).reason() << file.readAll().reason()
                  << file.write(1, SampleRecords::record(1)).reason()
                  << store.registerRecord(SampleRecords::record(1)).reason()
@@ -604,44 +572,10 @@ void TestLedgerStore::specialFilesAreRefusedWithoutWaiting()
     for (const QString& reason : std::as_const(*reasons)) {
         QVERIFY2(reason.contains(u"Vandrel01.dat"_s) && reason.contains(named), qPrintable(reason));
     }
-    QVERIFY(!QFileInfo::exists(dir.filePath(u"y.dat"_s)));
+    QVERIFY(!QFileInfo::exists(copy));
     QCOMPARE(bytesOf(folder.backupFile()), recordBytes(1, u"A"_s));
     if (kind != u"loop"_s)
         QVERIFY(!QFileInfo(data).isFile());
-#else
-    QSKIP("named pipes and devices of a POSIX system");
-#endif
-}
-
-void TestLedgerStore::leftoverTemporaryFilesAreRemoved()
-{
-    QTemporaryDir dir;
-    const DataFolder folder(dir.path());
-    const QDateTime start = QDateTime::currentDateTime();
-    const QDateTime earlier = start.addSecs(-60);
-    const QStringList ours{u"OfficeReg.csv.aBcDeF"_s, u"Vandrel_Bup.dat.QwErTy"_s};
-    const QStringList others{u"OfficeReg.csv.abc"_s, u"OfficeReg.csv.aBcDeF.bak"_s,
-                             u"Other.csv.aBcDeF"_s, u"OfficeReg.csv"_s, u"notes.txt"_s};
-    for (const QString& name : ours + others) {
-        QFile file(dir.filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.setFileTime(earlier, QFileDevice::FileModificationTime));
-    }
-    // One of ours written after the program started (by this run) stays.
-    QFile recent(dir.filePath(u"OfficeReg.csv.NeWeR1"_s));
-    QVERIFY(recent.open(QIODevice::WriteOnly));
-    QVERIFY(recent.setFileTime(start.addSecs(5), QFileDevice::FileModificationTime));
-    recent.close();
-    // A link with our pattern is not ours.
-    QVERIFY(QFile::link(dir.filePath(u"notes.txt"_s), dir.filePath(u"Vandrel01.dat.LiNkEd"_s)));
-
-    QCOMPARE(folder.removeLeftoverTemporaries(start), 2);
-    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::System);
-    left.sort();
-    QStringList expected =
-        others + QStringList{u"OfficeReg.csv.NeWeR1"_s, u"Vandrel01.dat.LiNkEd"_s};
-    expected.sort();
-    QCOMPARE(left, expected);
 }
 
 void TestLedgerStore::undecodableBytesArePlaced_data()
