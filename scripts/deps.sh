@@ -10,6 +10,7 @@ packages=(
   fonts-noto-cjk
   xvfb xauth xdotool
   clang-format
+  clang libclang-rt-14-dev
 )
 
 missing=()
