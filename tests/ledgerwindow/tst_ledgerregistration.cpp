@@ -599,7 +599,8 @@ void TestLedgerRegistration::cutOffRecordIsOfferedForRepair()
     QCOMPARE(question.buttons, Dialogs::Buttons::YesNo);
     QVERIFY2(question.text.contains(QDir::toNativeSeparators(f.folder.dataFile())) &&
                  question.text.contains(QStringLiteral("396")) &&
-                 question.text.contains(QStringLiteral("100")),
+                 question.text.contains(QStringLiteral("100")) &&
+                 question.text.contains(QStringLiteral("Vandrel01.dat.fragment-1")),
              qPrintable(question.text));
     QCOMPARE(f.dataBytes(), whole + QByteArray(100, 'x'));
     QCOMPARE(f.backupBytes(), whole);

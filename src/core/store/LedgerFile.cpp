@@ -202,6 +202,16 @@ Status LedgerFile::cutBackTo(qint32 records) const
                                .arg(nativeName(m_path), FileReason::fromErrno(file.lastError())));
 }
 
+QString LedgerFile::nextFragmentPath() const
+{
+    for (int n = 1;; ++n) {
+        const QString aside = m_path + QStringLiteral(".fragment-%1").arg(n);
+        const QFileInfo info(aside);
+        if (!info.exists() && !info.isSymLink())
+            return aside;
+    }
+}
+
 Result<QString> LedgerFile::moveFragmentAside() const
 {
     SystemFile file;
@@ -215,13 +225,7 @@ Result<QString> LedgerFile::moveFragmentAside() const
     if (!fragment.ok())
         return Result<QString>::failure(fragment.reason());
 
-    QString aside;
-    for (int n = 1;; ++n) {
-        aside = m_path + QStringLiteral(".fragment-%1").arg(n);
-        const QFileInfo info(aside);
-        if (!info.exists() && !info.isSymLink())
-            break;
-    }
+    const QString aside = nextFragmentPath();
     SystemFile out;
     Status moved = out.open(aside, SystemFile::Mode::CreateNew);
     if (moved.ok())

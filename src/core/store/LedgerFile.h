@@ -64,6 +64,8 @@ public:
     // on disk in their new file before the file is cut. Returns the new file's path, or an
     // empty text when the file was whole already.
     Result<QString> moveFragmentAside() const;
+    // The name moveFragmentAside() would give the fragment now.
+    QString nextFragmentPath() const;
 
     static qint32 countFromLength(qint64 length);
     static bool isWholeLength(qint64 length) { return length % LedgerRecord::Size == 0; }

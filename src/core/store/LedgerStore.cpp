@@ -229,7 +229,7 @@ QString LedgerStore::fragmentQuestion(const Fragment& fragment)
         .arg(fragment.length)
         .arg(LedgerRecord::Size)
         .arg(rest)
-        .arg(SystemFile::shown(fragment.path) + QStringLiteral(".fragment-…"));
+        .arg(SystemFile::shown(LedgerFile(fragment.path).nextFragmentPath()));
 }
 
 Result<QString> LedgerStore::moveFragmentAside(const Fragment& fragment)
