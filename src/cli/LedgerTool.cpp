@@ -218,36 +218,36 @@ int LedgerTool::run(const QStringList& arguments)
             command, expected));
     };
 
-    if (command == u"export"_s) {
-        QStringList paths;
-        bool withDeleted = false;
+    // The paths of a command that takes one option; an unknown option is refused by name.
+    QStringList paths;
+    bool optionGiven = false;
+    const auto takeArguments = [&](const QString& option) -> bool {
         for (const QString& argument : rest) {
-            if (argument == WithDeletedOption && !withDeleted)
-                withDeleted = true;
-            else if (argument.startsWith(u"--"_s))
-                return fail(u"「export」のオプション「%1」は使えません。"_s.arg(argument));
-            else
+            if (argument == option && !optionGiven) {
+                optionGiven = true;
+            } else if (argument.startsWith(u"--"_s)) {
+                fail(u"「%1」のオプション「%2」は使えません。"_s.arg(command, argument));
+                return false;
+            } else {
                 paths << argument;
+            }
         }
+        return true;
+    };
+
+    if (command == u"export"_s) {
+        if (!takeArguments(WithDeletedOption))
+            return Failure;
         if (paths.size() != 2)
             return wrongArguments(u"ファイル 出力ファイル [--with-deleted]"_s);
-        return exportCsv(paths.at(0), paths.at(1), withDeleted);
+        return exportCsv(paths.at(0), paths.at(1), optionGiven);
     }
-
     if (command == u"repair"_s) {
-        QStringList paths;
-        bool confirmed = false;
-        for (const QString& argument : rest) {
-            if (argument == YesOption && !confirmed)
-                confirmed = true;
-            else if (argument.startsWith(u"--"_s))
-                return fail(u"「repair」のオプション「%1」は使えません。"_s.arg(argument));
-            else
-                paths << argument;
-        }
+        if (!takeArguments(YesOption))
+            return Failure;
         if (paths.size() != 1)
             return wrongArguments(u"ファイル [--yes]"_s);
-        return repair(paths.first(), confirmed);
+        return repair(paths.first(), optionGiven);
     }
 
     using Command = int (LedgerTool::*)(const QString&);

@@ -938,10 +938,7 @@ void TestLedgerTool::help()
 
 void TestLedgerTool::specialFilesAreRefused_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("named"); // what the message says
-    for (const SpecialFiles::Kind& kind : SpecialFiles::Kinds)
-        QTest::newRow(kind.name) << QString::fromLatin1(kind.name) << QString::fromUtf16(kind.said);
+    SpecialFiles::addRows();
 }
 
 void TestLedgerTool::specialFilesAreRefused()

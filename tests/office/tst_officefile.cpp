@@ -549,10 +549,7 @@ void TestOfficeFile::sharedStateTakesPeriodKindAndNames()
 
 void TestOfficeFile::specialFilesAreRefused_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("named"); // what the message says
-    for (const SpecialFiles::Kind& kind : SpecialFiles::Kinds)
-        QTest::newRow(kind.name) << QString::fromLatin1(kind.name) << QString::fromUtf16(kind.said);
+    SpecialFiles::addRows();
 }
 
 void TestOfficeFile::specialFilesAreRefused()

@@ -540,10 +540,7 @@ void TestLedgerStore::fileSizeLimitIsAReasonNotAKill()
 
 void TestLedgerStore::specialFilesAreRefusedWithoutWaiting_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("named"); // what the message must say
-    for (const SpecialFiles::Kind& kind : SpecialFiles::Kinds)
-        QTest::newRow(kind.name) << QString::fromLatin1(kind.name) << QString::fromUtf16(kind.said);
+    SpecialFiles::addRows();
 }
 
 void TestLedgerStore::specialFilesAreRefusedWithoutWaiting()

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include <chrono>
 #include <future>
@@ -13,6 +14,14 @@
 #endif
 
 namespace SpecialFiles {
+
+void addRows()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("named"); // what the message says
+    for (const Kind& kind : Kinds)
+        QTest::newRow(kind.name) << QString::fromLatin1(kind.name) << QString::fromUtf16(kind.said);
+}
 
 bool make(const QString& kind, const QString& path)
 {

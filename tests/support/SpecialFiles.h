@@ -20,6 +20,9 @@ inline constexpr Kind Kinds[] = {
     {"loop", u"循環"},
 };
 
+// The columns "kind" and "named" and a row for each kind, for a test's _data() function.
+void addRows();
+
 // Makes a named pipe, a link to /dev/zero, a folder or a loop of two links at path. False when
 // this system has no such thing.
 bool make(const QString& kind, const QString& path);

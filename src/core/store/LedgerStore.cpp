@@ -8,8 +8,6 @@
 #include <QFileInfo>
 #include <QtEndian>
 
-#include <functional>
-
 using Entry = LedgerJournal::Entry;
 
 namespace {
@@ -104,6 +102,11 @@ Status takeBack(const QString& path, const Entry& entry)
     return LedgerFile(path).writeBytes(entry.record, entry.oldBytes);
 }
 
+QString targetPath(const DataFolder& folder, Entry::Target target)
+{
+    return target == Entry::Target::BackupFile ? folder.backupFile() : folder.dataFile();
+}
+
 // The bytes of two records compared without their deletion flags.
 bool sameEngagement(const QByteArray& a, const QByteArray& b)
 {
@@ -118,12 +121,6 @@ LedgerStore::LedgerStore(DataFolder folder) : m_folder(std::move(folder)) {}
 QString LedgerStore::journalPath() const
 {
     return m_folder.path() + QLatin1Char('/') + LedgerJournal::fileName();
-}
-
-QString LedgerStore::pathOf(quint8 target) const
-{
-    return target == quint8(Entry::Target::BackupFile) ? m_folder.backupFile()
-                                                       : m_folder.dataFile();
 }
 
 bool LedgerStore::isStoreFile(const QString& path) const
@@ -175,7 +172,7 @@ Result<QString> LedgerStore::recover() const
     const Progress settledState = forward ? Progress::Done : Progress::Untouched;
     QList<Progress> progress;
     for (const Entry& entry : journal->entries) {
-        progress << progressOf(pathOf(quint8(entry.target)), entry);
+        progress << progressOf(targetPath(m_folder, entry.target), entry);
         if (progress.constLast() == Progress::Foreign)
             return setAside(
                 QStringLiteral("前回中断した%1の後に業務処理簿のファイルが変更されているため、"
@@ -189,7 +186,7 @@ Result<QString> LedgerStore::recover() const
             continue;
         anyToChange = true;
         const Entry& entry = journal->entries[i];
-        const QString file = pathOf(quint8(entry.target));
+        const QString file = targetPath(m_folder, entry.target);
         const Status settled = forward ? finish(file, entry) : takeBack(file, entry);
         if (!settled.ok())
             return Result<QString>::failure(
@@ -251,6 +248,7 @@ namespace {
 // The steps every write shares: settle a pending journal, then make sure both files are whole
 // regular files, and learn their lengths.
 struct Prepared {
+    QByteArray bytes; // the record to write, when there is one
     QString repaired;
     qint64 dataLength = 0;
     qint64 backupLength = 0;
@@ -268,8 +266,7 @@ Result<qint64> wholeLength(const QString& path)
 
 // Writes the journal, then every entry in turn. A failure takes back what was written; when
 // that fails too, the journal is turned so that the next recovery takes it back.
-Status perform(const LedgerJournal& journal, const QString& journalPath,
-               const std::function<QString(const Entry&)>& pathOf)
+Status perform(const LedgerJournal& journal, const QString& journalPath, const DataFolder& folder)
 {
     if (Status written = journal.write(journalPath); !written.ok()) {
         // Nothing of the ledger was written; a journal cut short would only be set aside.
@@ -280,13 +277,14 @@ Status perform(const LedgerJournal& journal, const QString& journalPath,
     }
     for (qsizetype i = 0; i < journal.entries.size(); ++i) {
         const Entry& entry = journal.entries[i];
-        const Status written = LedgerFile(pathOf(entry)).writeBytes(entry.record, entry.newBytes);
+        const Status written =
+            LedgerFile(targetPath(folder, entry.target)).writeBytes(entry.record, entry.newBytes);
         if (written.ok())
             continue;
         QStringList undoFailures;
         for (qsizetype j = i; j >= 0; --j) {
             const Entry& done = journal.entries[j];
-            if (Status undone = takeBack(pathOf(done), done); !undone.ok())
+            if (Status undone = takeBack(targetPath(folder, done.target), done); !undone.ok())
                 undoFailures << undone.reason();
         }
         if (undoFailures.isEmpty()) {
@@ -310,9 +308,19 @@ Status perform(const LedgerJournal& journal, const QString& journalPath,
 
 namespace {
 
-Result<Prepared> prepare(const LedgerStore& store, const DataFolder& folder, bool needsBackup)
+enum class Files { DataOnly, Both };
+
+// record: the record the write stores, checked before anything else; nothing for a deletion.
+Result<Prepared> prepare(const LedgerStore& store, const DataFolder& folder, Files files,
+                         const LedgerRecord* record = nullptr)
 {
     Prepared prepared;
+    if (record != nullptr) {
+        const Result<QByteArray> bytes = record->toBytes();
+        if (!bytes.ok())
+            return Result<Prepared>::failure(bytes.reason());
+        prepared.bytes = bytes.value();
+    }
     const Result<QString> recovered = store.recover();
     if (!recovered.ok())
         return Result<Prepared>::failure(recovered.reason());
@@ -325,7 +333,7 @@ Result<Prepared> prepare(const LedgerStore& store, const DataFolder& folder, boo
     if (!data.ok())
         return Result<Prepared>::failure(withRepair(data.reason()));
     prepared.dataLength = data.value();
-    if (needsBackup) {
+    if (files == Files::Both) {
         const Result<qint64> backup = wholeLength(folder.backupFile());
         if (!backup.ok())
             return Result<Prepared>::failure(withRepair(backup.reason()));
@@ -340,14 +348,22 @@ template <typename T> Result<T> failWith(const Prepared& prepared, const QString
         prepared.repaired.isEmpty() ? reason : prepared.repaired + QLatin1Char('\n') + reason);
 }
 
+// Writes the journal's entries (perform) and says what was written, or why not.
+Result<LedgerStore::Written> carryOut(const LedgerJournal& journal, const QString& journalPath,
+                                      const DataFolder& folder, const Prepared& prepared,
+                                      LedgerStore::Written written)
+{
+    if (const Status status = perform(journal, journalPath, folder); !status.ok())
+        return failWith<LedgerStore::Written>(prepared, status.reason());
+    written.repaired = prepared.repaired;
+    return Result<LedgerStore::Written>::success(written);
+}
+
 } // namespace
 
 Result<LedgerStore::Written> LedgerStore::registerRecord(const LedgerRecord& record) const
 {
-    const Result<QByteArray> bytes = record.toBytes();
-    if (!bytes.ok())
-        return Result<Written>::failure(bytes.reason());
-    const Result<Prepared> prepared = prepare(*this, m_folder, true);
+    const Result<Prepared> prepared = prepare(*this, m_folder, Files::Both, &record);
     if (!prepared.ok())
         return Result<Written>::failure(prepared.reason());
     const Prepared& p = prepared.value();
@@ -360,24 +376,17 @@ Result<LedgerStore::Written> LedgerStore::registerRecord(const LedgerRecord& rec
 
     LedgerJournal journal;
     journal.operation = LedgerJournal::Operation::Register;
-    journal.entries = {Entry{Entry::Target::DataFile, p.dataCount() + 1, p.dataLength,
-                             bytes.value(), QByteArray()},
-                       Entry{Entry::Target::BackupFile, p.backupCount() + 1, p.backupLength,
-                             bytes.value(), QByteArray()}};
-    const Status written = perform(journal, journalPath(), [this](const Entry& entry) {
-        return pathOf(quint8(entry.target));
-    });
-    if (!written.ok())
-        return failWith<Written>(p, written.reason());
-    return Result<Written>::success(Written{p.repaired, p.dataCount() + 1, p.backupCount() + 1});
+    journal.entries = {
+        Entry{Entry::Target::DataFile, p.dataCount() + 1, p.dataLength, p.bytes, QByteArray()},
+        Entry{Entry::Target::BackupFile, p.backupCount() + 1, p.backupLength, p.bytes,
+              QByteArray()}};
+    return carryOut(journal, journalPath(), m_folder, p,
+                    Written{QString(), p.dataCount() + 1, p.backupCount() + 1});
 }
 
 Result<LedgerStore::Written> LedgerStore::amendRecord(qint32 n, const LedgerRecord& record) const
 {
-    const Result<QByteArray> bytes = record.toBytes();
-    if (!bytes.ok())
-        return Result<Written>::failure(bytes.reason());
-    const Result<Prepared> prepared = prepare(*this, m_folder, true);
+    const Result<Prepared> prepared = prepare(*this, m_folder, Files::Both, &record);
     if (!prepared.ok())
         return Result<Written>::failure(prepared.reason());
     const Prepared& p = prepared.value();
@@ -388,7 +397,7 @@ Result<LedgerStore::Written> LedgerStore::amendRecord(qint32 n, const LedgerReco
 
     LedgerJournal journal;
     journal.operation = LedgerJournal::Operation::Amend;
-    journal.entries = {Entry{Entry::Target::DataFile, n, p.dataLength, bytes.value(), old.value()}};
+    journal.entries = {Entry{Entry::Target::DataFile, n, p.dataLength, p.bytes, old.value()}};
     const qint32 candidate = n + (p.backupCount() - p.dataCount());
     qint32 backupRecord = 0;
     if (candidate >= 1 && candidate <= p.backupCount()) {
@@ -398,21 +407,16 @@ Result<LedgerStore::Written> LedgerStore::amendRecord(qint32 n, const LedgerReco
             return failWith<Written>(p, held.reason());
         if (sameEngagement(held.value(), old.value())) {
             backupRecord = candidate;
-            journal.entries.append(Entry{Entry::Target::BackupFile, candidate, p.backupLength,
-                                         bytes.value(), held.value()});
+            journal.entries.append(
+                Entry{Entry::Target::BackupFile, candidate, p.backupLength, p.bytes, held.value()});
         }
     }
-    const Status written = perform(journal, journalPath(), [this](const Entry& entry) {
-        return pathOf(quint8(entry.target));
-    });
-    if (!written.ok())
-        return failWith<Written>(p, written.reason());
-    return Result<Written>::success(Written{p.repaired, n, backupRecord});
+    return carryOut(journal, journalPath(), m_folder, p, Written{QString(), n, backupRecord});
 }
 
 Result<LedgerStore::Written> LedgerStore::markDeleted(qint32 k) const
 {
-    const Result<Prepared> prepared = prepare(*this, m_folder, false);
+    const Result<Prepared> prepared = prepare(*this, m_folder, Files::DataOnly);
     if (!prepared.ok())
         return Result<Written>::failure(prepared.reason());
     const Prepared& p = prepared.value();
@@ -425,12 +429,7 @@ Result<LedgerStore::Written> LedgerStore::markDeleted(qint32 k) const
     LedgerJournal journal;
     journal.operation = LedgerJournal::Operation::Delete;
     journal.entries = {Entry{Entry::Target::DataFile, k, p.dataLength, deleted, old.value()}};
-    const Status written = perform(journal, journalPath(), [this](const Entry& entry) {
-        return pathOf(quint8(entry.target));
-    });
-    if (!written.ok())
-        return failWith<Written>(p, written.reason());
-    return Result<Written>::success(Written{p.repaired, k, 0});
+    return carryOut(journal, journalPath(), m_folder, p, Written{QString(), k, 0});
 }
 
 Result<QString> LedgerStore::copyDataFileTo(const QString& yearFile) const
@@ -475,7 +474,7 @@ QString LedgerStore::historyFullMessage()
 
 Result<QString> LedgerStore::setHistoryAside(const QString& destination) const
 {
-    const Result<Prepared> prepared = prepare(*this, m_folder, true);
+    const Result<Prepared> prepared = prepare(*this, m_folder, Files::Both);
     if (!prepared.ok())
         return Result<QString>::failure(prepared.reason());
     const Prepared& p = prepared.value();

@@ -85,7 +85,6 @@ public:
     Result<QString> setHistoryAside(const QString& destination) const;
 
 private:
-    QString pathOf(quint8 target) const;
     bool isStoreFile(const QString& path) const;
 
     DataFolder m_folder;
