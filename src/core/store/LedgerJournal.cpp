@@ -94,11 +94,17 @@ std::optional<LedgerJournal> LedgerJournal::decode(QByteArrayView bytes)
 Status LedgerJournal::write(const QString& path) const
 {
     SystemFile file;
-    Status written = file.open(path, SystemFile::Mode::CreateNew);
-    if (written.ok())
-        written = file.write(0, encode());
+    if (Status created = file.open(path, SystemFile::Mode::CreateNew); !created.ok())
+        return created;
+    Status written = file.write(0, encode());
     if (written.ok())
         written = file.sync();
+    if (!written.ok()) {
+        // Nothing of the ledger was written yet; a journal left cut short would only be set
+        // aside by the next recovery.
+        file.close();
+        (void)SystemFile::remove(path);
+    }
     return written;
 }
 

@@ -49,7 +49,8 @@ struct LedgerJournal final {
     // A journal is never longer than this (two replacements take 1,257 bytes).
     static constexpr qint64 MaxSize = 4096;
 
-    // Creates the journal file (it must not exist) and waits until it is on disk.
+    // Creates the journal file (it must not exist) and waits until it is on disk. A journal
+    // that cannot be written whole is removed again.
     Status write(const QString& path) const;
     // Turns a written journal to Back in place.
     static Status turnBack(const QString& path);

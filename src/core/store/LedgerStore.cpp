@@ -269,8 +269,6 @@ Result<qint64> wholeLength(const QString& path)
 Status perform(const LedgerJournal& journal, const QString& journalPath, const DataFolder& folder)
 {
     if (Status written = journal.write(journalPath); !written.ok()) {
-        // Nothing of the ledger was written; a journal cut short would only be set aside.
-        (void)SystemFile::remove(journalPath);
         return Status::failure(
             QStringLiteral("書き込みの準備ができないため、何も書き込みませんでした。%1")
                 .arg(written.reason()));
