@@ -12,6 +12,7 @@ packages=(
   xvfb xauth xdotool
   poppler-utils
   clang-format
+  clang libclang-rt-14-dev
 )
 
 missing=()

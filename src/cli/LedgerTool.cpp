@@ -1,11 +1,19 @@
 #include "cli/LedgerTool.h"
 
+#include "cli/ToolOutput.h"
 #include "core/ledger/ListTexts.h"
 #include "core/maintenance/CsvExport.h"
 #include "core/office/OfficeFile.h"
 #include "core/print/LedgerPrintLayout.h"
+#include "core/startup/InstanceLock.h"
+#include "core/store/DataFolder.h"
 #include "core/store/LedgerFile.h"
+#include "core/store/LedgerJournal.h"
 #include "core/store/LedgerRecord.h"
+#include "core/store/LedgerStore.h"
+#include "core/store/SystemFile.h"
+#include "core/store/Undecodable.h"
+#include "core/store/WholeFile.h"
 #include "print/LedgerPdf.h"
 
 #include <QCoreApplication>
@@ -18,6 +26,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -30,6 +39,8 @@ const QString OfficeOption = u"--office"_s;
 const QString ByClientOption = u"--by-client"_s;
 const QString HeiseiOption = u"--heisei"_s;
 const QString PdfCommand = u"pdf"_s;
+const QString YesOption = u"--yes"_s;
+const QString StandardOutputName = u"-"_s;
 
 QString shownPath(const QString& path)
 {
@@ -166,15 +177,17 @@ int fieldOffset(const QString& name)
 
 } // namespace
 
-LedgerTool::LedgerTool(QTextStream& out, QTextStream& err) : m_out(out), m_err(err) {}
+LedgerTool::LedgerTool(ToolOutput& out, QTextStream& err, QTextStream& in)
+    : m_out(out), m_err(err), m_in(in)
+{}
 
 QString LedgerTool::usage()
 {
     return u"使い方: miltona-ledger コマンド ファイル [引数]\n"
            u"\n"
            u"業務処理簿のファイル（データファイル、バックアップファイル、年度ファイル）を\n"
-           u"画面を開かずに表示・検査・変換します。読むファイルを作成したり変更したりする\n"
-           u"ことはありません。\n"
+           u"画面を開かずに表示・検査・変換します。repair のほかは、読むファイルを作成したり\n"
+           u"変更したりすることはありません。通常のファイルのみを読みます。\n"
            u"\n"
            u"コマンド:\n"
            u"  count ファイル          登録件数を表示します。\n"
@@ -183,8 +196,10 @@ QString LedgerTool::usage()
            u"  export ファイル 出力ファイル [--with-deleted]\n"
            u"                          一覧を出力ファイルにCSVで書き出します（シフトJIS、CR "
            u"LF）。\n"
+           u"                          出力ファイルに - を指定すると標準出力に書き出します。\n"
            u"                          --with-deleted を付けると見出し行、削除列、削除した\n"
-           u"                          レコードも書き出します。\n"
+           u"                          レコードも書き出します。シフトJISとして読めない\n"
+           u"                          バイトは〓として書き出し、その場所を警告します。\n"
            u"  pdf ファイル 出力ファイル [--office 事務所データ] [--by-client]\n"
            u"      [--with-deleted] [--heisei]\n"
            u"                          業務処理簿を標準様式でPDFに書き出します（A4横）。\n"
@@ -195,9 +210,14 @@ QString LedgerTool::usage()
            u"                          --with-deleted で削除したレコードも含め、\n"
            u"                          --heisei で日付を令和に換算せず平成のまま書きます。\n"
            u"  check ファイル          ファイルの異常を1件1行で表示します。\n"
+           u"  repair ファイル [--yes] "
+           u"途中で切れた最後のレコードのバイトを「ファイル.fragment-番号」\n"
+           u"                          に移し、ファイルをレコードの長さの倍数に戻します。\n"
+           u"                          確認に y と答えたとき（--yes では確認なしに）行います。\n"
            u"  -h, --help              この説明を表示します。\n"
            u"\n"
-           u"終了コード: 0 正常終了、1 checkで異常あり、2 引数またはファイルの誤り。\n"_s;
+           u"終了コード: 0 正常終了、1 checkで異常あり・repairを取りやめ、\n"
+           u"2 引数またはファイルの誤り、出力を書き込めなかったとき。\n"_s;
 }
 
 int LedgerTool::run(const QStringList& arguments)
@@ -210,9 +230,7 @@ int LedgerTool::run(const QStringList& arguments)
     if (command == u"--help"_s || command == u"-h"_s) {
         if (!rest.isEmpty())
             return fail(u"「%1」には引数を指定できません。"_s.arg(command));
-        m_out << usage();
-        m_out.flush();
-        return Success;
+        return print(usage());
     }
 
     const auto wrongArguments = [this, &command](const QString& expected) {
@@ -220,20 +238,36 @@ int LedgerTool::run(const QStringList& arguments)
             command, expected));
     };
 
-    if (command == u"export"_s) {
-        QStringList paths;
-        bool withDeleted = false;
+    // The paths of a command that takes one option; an unknown option is refused by name.
+    QStringList paths;
+    bool optionGiven = false;
+    const auto takeArguments = [&](const QString& option) -> bool {
         for (const QString& argument : rest) {
-            if (argument == WithDeletedOption && !withDeleted)
-                withDeleted = true;
-            else if (argument.startsWith(u"--"_s))
-                return fail(u"「export」のオプション「%1」は使えません。"_s.arg(argument));
-            else
+            if (argument == option && !optionGiven) {
+                optionGiven = true;
+            } else if (argument.startsWith(u"--"_s)) {
+                fail(u"「%1」のオプション「%2」は使えません。"_s.arg(command, argument));
+                return false;
+            } else {
                 paths << argument;
+            }
         }
+        return true;
+    };
+
+    if (command == u"export"_s) {
+        if (!takeArguments(WithDeletedOption))
+            return Failure;
         if (paths.size() != 2)
             return wrongArguments(u"ファイル 出力ファイル [--with-deleted]"_s);
-        return exportCsv(paths.at(0), paths.at(1), withDeleted);
+        return exportCsv(paths.at(0), paths.at(1), optionGiven);
+    }
+    if (command == u"repair"_s) {
+        if (!takeArguments(YesOption))
+            return Failure;
+        if (paths.size() != 1)
+            return wrongArguments(u"ファイル [--yes]"_s);
+        return repair(paths.first(), optionGiven);
     }
 
     if (command == PdfCommand)
@@ -265,6 +299,13 @@ int LedgerTool::fail(const QString& message)
     return Failure;
 }
 
+int LedgerTool::print(const QString& text)
+{
+    if (Status written = m_out.write(text.toUtf8()); !written.ok())
+        return fail(written.reason());
+    return Success;
+}
+
 Result<QByteArray> LedgerTool::readLedger(const QString& path) const
 {
     return LedgerFile(path).readAll();
@@ -275,9 +316,7 @@ int LedgerTool::count(const QString& path)
     const Result<QByteArray> bytes = readLedger(path);
     if (!bytes.ok())
         return fail(bytes.reason());
-    m_out << LedgerFile::countFromLength(bytes.value().size()) << u'\n';
-    m_out.flush();
-    return Success;
+    return print(QString::number(LedgerFile::countFromLength(bytes.value().size())) + u'\n');
 }
 
 int LedgerTool::records(const QString& path)
@@ -288,9 +327,7 @@ int LedgerTool::records(const QString& path)
     QStringList items;
     for (const LedgerRecord& record : recordsOf(bytes.value()))
         items << jsonRecord(record);
-    m_out << jsonLines(items);
-    m_out.flush();
-    return Success;
+    return print(jsonLines(items));
 }
 
 int LedgerTool::rows(const QString& path)
@@ -301,30 +338,61 @@ int LedgerTool::rows(const QString& path)
     QStringList items;
     for (const LedgerRecord& record : recordsOf(bytes.value()))
         items << u"  "_s + jsonStrings(ListTexts::rowTexts(record));
-    m_out << jsonLines(items);
-    m_out.flush();
-    return Success;
+    return print(jsonLines(items));
 }
 
 int LedgerTool::exportCsv(const QString& path, const QString& outPath, bool withDeleted)
 {
+    const bool toStandardOutput = outPath == StandardOutputName;
+    // A named pipe or a device in the target's place is refused, never replaced by a file.
+    if (!toStandardOutput) {
+        if (Status target = WholeFile::checkTarget(outPath); !target.ok())
+            return fail(target.reason());
+    }
     const Result<QByteArray> bytes = readLedger(path);
     if (!bytes.ok())
         return fail(bytes.reason());
 
-    if (const auto refused = refuseOverwritingInput(path, outPath))
-        return *refused;
+    // The export replaces its target whole, so writing over the ledger would lose it.
+    if (!toStandardOutput) {
+        if (const auto refused = refuseOverwritingInput(path, outPath))
+            return *refused;
+    }
 
     // The list as the window fills it: the header row, then row n for record n.
     QList<QStringList> gridRows{ListTexts::headerTexts()};
     for (const LedgerRecord& record : recordsOf(bytes.value()))
         gridRows << ListTexts::rowTexts(record);
 
-    const Status written = CsvExport::exportRows(
-        gridRows, withDeleted ? CsvExport::Variant::WithDeleted : CsvExport::Variant::LiveOnly,
-        outPath);
+    const Result<QByteArray> csv = CsvExport::build(
+        gridRows, withDeleted ? CsvExport::Variant::WithDeleted : CsvExport::Variant::LiveOnly);
+    if (!csv.ok())
+        return fail(csv.reason());
+
+    std::unique_ptr<FileOutput> file;
+    if (!toStandardOutput) {
+        file = std::make_unique<FileOutput>(outPath);
+        if (Status opened = file->open(); !opened.ok())
+            return fail(opened.reason());
+    }
+    ToolOutput& target = file ? static_cast<ToolOutput&>(*file) : m_out;
+    Status written = target.write(csv.value());
+    if (written.ok())
+        written = target.finish();
     if (!written.ok())
         return fail(written.reason());
+
+    // The file's bytes are left as they are; the user learns where the export shows 〓.
+    QList<Undecodable::Place> places = Undecodable::inFile(bytes.value());
+    places.removeIf([&gridRows, withDeleted](const Undecodable::Place& place) {
+        return place.record >= gridRows.size() ||
+               (!withDeleted &&
+                gridRows.at(place.record).value(ListTexts::DeletedColumn) != u"0"_s);
+    });
+    if (!places.isEmpty()) {
+        m_err << Undecodable::exportWarning(places) << u'\n';
+        m_err.flush();
+    }
     return Success;
 }
 
@@ -394,6 +462,9 @@ int LedgerTool::pdf(const QStringList& arguments)
     }
     if (const auto refused = refuseOverwritingInput(path, outPath))
         return *refused;
+    // A named pipe or a device in the target's place is refused, never replaced by a file.
+    if (Status target = WholeFile::checkTarget(outPath); !target.ok())
+        return fail(target.reason());
     if (!officePath.isEmpty()) {
         if (const auto refused = refuseOverwritingInput(officePath, outPath))
             return *refused;
@@ -415,8 +486,9 @@ int LedgerTool::check(const QString& path)
     const QByteArray& bytes = read.value();
     const qsizetype length = bytes.size();
     int anomalies = 0;
-    const auto report = [this, &anomalies](const QString& line) {
-        m_out << line << u'\n';
+    QString lines;
+    const auto report = [&lines, &anomalies](const QString& line) {
+        lines += line + u'\n';
         ++anomalies;
     };
 
@@ -439,9 +511,8 @@ int LedgerTool::check(const QString& path)
         const qint64 n = i + 1;
         const qsizetype offset = i * LedgerRecord::Size;
         const qsizetype available = std::min<qsizetype>(LedgerRecord::Size, length - offset);
-        QStringList undecodable;
-        const LedgerRecord record =
-            LedgerRecord::fromBytes(QByteArrayView(bytes).sliced(offset, available), &undecodable);
+        const QByteArrayView recordBytes = QByteArrayView(bytes).sliced(offset, available);
+        const LedgerRecord record = LedgerRecord::fromBytes(recordBytes);
 
         // Collected by field offset, so that a record's anomalies read in the order of its
         // fields. A field of a record cut short is examined when it begins within the file,
@@ -477,13 +548,12 @@ int LedgerTool::check(const QString& path)
         }
         if (n == 1 && record.Deleted == 1)
             found.emplace_back(4, at + u"一番目のレコードが削除されています。"_s);
-        for (const QString& name : undecodable) {
-            const int textAt = fieldOffset(name);
-            if (textAt < available)
-                found.emplace_back(textAt,
-                                   at + u"%1にコードページ932（シフトJIS）として読めないバイト"
-                                        u"があります。"_s.arg(name));
-        }
+        for (const Undecodable::Place& place : Undecodable::inRecord(recordBytes, qint32(n)))
+            found.emplace_back(
+                fieldOffset(place.field),
+                at + u"%1にコードページ932（シフトJIS）として読めないバイトが"
+                     u"あります（ファイルの先頭から%2バイトの位置）。"_s.arg(place.field)
+                         .arg(place.offset));
         std::stable_sort(found.begin(), found.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [fieldOffset, line] : found)
@@ -491,7 +561,53 @@ int LedgerTool::check(const QString& path)
     }
 
     if (anomalies == 0)
-        m_out << u"異常はありません。\n"_s;
-    m_out.flush();
+        lines = u"異常はありません。\n"_s;
+    if (const int printed = print(lines); printed != Success)
+        return printed;
     return anomalies == 0 ? Success : AnomaliesFound;
+}
+
+int LedgerTool::repair(const QString& path, bool confirmed)
+{
+    const LedgerFile file(path);
+    const Result<qint64> length = file.length(LedgerFile::WhenMissing::Fail);
+    if (!length.ok())
+        return fail(length.reason());
+    if (LedgerFile::isWholeLength(length.value()))
+        return print(u"ファイル「%1」の長さ%2バイトはレコードの長さ%3バイトの倍数です。修復の必要は"
+                     u"ありません。\n"_s.arg(shownPath(path))
+                         .arg(length.value())
+                         .arg(LedgerRecord::Size));
+
+    // In a data folder, the program may be using the file, or a write it left unfinished may
+    // be what cut the record; the program settles that itself when it starts.
+    const QFileInfo info(path);
+    const QString fileName = info.fileName();
+    std::unique_ptr<InstanceLock> lock;
+    if (fileName == u"Vandrel01.dat"_s || fileName == u"Vandrel_Bup.dat"_s) {
+        const DataFolder folder(info.absolutePath());
+        if (SystemFile::kindOf(LedgerStore(folder).journalPath()).exists())
+            return fail(u"フォルダー「%1」に前回中断した書き込みの記録があります。先に Miltona を"
+                        u"起動して修復して下さい。"_s.arg(shownPath(folder.path())));
+        lock = std::make_unique<InstanceLock>(folder);
+        if (!lock->tryLock())
+            return fail(lock->refusal());
+    }
+
+    const LedgerStore::Fragment fragment{path, length.value()};
+    if (!confirmed) {
+        if (const int asked = print(LedgerStore::fragmentQuestion(fragment) + u" [y/N] "_s);
+            asked != Success)
+            return asked;
+        const QString answer = m_in.readLine().trimmed();
+        if (answer != u"y"_s && answer != u"Y"_s && answer != u"yes"_s) {
+            m_err << u"修復を取りやめました。ファイルは変更していません。\n"_s;
+            m_err.flush();
+            return AnomaliesFound;
+        }
+    }
+    const Result<QString> moved = LedgerStore::moveFragmentAside(fragment);
+    if (!moved.ok())
+        return fail(moved.reason());
+    return print(moved.value() + u'\n');
 }

@@ -9,17 +9,23 @@
 
 #include <optional>
 
+class ToolOutput;
+
 // miltona-ledger: looks into a ledger file without the windows, for offices that keep years of
-// closed ledgers. It reads the file and never creates or changes it; what it shows and exports
-// comes from the same store, list texts and CSV writer as the windows, so it matches them.
+// closed ledgers. It reads the file and never creates or changes it, except that `repair` cuts
+// off a record cut short at the end after the user confirms (the cut-off bytes are kept in a
+// file beside it). What it shows and exports comes from the same store, list texts and CSV
+// writer as the windows, so it matches them. Only regular files are read.
 class LedgerTool final {
 public:
+    // AnomaliesFound is also what repair returns when the user does not confirm.
     enum ExitCode { Success = 0, AnomaliesFound = 1, Failure = 2 };
 
-    LedgerTool(QTextStream& out, QTextStream& err);
+    LedgerTool(ToolOutput& out, QTextStream& err, QTextStream& in);
 
     // arguments: the command and its arguments, without the program name. Everything the user
-    // asked for goes to out; a failure is one line on err.
+    // asked for goes to out; a failure is one line on err, and so is an output that cannot be
+    // written. repair asks on out and reads the answer from in.
     int run(const QStringList& arguments);
 
     static QString usage();
@@ -35,6 +41,7 @@ private:
     int exportCsv(const QString& path, const QString& outPath, bool withDeleted);
     int pdf(const QStringList& arguments);
     int check(const QString& path);
+    int repair(const QString& path, bool confirmed);
 
     // The whole file, read once with a read-only handle; a missing file is not created.
     Result<QByteArray> readLedger(const QString& path) const;
@@ -42,7 +49,10 @@ private:
     int fail(const QString& message);
     // A failure when outPath names the file read from path: writing it would lose the ledger.
     std::optional<int> refuseOverwritingInput(const QString& path, const QString& outPath);
+    // Writes text to out in UTF-8; Success, or the failure reported.
+    int print(const QString& text);
 
-    QTextStream& m_out;
+    ToolOutput& m_out;
     QTextStream& m_err;
+    QTextStream& m_in;
 };

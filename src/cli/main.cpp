@@ -1,4 +1,6 @@
 #include "cli/LedgerTool.h"
+#include "cli/ToolOutput.h"
+#include "core/startup/ProcessGuards.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -20,6 +22,7 @@ void onlySeriousMessages(QtMsgType type, const QMessageLogContext& context, cons
 
 int main(int argc, char* argv[])
 {
+    ProcessGuards::ignoreFileSizeSignal();
     // Only the PDF draws, and drawing needs fonts and so a QGuiApplication. It never shows a
     // window, so it runs on the offscreen platform, with or without a display.
     std::unique_ptr<QCoreApplication> app;
@@ -31,11 +34,11 @@ int main(int argc, char* argv[])
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
     QCoreApplication::setApplicationName(QStringLiteral("miltona-ledger"));
-    QTextStream out(stdout);
+    StandardOutput out;
     QTextStream err(stderr);
-    LedgerTool tool(out, err);
+    QTextStream in(stdin);
+    LedgerTool tool(out, err, in);
     const int code = tool.run(QCoreApplication::arguments().mid(1));
-    out.flush();
     err.flush();
     return code;
 }

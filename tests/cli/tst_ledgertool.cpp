@@ -1,6 +1,8 @@
 // The tool is run as a process on ledger files built here byte by byte, so that the file format
 // the tests rely on is the one written down for the ledger, not the one the store produces.
 
+#include "support/SpecialFiles.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -170,14 +172,26 @@ struct Outcome {
     QByteArray err;
 };
 
-Outcome runTool(const QStringList& arguments)
+// How a run is fed: what standard input holds, where standard output goes (empty: captured)
+// and how long it may take.
+struct RunWith {
+    QByteArray input;
+    QString outputFile;
+    int timeoutMs = 120000;
+};
+
+Outcome runTool(const QStringList& arguments, const RunWith& with = {})
 {
     QProcess process;
     process.setProgram(QString::fromUtf8(MILTONA_LEDGER_BIN));
     process.setArguments(arguments);
+    if (!with.outputFile.isEmpty())
+        process.setStandardOutputFile(with.outputFile);
     process.start();
+    process.write(with.input);
+    process.closeWriteChannel();
     Outcome outcome;
-    if (!process.waitForFinished(120000)) {
+    if (!process.waitForFinished(with.timeoutMs)) {
         process.kill();
         process.waitForFinished();
         return outcome;
@@ -289,6 +303,18 @@ private slots:
     void badArguments();
     void help_data();
     void help();
+
+    void specialFilesAreRefused_data();
+    void specialFilesAreRefused();
+    void exportRefusesATargetThatIsNoFile_data();
+    void exportRefusesATargetThatIsNoFile();
+    void exportToStandardOutput();
+    void exportShowsUndecodableBytesAsGeta();
+    void outputThatCannotBeWrittenFails_data();
+    void outputThatCannotBeWrittenFails();
+    void repair_data();
+    void repair();
+    void repairLeavesADataFolderInUseAlone();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -653,10 +679,6 @@ void TestLedgerTool::exportFailures_data()
     QTest::newRow("missing folder")
         << ledger(cleanRecords()) << u"no such folder/list.csv"_s << true;
     QTest::newRow("target is a folder") << ledger(cleanRecords()) << u"."_s << true;
-    // Bytes that are not code page 932 cannot be written back in it.
-    std::vector<Rec> records = cleanRecords();
-    records[1].EntrustName = hx("ff");
-    QTest::newRow("undecodable name in a live record") << ledger(records) << u"list.csv"_s << false;
 }
 
 void TestLedgerTool::exportFailures()
@@ -1052,6 +1074,197 @@ void TestLedgerTool::help()
          {u"count"_s, u"records"_s, u"rows"_s, u"export"_s, u"check"_s, u"--with-deleted"_s,
           u"pdf"_s, u"--office"_s, u"--by-client"_s, u"--heisei"_s})
         QVERIFY2(text.contains(name), qPrintable(name));
+}
+
+void TestLedgerTool::specialFilesAreRefused_data()
+{
+    SpecialFiles::addRows();
+}
+
+void TestLedgerTool::specialFilesAreRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, named);
+    const QString special = path(u"Vandrel01.dat"_s);
+    if (!SpecialFiles::make(kind, special))
+        QSKIP("this system cannot make it");
+    const QString out = path(u"list.csv"_s);
+    const QList<QStringList> commands{
+        {u"count"_s, special}, {u"records"_s, special},     {u"rows"_s, special},
+        {u"check"_s, special}, {u"export"_s, special, out}, {u"repair"_s, special, u"--yes"_s},
+    };
+    for (const QStringList& arguments : commands) {
+        // Reading a pipe or a device until it ends would never come back.
+        const Outcome run = runTool(arguments, RunWith{{}, {}, 10000});
+        QVERIFY2(run.exitCode == 2, qPrintable(arguments.first()));
+        QVERIFY2(isOneLine(run.err), run.err.constData());
+        const QString message = QString::fromUtf8(run.err);
+        QVERIFY2(message.contains(u"Vandrel01.dat"_s) && message.contains(named),
+                 qPrintable(message));
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY(!QFileInfo::exists(out));
+    }
+}
+
+void TestLedgerTool::exportRefusesATargetThatIsNoFile_data()
+{
+    specialFilesAreRefused_data();
+}
+
+void TestLedgerTool::exportRefusesATargetThatIsNoFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, named);
+    const QByteArray bytes = ledger(cleanRecords());
+    const QString file = writeFixture(u"ledger.dat"_s, bytes);
+    const QString target = path(u"list.csv"_s);
+    if (!SpecialFiles::make(kind, target))
+        QSKIP("this system cannot make it");
+    const Outcome run = runTool({u"export"_s, file, target}, RunWith{{}, {}, 10000});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(isOneLine(run.err), run.err.constData());
+    QVERIFY2(QString::fromUtf8(run.err).contains(named), run.err.constData());
+    // Never replaced by a file.
+    QVERIFY(!QFileInfo(target).isFile() || kind == u"loop"_s);
+    QVERIFY(QFileInfo(target).isSymLink() || QFileInfo::exists(target));
+    verifyUnchanged(file, bytes);
+}
+
+void TestLedgerTool::exportToStandardOutput()
+{
+    Rec deleted;
+    deleted.TurnNum = 11;
+    deleted.Deleted = 1;
+    const QByteArray bytes = ledger({Rec(), deleted});
+    const QString file = writeFixture(u"ledger.dat"_s, bytes);
+    const Outcome toFile = runTool({u"export"_s, file, path(u"list.csv"_s), u"--with-deleted"_s});
+    QCOMPARE(toFile.exitCode, 0);
+
+    const Outcome run = runTool({u"export"_s, file, u"-"_s, u"--with-deleted"_s});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.out, fileBytes(path(u"list.csv"_s)));
+    QCOMPARE(run.out.count("\r\n"), 3);
+    QVERIFY(!QFileInfo::exists(path(u"-"_s)));
+    verifyUnchanged(file, bytes);
+}
+
+void TestLedgerTool::exportShowsUndecodableBytesAsGeta()
+{
+    // FF is no code page 932 byte: record 2's name is exported with 〓 (81 AC) in its place, the
+    // export completes and says where the byte lies. The ledger keeps its byte.
+    std::vector<Rec> records = cleanRecords();
+    records[1].EntrustName = "AB" + hx("ff") + "CD";
+    const QByteArray bytes = ledger(records);
+    const QString file = writeFixture(u"ledger.dat"_s, bytes);
+    const QString out = path(u"list.csv"_s);
+
+    const Outcome run = runTool({u"export"_s, file, out});
+    QCOMPARE(run.exitCode, 0);
+    const QByteArray csv = fileBytes(out);
+    QVERIFY2(csv.contains("\"AB" + hx("81ac") + "CD"), csv.constData());
+    QCOMPARE(csv.count("\r\n"), 3);
+    const QString warning = QString::fromUtf8(run.err);
+    QVERIFY2(warning.contains(u"レコード2"_s) && warning.contains(u"EntrustName"_s) &&
+                 warning.contains(u"360"_s) && warning.contains(u"〓"_s),
+             qPrintable(warning)); // 296 + 62 + 2
+    QCOMPARE(warning.count(u'\n'), 1);
+
+    const Outcome rows = runTool({u"rows"_s, file});
+    QVERIFY(QString::fromUtf8(rows.out).contains(u"AB〓CD"_s));
+    const Outcome check = runTool({u"check"_s, file});
+    QCOMPARE(check.exitCode, 1);
+    QVERIFY2(QString::fromUtf8(check.out).contains(u"360"_s), check.out.constData());
+    verifyUnchanged(file, bytes);
+}
+
+void TestLedgerTool::outputThatCannotBeWrittenFails_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // FILE stands for a ledger
+    QTest::newRow("count") << QStringList{u"count"_s, u"FILE"_s};
+    QTest::newRow("records") << QStringList{u"records"_s, u"FILE"_s};
+    QTest::newRow("rows") << QStringList{u"rows"_s, u"FILE"_s};
+    QTest::newRow("check") << QStringList{u"check"_s, u"FILE"_s};
+    QTest::newRow("export to -") << QStringList{u"export"_s, u"FILE"_s, u"-"_s};
+    QTest::newRow("help") << QStringList{u"--help"_s};
+}
+
+void TestLedgerTool::outputThatCannotBeWrittenFails()
+{
+    QFETCH(QStringList, arguments);
+    if (!QFileInfo::exists(u"/dev/full"_s))
+        QSKIP("needs /dev/full");
+    const QByteArray bytes = ledger(cleanRecords());
+    const QString file = writeFixture(u"ledger.dat"_s, bytes);
+    arguments.replaceInStrings(QRegularExpression(u"^FILE$"_s), file);
+    const Outcome run = runTool(arguments, RunWith{{}, u"/dev/full"_s, 120000});
+    QCOMPARE(run.exitCode, 2);
+    const QString message = QString::fromUtf8(run.err);
+    QVERIFY2(message.contains(u"標準出力"_s) &&
+                 message.contains(u"ディスクの空き容量が足りません"_s),
+             qPrintable(message));
+    verifyUnchanged(file, bytes);
+}
+
+void TestLedgerTool::repair_data()
+{
+    QTest::addColumn<int>("rest"); // bytes after the last whole record
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("answer"); // standard input
+    QTest::addColumn<bool>("repaired");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("yes") << 150 << QStringList() << QByteArray("y\n") << true << 0;
+    QTest::newRow("no") << 150 << QStringList() << QByteArray("n\n") << false << 1;
+    QTest::newRow("no answer") << 150 << QStringList() << QByteArray() << false << 1;
+    QTest::newRow("--yes") << 4 << QStringList{u"--yes"_s} << QByteArray() << true << 0;
+    QTest::newRow("whole file") << 0 << QStringList() << QByteArray("y\n") << false << 0;
+}
+
+void TestLedgerTool::repair()
+{
+    QFETCH(int, rest);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, repaired);
+    QFETCH(int, exitCode);
+    const QByteArray whole = ledger(cleanRecords());
+    const QByteArray fragment = bytesOf(Rec()).left(rest);
+    const QString file = writeFixture(u"ledger.dat"_s, whole + fragment);
+
+    const Outcome run =
+        runTool(QStringList{u"repair"_s, file} + options, RunWith{answer, {}, 120000});
+    QCOMPARE(run.exitCode, exitCode);
+    const QString aside = file + u".fragment-1"_s;
+    const QString said = QString::fromUtf8(run.out);
+    if (repaired) {
+        QCOMPARE(fileBytes(file), whole);
+        QCOMPARE(fileBytes(aside), fragment);
+        QVERIFY2(said.contains(QDir::toNativeSeparators(aside)), qPrintable(said));
+    } else {
+        verifyUnchanged(file, whole + fragment);
+        QVERIFY(!QFileInfo::exists(aside));
+    }
+    // The question names the file, its length and the bytes to move, unless --yes skips it.
+    if (rest != 0 && options.isEmpty())
+        QVERIFY2(said.contains(u"ledger.dat"_s) && said.contains(QString::number(888 + rest)) &&
+                     said.contains(QString::number(rest)),
+                 qPrintable(said));
+    // Counting still rounds as before the repair was offered.
+    if (!repaired)
+        QCOMPARE(runTool({u"count"_s, file}).out, rest >= 148 ? QByteArray("4\n") : "3\n");
+}
+
+void TestLedgerTool::repairLeavesADataFolderInUseAlone()
+{
+    // A journal of an unfinished write lies beside the data file: the program settles it.
+    const QByteArray bytes = ledger(cleanRecords()) + QByteArray(10, 'x');
+    const QString file = writeFixture(u"Vandrel01.dat"_s, bytes);
+    writeFixture(u"miltona.journal"_s, QByteArray("MLJ1"));
+    const Outcome run = runTool({u"repair"_s, file, u"--yes"_s});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(isOneLine(run.err), run.err.constData());
+    QVERIFY2(QString::fromUtf8(run.err).contains(u"Miltona"_s), run.err.constData());
+    verifyUnchanged(file, bytes);
 }
 
 QTEST_GUILESS_MAIN(TestLedgerTool)

@@ -1,5 +1,7 @@
 #include "support/LedgerFixture.h"
 
+#include "core/store/LedgerStore.h"
+#include "core/store/WriteFaults.h"
 #include "gui/platform/Controls.h"
 #include "gui/platform/DialogAnswer.h"
 #include "support/FileSizeLimit.h"
@@ -89,6 +91,9 @@ private slots:
     void refusesCharactersTheFileCannotHold();
     void failedHistoryWriteTakesTheRegistrationBack();
     void fullLedgerIsRefused();
+    void cutOffRecordIsOfferedForRepair();
+    void writeLeftByACrashIsSettledBeforeTheNextWrite();
+    void fullHistoryIsSetAside();
     void certificateQuestionOnLeavingTheDay();
     void closingAsksFirst();
 };
@@ -562,10 +567,138 @@ void TestLedgerRegistration::fullLedgerIsRefused()
     f.open();
     f.click(f.ui().cmd_Addnew);
     fillValidEntry(f, QStringLiteral("1"));
+    f.dialogs.queueAnswer(DialogAnswer::No); // the history is not set aside
     f.click(f.ui().cmd_Regist);
     QVERIFY(f.dialogs.lastMessageBox().text.contains(QStringLiteral("32767")));
+    QCOMPARE(f.dialogs.lastMessageBox().buttons, Dialogs::Buttons::YesNo);
     QCOMPARE(f.dataBytes().size(), 0);
     QCOMPARE(QFile(f.folder.backupFile()).size(), qint64(LedgerFile::MaxRecords) * 296);
+}
+
+void TestLedgerRegistration::cutOffRecordIsOfferedForRepair()
+{
+    LedgerFixture f;
+    LedgerFixture::writeRecords(f.folder.dataFile(), {LedgerFixture::record(1, u"A"_qs)});
+    LedgerFixture::writeRecords(f.folder.backupFile(), {LedgerFixture::record(1, u"A"_qs)});
+    const QByteArray whole = f.dataBytes();
+    {
+        QFile data(f.folder.dataFile());
+        QVERIFY(data.open(QIODevice::Append));
+        data.write(QByteArray(100, 'x'));
+    }
+    f.open();
+    QCOMPARE(f.state.RecordCount, 1); // 396 bytes still count one record
+    f.click(f.ui().cmd_Addnew);
+    fillValidEntry(f, QStringLiteral("2"));
+
+    // No: nothing is written, and the entry waits.
+    f.dialogs.clearRecord();
+    f.dialogs.queueAnswer(DialogAnswer::No);
+    f.click(f.ui().cmd_Regist);
+    const DialogInteraction question = f.dialogs.lastMessageBox();
+    QCOMPARE(question.buttons, Dialogs::Buttons::YesNo);
+    QVERIFY2(question.text.contains(QDir::toNativeSeparators(f.folder.dataFile())) &&
+                 question.text.contains(QStringLiteral("396")) &&
+                 question.text.contains(QStringLiteral("100")) &&
+                 question.text.contains(QStringLiteral("Vandrel01.dat.fragment-1")),
+             qPrintable(question.text));
+    QCOMPARE(f.dataBytes(), whole + QByteArray(100, 'x'));
+    QCOMPARE(f.backupBytes(), whole);
+    QVERIFY(f.ui().cmd_Regist->isEnabled());
+
+    // Yes: the 100 bytes go to a file of their own, then the record is registered.
+    f.dialogs.clearRecord();
+    f.dialogs.queueAnswer(DialogAnswer::Yes);
+    f.click(f.ui().cmd_Regist);
+    const QString aside = f.folder.dataFile() + QStringLiteral(".fragment-1");
+    QCOMPARE(LedgerFixture::bytesOf(aside), QByteArray(100, 'x'));
+    QVERIFY2(f.dialogs.lastMessageBox().text.contains(QDir::toNativeSeparators(aside)),
+             qPrintable(f.dialogs.lastMessageBox().text));
+    QCOMPARE(f.dataBytes().size(), 592);
+    QCOMPARE(f.dataBytes().first(296), whole);
+    QCOMPARE(f.backupBytes(), f.dataBytes());
+    QVERIFY(!f.ui().cmd_Regist->isEnabled());
+    QVERIFY(!f.dialogs.hasFailures());
+}
+
+void TestLedgerRegistration::writeLeftByACrashIsSettledBeforeTheNextWrite()
+{
+    LedgerFixture f;
+    LedgerFixture::writeRecords(f.folder.dataFile(), {LedgerFixture::record(1, u"A"_qs)});
+    LedgerFixture::writeRecords(f.folder.backupFile(), {LedgerFixture::record(1, u"A"_qs)});
+    f.open();
+    // Another registration was cut off after the data file took part of its record (steps 0-3
+    // write the journal, 4 is the data file's write).
+    WriteFaults::arm(WriteFaults::Plan{4, 200, EIO, true});
+    QVERIFY(!LedgerStore(f.folder).registerRecord(LedgerFixture::record(2, u"B"_qs)).ok());
+    WriteFaults::disarm();
+    QCOMPARE(f.dataBytes().size(), 296 + 200);
+
+    f.type(f.ui().txt_Entrust_1, QStringLiteral("A2"));
+    f.dialogs.clearRecord();
+    f.click(f.ui().cmd_Amend);
+    const QList<DialogInteraction> boxes = f.dialogs.messageBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text,
+             QStringLiteral("前回中断した登録（整理番号2）を、データファイルと全期間の"
+                            "履歴ファイルに最後まで書き込んで完了しました。"));
+    QCOMPARE(f.dataBytes().size(), 592);
+    QCOMPARE(f.dataBytes().mid(62, 3), QByteArray("A2 "));
+    QCOMPARE(f.dataBytes().mid(296 + 62, 2), QByteArray("B "));
+    QCOMPARE(f.backupBytes(), f.dataBytes());
+    QVERIFY(!QFile::exists(LedgerStore(f.folder).journalPath()));
+}
+
+void TestLedgerRegistration::fullHistoryIsSetAside()
+{
+    LedgerFixture f;
+    const LedgerRecord first = LedgerFixture::record(1, u"A"_qs);
+    LedgerFixture::writeRecords(f.folder.dataFile(), {first});
+    {
+        // Closed periods fill the history up to its last record, the current period's first.
+        QFile backup(f.folder.backupFile());
+        QVERIFY(backup.open(QIODevice::WriteOnly));
+        QVERIFY(backup.resize(qint64(LedgerFile::MaxRecords - 1) * 296));
+    }
+    {
+        QFile backup(f.folder.backupFile());
+        QVERIFY(backup.open(QIODevice::Append));
+        backup.write(f.dataBytes());
+    }
+    const QByteArray history = f.backupBytes();
+    f.open();
+    f.click(f.ui().cmd_Addnew);
+    fillValidEntry(f, QStringLiteral("2"));
+
+    // Cancelling the file dialog sets nothing aside and registers nothing.
+    f.dialogs.queueAnswer(DialogAnswer::Yes);
+    f.dialogs.queueFileCancelled();
+    f.click(f.ui().cmd_Regist);
+    QCOMPARE(f.backupBytes(), history);
+    QCOMPARE(f.dataBytes().size(), 296);
+
+    const QString aside = f.dir.filePath(QStringLiteral("history-H15.dat"));
+    f.dialogs.clearRecord();
+    f.dialogs.queueAnswer(DialogAnswer::Yes);
+    f.dialogs.queueFileChosen(aside);
+    f.click(f.ui().cmd_Regist);
+    const QList<DialogInteraction> boxes = f.dialogs.messageBoxes();
+    QCOMPARE(boxes.size(), 2);
+    QVERIFY2(boxes[0].text.contains(QStringLiteral("32767")), qPrintable(boxes[0].text));
+    QVERIFY2(boxes[1].text.contains(QDir::toNativeSeparators(aside)), qPrintable(boxes[1].text));
+    QCOMPARE(f.dialogs.fileDialogs().size(), 1);
+    QCOMPARE(LedgerFixture::bytesOf(aside), history);
+    QCOMPARE(f.dataBytes().size(), 592);
+    QCOMPARE(f.backupBytes(), f.dataBytes());
+
+    // The amendment of the first record still finds it in the new history.
+    f.click(f.ui().cmd_Show);
+    f.click(f.ui().cmd_First);
+    f.type(f.ui().txt_Entrust_1, QStringLiteral("A2"));
+    f.click(f.ui().cmd_Amend);
+    QCOMPARE(f.backupBytes().mid(62, 3), QByteArray("A2 "));
+    QCOMPARE(f.backupBytes(), f.dataBytes());
+    QVERIFY(!f.dialogs.hasFailures());
 }
 
 void TestLedgerRegistration::certificateQuestionOnLeavingTheDay()

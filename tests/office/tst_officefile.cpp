@@ -1,6 +1,7 @@
 #include "core/office/OfficeFile.h"
 #include "core/office/OfficeRecord.h"
 #include "support/FileSizeLimit.h"
+#include "support/SpecialFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,6 +129,8 @@ private slots:
     void failedSaveKeepsTheOldFile();
     void readOnlyFolderKeepsTheOldFile();
     void sharedStateTakesPeriodKindAndNames();
+    void specialFilesAreRefused_data();
+    void specialFilesAreRefused();
 };
 
 void TestOfficeFile::saveWritesTheOfficeLayout()
@@ -471,6 +474,7 @@ void TestOfficeFile::failedSaveKeepsTheOldFile()
 
     QVERIFY(!saved.ok());
     QVERIFY2(saved.reason().contains(u"OfficeReg.csv"_s), qPrintable(saved.reason()));
+    QVERIFY2(saved.reason().contains(u"ファイルが大きすぎます"_s), qPrintable(saved.reason()));
     QVERIFY(!copied.ok());
     QCOMPARE(readAll(path), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"OfficeReg.csv"_s});
@@ -541,6 +545,33 @@ void TestOfficeFile::sharedStateTakesPeriodKindAndNames()
     expected.OfficeName.clear();
     expected.RetireText = {};
     QCOMPARE(back, expected);
+}
+
+void TestOfficeFile::specialFilesAreRefused_data()
+{
+    SpecialFiles::addRows();
+}
+
+void TestOfficeFile::specialFilesAreRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, named);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"OfficeReg.csv"_s);
+    if (!SpecialFiles::make(kind, path))
+        QSKIP("this system cannot make it");
+    const auto reasons = std::make_shared<QStringList>();
+    const bool returned = SpecialFiles::returnsWithin([path, reasons] {
+        *reasons
+            << OfficeFile::load(path).reason() << OfficeFile::save(path, corporation()).reason()
+            << OfficeFile::saveYearEndCopy(path, CorporationPeriodTexts, corporation()).reason();
+    });
+    QVERIFY2(returned, "the office file waited on what lies at its path");
+    for (const QString& reason : std::as_const(*reasons))
+        QVERIFY2(reason.contains(u"OfficeReg.csv"_s) && reason.contains(named), qPrintable(reason));
+    // Never replaced by a file.
+    if (kind != u"loop"_s)
+        QVERIFY(!QFileInfo(path).isFile());
 }
 
 QTEST_GUILESS_MAIN(TestOfficeFile)

@@ -1,5 +1,7 @@
 #include "core/startup/InstanceLock.h"
 #include "core/store/LedgerFile.h"
+#include "core/store/LedgerStore.h"
+#include "core/store/WriteFaults.h"
 #include "gui/ledger/LedgerWindow.h"
 #include "gui/office/OfficeWindow.h"
 #include "gui/platform/DialogAnswer.h"
@@ -62,6 +64,8 @@ private slots:
     void helpWindowStaysClearOfTheCommands_data();
     void helpWindowStaysClearOfTheCommands();
     void qtTextsAreJapanese();
+    void startSettlesAWriteACrashInterrupted();
+    void startSetsADamagedJournalAside();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -381,6 +385,57 @@ void TestApplication::qtTextsAreJapanese()
         texts << action->text();
     QVERIFY2(texts.first().startsWith(u"元に戻す"_s), qPrintable(texts.join(u' ')));
     QVERIFY2(texts.join(u' ').contains(u"貼り付け"_s), qPrintable(texts.join(u' ')));
+}
+
+void TestApplication::startSettlesAWriteACrashInterrupted()
+{
+    // The last run was killed in the middle of a registration and of an office save.
+    const DataFolder folder(m_data);
+    QVERIFY(QDir().mkpath(m_data));
+    QVERIFY(LedgerFile(folder.dataFile()).write(1, SampleRecords::record(1)).ok());
+    QVERIFY(LedgerFile(folder.backupFile()).write(1, SampleRecords::record(1)).ok());
+    WriteFaults::arm(WriteFaults::Plan{6, 10, EIO, true}); // after the data file, in the history
+    QVERIFY(!LedgerStore(folder).registerRecord(SampleRecords::record(2)).ok());
+    WriteFaults::disarm();
+    const QString leftover = QDir(m_data).filePath(u"OfficeReg.csv.XyZwVu"_s);
+    {
+        QFile file(leftover);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-600),
+                                 QFileDevice::FileModificationTime));
+    }
+
+    Run run(m_data, m_help);
+    QVERIFY(run.application->start());
+    const QList<DialogInteraction> boxes = run.dialogs->messageBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, u"前回中断した登録（整理番号2）を、データファイルと全期間の履歴ファイル"
+                            "に最後まで書き込んで完了しました。"_s);
+    QCOMPARE(boxes[0].title, u"操作確認"_s);
+    QVERIFY(run.application->preview().isVisible());
+    QCOMPARE(QFileInfo(folder.dataFile()).size(), 592);
+    QCOMPARE(QFileInfo(folder.backupFile()).size(), 592);
+    QVERIFY(!QFile::exists(leftover));
+    QVERIFY(!QFile::exists(LedgerStore(folder).journalPath()));
+}
+
+void TestApplication::startSetsADamagedJournalAside()
+{
+    const DataFolder folder(m_data);
+    QVERIFY(QDir().mkpath(m_data));
+    const QString journal = LedgerStore(folder).journalPath();
+    QFile file(journal);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("MLJ1 cut short");
+    file.close();
+
+    Run run(m_data, m_help);
+    QVERIFY(run.application->start());
+    const DialogInteraction box = run.dialogs->lastMessageBox();
+    QVERIFY2(box.text.contains(QDir::toNativeSeparators(journal + u".damaged-1"_s)),
+             qPrintable(box.text));
+    QVERIFY(QFile::exists(journal + u".damaged-1"_s));
+    QVERIFY(run.application->preview().isVisible());
 }
 
 QTEST_MAIN(TestApplication)

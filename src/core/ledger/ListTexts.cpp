@@ -11,6 +11,15 @@ QString heiseiDate(qint16 year, qint16 month, qint16 day)
     return u"平成%1年%2月%3日"_s.arg(year).arg(month).arg(day);
 }
 
+// A byte of the file that is not code page 932 comes out of the decoder as U+FFFD, which the
+// code page cannot write back; the list and the export show the geta mark 〓 in its place, the
+// customary sign for a character that cannot be shown.
+void showUndecodable(QStringList& texts)
+{
+    for (QString& text : texts)
+        text.replace(QChar(0xFFFD), QChar(0x3013));
+}
+
 } // namespace
 
 namespace ListTexts {
@@ -96,6 +105,7 @@ QStringList rowTexts(const LedgerRecord& record)
           << (record.Charge[0] == LedgerRecord::Selected ? u"社員"_s : u"補助"_s) // 12
           << record.ChargeName                                                    // 13
           << record.Remarks;                                                      // 14
+    showUndecodable(texts);
     return texts;
 }
 

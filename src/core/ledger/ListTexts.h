@@ -33,7 +33,8 @@ QStringList headerTexts();
 // The work-category text of the three check-box values: "１号", "１､３号", ... or empty.
 QString DevisionText(qint16 first, qint16 second, qint16 third);
 
-// The 15 cell texts of the list row of a record, pad spaces kept.
+// The 15 cell texts of the list row of a record, pad spaces kept; a character that could not
+// be decoded (U+FFFD) is shown as 〓.
 QStringList rowTexts(const LedgerRecord& record);
 
 } // namespace ListTexts

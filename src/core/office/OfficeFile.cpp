@@ -2,11 +2,10 @@
 
 #include "core/store/Cp932.h"
 #include "core/store/NumberText.h"
+#include "core/store/SystemFile.h"
 #include "core/store/WholeFile.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -270,21 +269,12 @@ Result<OfficeRecord> parse(QByteArrayView bytes)
 
 Result<OfficeRecord> load(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return Result<OfficeRecord>::failure(
-            QStringLiteral("ファイル「%1」がありません。").arg(nativeName(path)));
-    if (info.isDir())
-        return Result<OfficeRecord>::failure(
-            QStringLiteral("「%1」はフォルダーです。").arg(nativeName(path)));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Result<OfficeRecord>::failure(QStringLiteral("ファイル「%1」を開けません（%2）。")
-                                                 .arg(nativeName(path), file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Result<OfficeRecord>::failure(QStringLiteral("ファイル「%1」を読めません（%2）。")
-                                                 .arg(nativeName(path), file.errorString()));
+    // Only a regular file is read, and never more than its length: a named pipe in its place
+    // would otherwise hold the window, and a device would never end.
+    const Result<QByteArray> read = SystemFile::readWhole(path, MaxFileSize);
+    if (!read.ok())
+        return Result<OfficeRecord>::failure(read.reason());
+    const QByteArray& bytes = read.value();
     Result<OfficeRecord> record = parse(bytes);
     if (!record.ok())
         return Result<OfficeRecord>::failure(

@@ -18,6 +18,8 @@ namespace OfficeFile {
 
 inline constexpr int ValueCount = 33;
 inline constexpr int LineCount = 22;
+// 22 short lines; a file far longer than any office file is not read.
+inline constexpr qint64 MaxFileSize = 1024 * 1024;
 
 // How the messages name value number index (0-based, in file order), e.g. 税理士名3.
 QString fieldLabel(int index);
@@ -27,7 +29,8 @@ QString fieldLabel(int index);
 // with the line number and what was expected there. Content after the 33rd value is ignored.
 Result<OfficeRecord> parse(QByteArrayView bytes);
 
-// Reads the file at path; a missing file is a failure like any other.
+// Reads the file at path; a missing file, or anything but a regular file, is a failure like
+// any other.
 Result<OfficeRecord> load(const QString& path);
 
 // Whether every text of the record can be written: no double quote, code page 932 only.

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -30,15 +31,21 @@ UConverter* converter()
 
 struct DecodeContext {
     bool sawInvalid = false;
+    const char* start = nullptr; // where the bytes begin, to place the first invalid one
+    qsizetype firstInvalid = -1;
 };
 
 void U_CALLCONV substituteAndRemember(const void* context, UConverterToUnicodeArgs* args,
-                                      const char*, int32_t, UConverterCallbackReason reason,
+                                      const char*, int32_t length, UConverterCallbackReason reason,
                                       UErrorCode* error)
 {
     if (reason > UCNV_IRREGULAR)
         return; // reset, close and clone notifications carry no bytes
-    static_cast<DecodeContext*>(const_cast<void*>(context))->sawInvalid = true;
+    auto* decoding = static_cast<DecodeContext*>(const_cast<void*>(context));
+    // The invalid bytes have just been taken from the input, which now stands after them.
+    if (!decoding->sawInvalid && decoding->start != nullptr)
+        decoding->firstInvalid = qMax<qsizetype>(0, args->source - decoding->start - length);
+    decoding->sawInvalid = true;
     *error = U_ZERO_ERROR;
     const UChar replacement = 0xFFFD;
     ucnv_cbToUWriteUChars(args, &replacement, 1, 0, error);
@@ -106,6 +113,26 @@ Decoded decode(QByteArrayView bytes)
     result.text = text;
     result.valid = !context.sawInvalid;
     return result;
+}
+
+qsizetype firstInvalidByte(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return -1;
+    UConverter* conv = converter();
+    DecodeContext context;
+    context.start = bytes.data();
+    UErrorCode error = U_ZERO_ERROR;
+    ucnv_setToUCallBack(conv, substituteAndRemember, &context, nullptr, nullptr, &error);
+    std::vector<UChar> text(std::size_t(bytes.size()) + 4);
+    UChar* target = text.data();
+    const char* source = bytes.data();
+    error = U_ZERO_ERROR;
+    ucnv_toUnicode(conv, &target, text.data() + text.size(), &source, bytes.data() + bytes.size(),
+                   nullptr, true, &error);
+    if (U_FAILURE(error))
+        return 0;
+    return context.firstInvalid;
 }
 
 QString firstUnencodable(QStringView text)

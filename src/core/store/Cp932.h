@@ -23,6 +23,10 @@ Result<QByteArray> encode(QStringView text);
 // Decodes a self-contained run of bytes; a lead byte left at the end is flushed as U+FFFD.
 Decoded decode(QByteArrayView bytes);
 
+// Where the first byte that is not code page 932 lies in a self-contained run of bytes, or -1
+// when every byte decodes.
+qsizetype firstInvalidByte(QByteArrayView bytes);
+
 // The first character of text that the code page cannot hold, or an empty string.
 QString firstUnencodable(QStringView text);
 

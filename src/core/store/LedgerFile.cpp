@@ -1,42 +1,23 @@
 #include "core/store/LedgerFile.h"
 
+#include "core/store/FileReason.h"
+#include "core/store/SystemFile.h"
 #include "core/store/WholeFile.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 
 QString nativeName(const QString& path)
 {
-    return QDir::toNativeSeparators(path);
+    return SystemFile::shown(path);
 }
 
-QString openFailure(const QFile& file)
+QString noSuchRecord(const QString& path, qint64 n)
 {
-    return QStringLiteral("ファイル「%1」を開けません（%2）。")
-        .arg(nativeName(file.fileName()), file.errorString());
-}
-
-// flush() only hands the bytes to the system; a record counts as written once it is on disk.
-bool syncToDisk(QFile& file)
-{
-    if (!file.flush())
-        return false;
-#ifdef Q_OS_WIN
-    return _commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
+    return QStringLiteral("ファイル「%1」にレコード%2はありません。").arg(nativeName(path)).arg(n);
 }
 
 } // namespace
@@ -53,22 +34,37 @@ qint32 LedgerFile::countFromLength(qint64 length)
     return static_cast<qint32>(std::min<qint64>(count, std::numeric_limits<qint32>::max()));
 }
 
+QString LedgerFile::notWholeMessage(const QString& path, qint64 length)
+{
+    return QStringLiteral("ファイル「%1」の長さ%2バイトはレコードの長さ%3バイトの倍数ではないため、"
+                          "書き込めません。最後のレコードが途中で切れています。")
+        .arg(nativeName(path))
+        .arg(length)
+        .arg(LedgerRecord::Size);
+}
+
+Result<qint64> LedgerFile::length(WhenMissing missing) const
+{
+    const FileKind kind = SystemFile::kindOf(m_path);
+    if (kind.type == FileKind::Type::Missing) {
+        if (missing == WhenMissing::Fail)
+            return Result<qint64>::failure(SystemFile::missing(m_path));
+        SystemFile file;
+        if (Status created = file.open(m_path, SystemFile::Mode::ReadWriteCreate); !created.ok())
+            return Result<qint64>::failure(created);
+        return Result<qint64>::success(file.size());
+    }
+    if (const Status regular = SystemFile::requireRegular(m_path); !regular.ok())
+        return Result<qint64>::failure(regular);
+    return Result<qint64>::success(kind.size);
+}
+
 Result<qint32> LedgerFile::count(WhenMissing missing) const
 {
-    QFileInfo info(m_path);
-    if (!info.exists()) {
-        if (missing == WhenMissing::Fail)
-            return Result<qint32>::failure(
-                QStringLiteral("ファイル「%1」がありません。").arg(nativeName(m_path)));
-        QFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-            return Result<qint32>::failure(openFailure(file));
-        return Result<qint32>::success(0);
-    }
-    if (info.isDir())
-        return Result<qint32>::failure(
-            QStringLiteral("「%1」はフォルダーです。").arg(nativeName(m_path)));
-    return Result<qint32>::success(countFromLength(info.size()));
+    const Result<qint64> bytes = length(missing);
+    if (!bytes.ok())
+        return Result<qint32>::failure(bytes.reason());
+    return Result<qint32>::success(countFromLength(bytes.value()));
 }
 
 Result<LedgerRecord> LedgerFile::read(qint32 n) const
@@ -79,41 +75,40 @@ Result<LedgerRecord> LedgerFile::read(qint32 n) const
     return Result<LedgerRecord>::success(records.value().constFirst());
 }
 
+Result<QByteArray> LedgerFile::readRecordBytes(qint32 n) const
+{
+    SystemFile file;
+    if (Status opened = file.open(m_path, SystemFile::Mode::Read); !opened.ok())
+        return Result<QByteArray>::failure(opened);
+    if (n < 1 || qint64(n) * LedgerRecord::Size > file.size())
+        return Result<QByteArray>::failure(noSuchRecord(m_path, n));
+    Result<QByteArray> bytes = file.read(qint64(n - 1) * LedgerRecord::Size, LedgerRecord::Size);
+    if (bytes.ok() && bytes.value().size() != LedgerRecord::Size)
+        return Result<QByteArray>::failure(noSuchRecord(m_path, n));
+    return bytes;
+}
+
 Result<QByteArray> LedgerFile::readAll() const
 {
-    // Asked with Fail, the count reports a missing file or a folder instead of creating it.
-    const Result<qint32> present = count(WhenMissing::Fail);
-    if (!present.ok())
-        return Result<QByteArray>::failure(present.reason());
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Result<QByteArray>::failure(openFailure(file));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Result<QByteArray>::failure(QStringLiteral("ファイル「%1」を読めません（%2）。")
-                                               .arg(nativeName(m_path), file.errorString()));
-    return Result<QByteArray>::success(bytes);
+    return SystemFile::readWhole(m_path, ReadLimit);
 }
 
 Result<QList<LedgerRecord>> LedgerFile::readRecords(qint32 first, qint32 count) const
 {
     using Records = Result<QList<LedgerRecord>>;
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Records::failure(openFailure(file));
+    SystemFile file;
+    if (Status opened = file.open(m_path, SystemFile::Mode::Read); !opened.ok())
+        return Records::failure(opened);
     const qint64 offset = qint64(first - 1) * LedgerRecord::Size;
     const qint64 last = qint64(first - 1 + count) * LedgerRecord::Size;
     if (first < 1 || count < 0 || (count > 0 && last - LedgerRecord::Size >= file.size()))
-        return Records::failure(QStringLiteral("ファイル「%1」にレコード%2はありません。")
-                                    .arg(nativeName(m_path))
-                                    .arg(first + count - 1));
-    if (!file.seek(offset))
-        return Records::failure(QStringLiteral("ファイル「%1」を読めません（%2）。")
-                                    .arg(nativeName(m_path), file.errorString()));
-    const QByteArray bytes = file.read(last - offset);
+        return Records::failure(noSuchRecord(m_path, qint64(first) + count - 1));
+    const Result<QByteArray> read = file.read(offset, last - offset);
+    if (!read.ok())
+        return Records::failure(read.reason());
+    const QByteArray& bytes = read.value();
     if (bytes.size() <= (qint64(count) - 1) * LedgerRecord::Size)
-        return Records::failure(QStringLiteral("ファイル「%1」を読めません（%2）。")
-                                    .arg(nativeName(m_path), file.errorString()));
+        return Records::failure(noSuchRecord(m_path, qint64(first) + count - 1));
     QList<LedgerRecord> records;
     records.reserve(count);
     for (qint32 i = 0; i < count; ++i)
@@ -127,13 +122,19 @@ Status LedgerFile::write(qint32 n, const LedgerRecord& record) const
     const Result<QByteArray> bytes = record.toBytes();
     if (!bytes.ok())
         return Status::failure(bytes.reason());
+    return writeBytes(n, bytes.value());
+}
 
-    QFile file(m_path);
-    // Unbuffered, so that after a failed write no bytes wait in a buffer that would block
-    // cutting the file back.
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-        return Status::failure(openFailure(file));
+Status LedgerFile::writeBytes(qint32 n, QByteArrayView bytes) const
+{
+    Q_ASSERT(bytes.size() == LedgerRecord::Size);
+    SystemFile file;
+    if (Status opened = file.open(m_path, SystemFile::Mode::ReadWriteCreate); !opened.ok())
+        return opened;
     const qint64 oldLength = file.size();
+    // A cut-off record at the end would be taken for a whole one, or be overwritten unseen.
+    if (!isWholeLength(oldLength))
+        return Status::failure(notWholeMessage(m_path, oldLength));
     const qint32 existing = countFromLength(oldLength);
     if (n < 1 || n > existing + 1)
         return Status::failure(QStringLiteral("ファイル「%1」にはレコード%2を書けません"
@@ -149,47 +150,93 @@ Status LedgerFile::write(qint32 n, const LedgerRecord& record) const
                 .arg(MaxRecords));
 
     const qint64 offset = qint64(n - 1) * LedgerRecord::Size;
-    const bool written =
-        file.seek(offset) && file.write(bytes.value()) == LedgerRecord::Size && syncToDisk(file);
-    if (written)
+    Status written = file.write(offset, bytes);
+    if (written.ok())
+        written = file.sync();
+    if (written.ok())
         return Status::success();
 
-    const QString reason = file.errorString();
+    const int error = file.lastError();
     // A failed append must not leave part of a record behind.
-    if (appending)
-        file.resize(oldLength);
+    if (appending && file.truncate(oldLength).ok())
+        (void)file.sync();
     return Status::failure(QStringLiteral("ファイル「%1」のレコード%2を書き込めません（%3）。")
                                .arg(nativeName(m_path))
                                .arg(n)
-                               .arg(reason));
+                               .arg(FileReason::fromErrno(error)));
 }
 
 Status LedgerFile::copyTo(const QString& destination) const
 {
-    QFile source(m_path);
-    if (!source.open(QIODevice::ReadOnly))
-        return Status::failure(openFailure(source));
-    const QByteArray bytes = source.readAll();
-    if (bytes.size() != source.size())
-        return Status::failure(QStringLiteral("ファイル「%1」を読めません（%2）。")
-                                   .arg(nativeName(m_path), source.errorString()));
-    return WholeFile::replace(destination, bytes);
+    const Result<QByteArray> bytes = readAll();
+    if (!bytes.ok())
+        return bytes.status();
+    if (Status written = WholeFile::replace(destination, bytes.value()); !written.ok())
+        return written;
+    const Result<QByteArray> copy = SystemFile::readWhole(destination, ReadLimit);
+    if (!copy.ok())
+        return copy.status();
+    if (copy.value() != bytes.value())
+        return Status::failure(
+            QStringLiteral("写し「%1」を読み返したところ、元のファイル「%2」と一致しません。")
+                .arg(nativeName(destination), nativeName(m_path)));
+    return Status::success();
 }
 
 Status LedgerFile::remove() const
 {
-    QFile file(m_path);
-    if (!file.exists() || file.remove())
-        return Status::success();
-    return Status::failure(QStringLiteral("ファイル「%1」を削除できません（%2）。")
-                               .arg(nativeName(m_path), file.errorString()));
+    return SystemFile::remove(m_path);
 }
 
 Status LedgerFile::cutBackTo(qint32 records) const
 {
-    QFile file(m_path);
-    if (file.resize(qint64(records) * LedgerRecord::Size))
+    SystemFile file;
+    Status cut = file.open(m_path, SystemFile::Mode::ReadWrite);
+    if (cut.ok())
+        cut = file.truncate(qint64(records) * LedgerRecord::Size);
+    if (cut.ok())
+        cut = file.sync();
+    if (cut.ok())
         return Status::success();
     return Status::failure(QStringLiteral("ファイル「%1」を元に戻せません（%2）。")
-                               .arg(nativeName(m_path), file.errorString()));
+                               .arg(nativeName(m_path), FileReason::fromErrno(file.lastError())));
+}
+
+QString LedgerFile::nextFragmentPath() const
+{
+    for (int n = 1;; ++n) {
+        const QString aside = m_path + QStringLiteral(".fragment-%1").arg(n);
+        const QFileInfo info(aside);
+        if (!info.exists() && !info.isSymLink())
+            return aside;
+    }
+}
+
+Result<QString> LedgerFile::moveFragmentAside() const
+{
+    SystemFile file;
+    if (Status opened = file.open(m_path, SystemFile::Mode::ReadWrite); !opened.ok())
+        return Result<QString>::failure(opened);
+    const qint64 total = file.size();
+    const qint64 rest = total % LedgerRecord::Size;
+    if (rest == 0)
+        return Result<QString>::success(QString());
+    const Result<QByteArray> fragment = file.read(total - rest, rest);
+    if (!fragment.ok())
+        return Result<QString>::failure(fragment.reason());
+
+    const QString aside = nextFragmentPath();
+    SystemFile out;
+    Status moved = out.open(aside, SystemFile::Mode::CreateNew);
+    if (moved.ok())
+        moved = out.write(0, fragment.value());
+    if (moved.ok())
+        moved = out.sync();
+    if (moved.ok())
+        moved = file.truncate(total - rest);
+    if (moved.ok())
+        moved = file.sync();
+    if (!moved.ok())
+        return Result<QString>::failure(moved);
+    return Result<QString>::success(aside);
 }

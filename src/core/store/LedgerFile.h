@@ -7,11 +7,15 @@
 #include <QString>
 
 // A ledger file: nothing but 296-byte records, numbered from 1. Every step opens the file,
-// does one thing and closes it again, so no handle is kept between user actions.
+// does one thing and closes it again, so no handle is kept between user actions. Only regular
+// files are used (a link to one is followed): a named pipe, a device or a folder at the path is
+// refused by its kind, and no read goes past the length the file had when it was opened.
 class LedgerFile final {
 public:
     // Record numbers are 16-bit in the windows, so a file never grows past this.
     static constexpr qint32 MaxRecords = 32767;
+    // Files are read whole only up to this length; a ledger that large is long past its limit.
+    static constexpr qint64 ReadLimit = qint64(64) * 1024 * 1024;
 
     enum class WhenMissing { Create, Fail };
 
@@ -23,9 +27,15 @@ public:
     // data and backup files are created empty when they are missing.
     Result<qint32> count(WhenMissing missing = WhenMissing::Create) const;
 
+    // The length in bytes, with the same treatment of a missing file as count().
+    Result<qint64> length(WhenMissing missing = WhenMissing::Create) const;
+
     // Record n. A record cut short by the end of the file is read as far as it goes and
     // zero-filled; a number outside the file is an error.
     Result<LedgerRecord> read(qint32 n) const;
+
+    // The 296 bytes of record n exactly as they lie on disk; the record must be whole.
+    Result<QByteArray> readRecordBytes(qint32 n) const;
 
     // Every byte of the file, for tools that look at it as it lies on disk. Never creates it.
     Result<QByteArray> readAll() const;
@@ -34,10 +44,13 @@ public:
     Result<QList<LedgerRecord>> readRecords(qint32 first, qint32 count) const;
 
     // Replaces record n when it exists, appends it when n is one past the count. Either way
-    // the 296 bytes reach the disk whole or the file is left as it was.
+    // the 296 bytes reach the disk whole or the file is left as it was. A file whose length is
+    // not a whole number of records is never written to (see moveFragmentAside()).
     Status write(qint32 n, const LedgerRecord& record) const;
+    Status writeBytes(qint32 n, QByteArrayView bytes) const;
 
-    // Copies the file to another path, replacing what is there only once the copy is whole.
+    // Copies the file to another path, replacing what is there only once the copy is whole,
+    // then reads the copy back and compares it with the file.
     Status copyTo(const QString& destination) const;
 
     Status remove() const;
@@ -46,7 +59,18 @@ public:
     // file could not take.
     Status cutBackTo(qint32 records) const;
 
+    // Moves the bytes after the last whole record into a new file FILE.fragment-<n> beside it
+    // (never over an existing one) and cuts the file back to its whole records. The bytes are
+    // on disk in their new file before the file is cut. Returns the new file's path, or an
+    // empty text when the file was whole already.
+    Result<QString> moveFragmentAside() const;
+    // The name moveFragmentAside() would give the fragment now.
+    QString nextFragmentPath() const;
+
     static qint32 countFromLength(qint64 length);
+    static bool isWholeLength(qint64 length) { return length % LedgerRecord::Size == 0; }
+    // Why a file that is not a whole number of records is not written to.
+    static QString notWholeMessage(const QString& path, qint64 length);
 
 private:
     QString m_path;

@@ -3,17 +3,46 @@
 #include "core/store/Result.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+#include <memory>
+
+class QSaveFile;
 
 namespace WholeFile {
 
-// Replaces the file at path with bytes, or leaves it as it was: the bytes go to a temporary
-// file beside it, which takes the old file's place only once every byte is on disk.
+// Writes a new file in the place of path piece by piece: the bytes go to a temporary file
+// beside it, which takes the old file's place only at commit(), once every byte is on disk.
+// Until then, and after any failure, the file at path is as it was. A path that holds something
+// other than a regular file (a named pipe, a device, a folder) is refused, never replaced.
+class Writer final {
+public:
+    explicit Writer(QString path);
+    ~Writer(); // without commit() the temporary file goes and the old file stays
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    Status open();
+    Status write(QByteArrayView bytes);
+    Status commit();
+
+private:
+    Status failure(const QString& sentence, int savedErrno);
+
+    QString m_path;
+    std::unique_ptr<QSaveFile> m_file;
+};
+
+// Replaces the file at path with bytes, or leaves it as it was.
 Status replace(const QString& path, const QByteArray& bytes);
 
 // Keeps a copy of the file at path beside it, under the first name that no file has yet:
 // path.bak, then path.2.bak, path.3.bak ... An earlier copy is never replaced, and a copy is
 // there whole or not at all. Gives the copy's path.
 Result<QString> keepCopy(const QString& path);
+
+// Whether path may be replaced: missing, or a regular file (a link to one counts).
+Status checkTarget(const QString& path);
 
 } // namespace WholeFile

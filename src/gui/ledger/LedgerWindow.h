@@ -167,6 +167,16 @@ private:
     void cmd_Print_Click();
     void savePrintedPdf(const LedgerPrint::Document& document);
 
+    // before a write (LedgerWindowStore.cpp)
+    // Settles a pair write a crash interrupted and offers to repair a data or history file
+    // whose last record is cut off. True when the write may go on; false after the user was
+    // told why not (or said No), with nothing written.
+    bool prepareWrite();
+    // Tells a sentence of the store about what it repaired or set aside; nothing when empty.
+    void tellRepaired(const QString& sentence);
+    // Offers to set a full history file aside; true when it was and registration may go on.
+    bool setHistoryAside();
+
     // messages
     void reportFailure(const QString& reason);
 

@@ -3,6 +3,7 @@
 
 #include "core/entry/EntryRecord.h"
 #include "core/store/LedgerFile.h"
+#include "core/store/LedgerStore.h"
 #include "core/store/NumberText.h"
 #include "gui/platform/Controls.h"
 #include "gui/platform/MessageTitles.h"
@@ -52,26 +53,30 @@ void LedgerWindow::cmd_Regist_Click()
     }
     const LedgerRecord& record = std::get<LedgerRecord>(built);
 
-    const LedgerFile data(m_folder.dataFile());
-    const LedgerFile backup(m_folder.backupFile());
-    const Result<qint32> dataCount = data.count();
-    const Result<qint32> backupCount = backup.count();
-    for (const auto* counted : {&dataCount, &backupCount}) {
-        if (!counted->ok()) {
-            reportFailure(counted->reason());
-            return;
-        }
+    if (!prepareWrite())
+        return;
+    const LedgerStore store(m_folder);
+    const Result<qint32> dataCount = LedgerFile(m_folder.dataFile()).count();
+    if (!dataCount.ok()) {
+        reportFailure(dataCount.reason());
+        return;
     }
     // Both files take the record or neither does, so a full one stops the registration before
     // anything is written.
-    if (dataCount.value() >= LedgerFile::MaxRecords ||
-        backupCount.value() >= LedgerFile::MaxRecords) {
+    if (dataCount.value() >= LedgerFile::MaxRecords) {
         m_report.refuse(
             QStringLiteral("業務処理簿のレコードが上限の%1件に達しているため、登録できません。")
                 .arg(LedgerFile::MaxRecords),
             MessageTitles::OperationError);
         return;
     }
+    const Result<bool> historyFull = store.historyFull();
+    if (!historyFull.ok()) {
+        reportFailure(historyFull.reason());
+        return;
+    }
+    if (historyFull.value() && !setHistoryAside())
+        return;
 
     if (m_state.RecordCount == 0) {
         m_report.tell(QStringLiteral("「登録」ボタンを押した後、必ず「表示」ボタンを押して下さい。"
@@ -80,21 +85,15 @@ void LedgerWindow::cmd_Regist_Click()
         m_vars.NewTurnNum = static_cast<qint16>(record.TurnNum);
     }
 
-    const qint32 dataRecord = dataCount.value() + 1;
-    if (const Status written = data.write(dataRecord, record); !written.ok()) {
+    const Result<LedgerStore::Written> written = store.registerRecord(record);
+    if (!written.ok()) {
         reportFailure(written.reason());
         return;
     }
-    const qint32 backupRecord = backupCount.value() + 1;
-    if (const Status written = backup.write(backupRecord, record); !written.ok()) {
-        // The history must hold every registered record: take the new one back out of the data
-        // file rather than leave the two files disagreeing.
-        const Status undone = data.cutBackTo(dataCount.value());
-        reportFailure(undone.ok() ? written.reason()
-                                  : written.reason() + QLatin1Char('\n') + undone.reason());
-        return;
-    }
+    tellRepaired(written.value().repaired);
 
+    const qint32 dataRecord = written.value().dataRecord;
+    const qint32 backupRecord = written.value().backupRecord;
     m_state.RecordCount = backupRecord;
     m_state.CurrentRecord = static_cast<qint16>(backupRecord);
     m_shown =
@@ -129,59 +128,21 @@ void LedgerWindow::cmd_Amend_Click()
     }
     const LedgerRecord& record = std::get<LedgerRecord>(built);
 
-    ClearGrid();
-    const LedgerFile data(m_folder.dataFile());
-    const LedgerFile backup(m_folder.backupFile());
-    const qint16 n = m_shown.number;
-    const Result<LedgerRecord> old = data.read(n);
-    if (!old.ok()) {
-        reportFailure(old.reason());
-        FillGrid();
+    if (!prepareWrite())
         return;
-    }
 
-    // After a year-end renewal the backup runs ahead of the data file by the records of the
-    // closed periods. The backup record is replaced only when it still holds the same
-    // engagement, so a record of an earlier period is never overwritten.
-    const Result<qint32> dataCount = data.count();
-    const Result<qint32> backupCount = backup.count();
-    for (const auto* counted : {&dataCount, &backupCount}) {
-        if (!counted->ok()) {
-            reportFailure(counted->reason());
-            FillGrid();
-            return;
-        }
-    }
-    qint32 backupRecord = 0;
-    const qint32 candidate = n + (backupCount.value() - dataCount.value());
-    if (candidate >= 1 && candidate <= backupCount.value()) {
-        const Result<LedgerRecord> held = backup.read(candidate);
-        if (!held.ok()) {
-            reportFailure(held.reason());
-            FillGrid();
-            return;
-        }
-        LedgerRecord compared = held.value();
-        compared.Deleted = old.value().Deleted;
-        if (compared == old.value())
-            backupRecord = candidate;
-    }
-
-    if (const Status written = data.write(n, record); !written.ok()) {
+    ClearGrid();
+    const Result<LedgerStore::Written> written =
+        LedgerStore(m_folder).amendRecord(m_shown.number, record);
+    if (!written.ok()) {
         reportFailure(written.reason());
         FillGrid();
         return;
     }
-    if (backupRecord > 0) {
-        if (const Status written = backup.write(backupRecord, record); !written.ok()) {
-            const Status restored = data.write(n, old.value());
-            reportFailure(restored.ok() ? written.reason()
-                                        : written.reason() + QLatin1Char('\n') + restored.reason());
-        }
-    } else {
+    tellRepaired(written.value().repaired);
+    if (written.value().backupRecord == 0)
         m_report.tell(QStringLiteral("全期間の履歴に同じ業務のレコードが見つからないため、"
                                      "履歴は修正されませんでした。"),
                       MessageTitles::ConfirmMessage);
-    }
     FillGrid();
 }

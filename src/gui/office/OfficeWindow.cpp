@@ -2,6 +2,7 @@
 
 #include "core/office/OfficeFile.h"
 #include "core/store/NumberText.h"
+#include "core/store/SystemFile.h"
 #include "gui/office/RetireDateDialog.h"
 #include "gui/platform/Controls.h"
 #include "gui/platform/FileDialogComponent.h"
@@ -93,7 +94,9 @@ void OfficeWindow::Form_Load()
 void OfficeWindow::LoadOffice()
 {
     const QString path = m_folder.officeFile();
-    if (!QFileInfo::exists(path)) {
+    // Only a missing file means a first start; anything else at the path (a folder, a link
+    // that leads nowhere readable) is reported by the load with its reason.
+    if (SystemFile::kindOf(path).type == FileKind::Type::Missing) {
         m_ui.cmd_Next->setEnabled(false);
         return;
     }

@@ -12,7 +12,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -83,11 +82,11 @@ void OfficeWindow::cmd_Save_Click()
 
 void OfficeWindow::saveOffice(const Period& period)
 {
-    if (!QFileInfo(m_folder.path()).isDir()) {
+    if (const Status made = m_folder.create(); !made.ok()) {
         reportFailure(
             QStringLiteral(
-                "データフォルダー「%1」を作成できないため、事務所データを保存できません。")
-                .arg(QDir::toNativeSeparators(m_folder.path())));
+                "データフォルダー「%1」を作成できないため、事務所データを保存できません。\n%2")
+                .arg(QDir::toNativeSeparators(m_folder.path()), made.reason()));
         return;
     }
 

@@ -1,6 +1,7 @@
 #include "gui/startup/Application.h"
 
 #include "core/startup/InstanceLock.h"
+#include "core/store/LedgerStore.h"
 #include "gui/ledger/LedgerWindow.h"
 #include "gui/office/OfficeWindow.h"
 #include "gui/platform/DialogAnswer.h"
@@ -16,6 +17,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
+#include <QTextStream>
 #include <QTranslator>
 
 using namespace Qt::Literals::StringLiterals;
@@ -26,7 +28,7 @@ Application::Application(DataFolder folder, std::unique_ptr<Dialogs> dialogs, He
       m_ledger(std::make_unique<LedgerWindow>(m_state, m_folder, *m_dialogs)),
       m_office(std::make_unique<OfficeWindow>(m_state, m_folder, *m_dialogs)),
       m_browser(std::make_unique<WebBrowserWindow>(std::move(helpPage))),
-      m_preview(std::make_unique<PreviewWindow>())
+      m_preview(std::make_unique<PreviewWindow>()), m_startedAt(QDateTime::currentDateTime())
 {
     connect(m_preview.get(), &PreviewWindow::unloaded, this, &Application::previewUnloaded);
     connect(m_preview.get(), &PreviewWindow::started, this, &Application::startPressed);
@@ -39,13 +41,13 @@ Application::~Application() = default;
 
 bool Application::start()
 {
-    if (!m_folder.ensureExists()) {
+    if (const Status made = m_folder.create(); !made.ok()) {
         m_dialogs->beep();
         m_dialogs->messageBox(
             nullptr,
             u"データフォルダーを作成できません。\n"
-            "フォルダーの場所と書き込みの権限を確かめて下さい。\n\n"
-            "データフォルダー: %1"_s.arg(QDir::toNativeSeparators(m_folder.path())),
+            "フォルダーの場所と書き込みの権限を確かめて下さい。\n%2\n\n"
+            "データフォルダー: %1"_s.arg(QDir::toNativeSeparators(m_folder.path()), made.reason()),
             Dialogs::Buttons::Ok, Dialogs::Icon::Warning, u"操作エラー"_s);
         return false;
     }
@@ -64,6 +66,7 @@ bool Application::start()
         return false;
     }
     m_lock = std::move(lock);
+    settleTheStore();
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen != nullptr) {
@@ -73,6 +76,22 @@ bool Application::start()
     }
     m_preview->load();
     return true;
+}
+
+void Application::settleTheStore()
+{
+    // Before any window reads a file: the leftovers of a save that was cut off go, and a pair
+    // write that a crash interrupted is finished or taken back, so both ledger files agree.
+    m_folder.removeLeftoverTemporaries(m_startedAt);
+    const Result<QString> recovered = LedgerStore(m_folder).recover();
+    if (!recovered.ok()) {
+        m_dialogs->beep();
+        m_dialogs->messageBox(nullptr, recovered.reason(), Dialogs::Buttons::Ok,
+                              Dialogs::Icon::Warning, u"操作エラー"_s);
+    } else if (!recovered.value().isEmpty()) {
+        m_dialogs->messageBox(nullptr, recovered.value(), Dialogs::Buttons::Ok,
+                              Dialogs::Icon::Warning, u"操作確認"_s);
+    }
 }
 
 void Application::previewUnloaded()
@@ -161,8 +180,12 @@ int Application::run(const QStringList& arguments)
                  "English.",
                  qPrintable(QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
 
-    Application application(DataFolder::resolve(arguments), std::make_unique<QtDialogs>(),
-                            HelpPage::locate());
+    const Result<DataFolder> folder = DataFolder::resolve(arguments);
+    if (!folder.ok()) {
+        QTextStream(stderr) << folder.reason() << u'\n';
+        return 2;
+    }
+    Application application(folder.value(), std::make_unique<QtDialogs>(), HelpPage::locate());
     if (!application.start())
         return 1;
     return QApplication::exec();

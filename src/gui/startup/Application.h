@@ -4,6 +4,7 @@
 #include "core/store/DataFolder.h"
 #include "core/store/SharedState.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPoint>
 #include <QStringList>
@@ -38,7 +39,8 @@ public:
     // where this program finds its manual.
     static QString usage(const DataFolder& folder, const HelpPage& helpPage);
 
-    // Makes sure of the data folder, takes it for this run and shows the intro window. False,
+    // Makes sure of the data folder, takes it for this run, settles the store (leftover
+    // temporary files, a pair write a crash interrupted) and shows the intro window. False,
     // after telling the user why, when the folder cannot be used (another copy holds it).
     bool start();
 
@@ -51,6 +53,7 @@ public:
     LedgerWindow& ledger() { return *m_ledger; }
 
 private:
+    void settleTheStore();
     void previewUnloaded();
     void startPressed();
     void openLedger();
@@ -68,4 +71,5 @@ private:
     // Where the office and the ledger window open, once the windows are placed.
     QPoint m_workingPosition;
     bool m_placed = false;
+    QDateTime m_startedAt;
 };

@@ -1,3 +1,4 @@
+#include "core/startup/ProcessGuards.h"
 #include "gui/startup/Application.h"
 
 #include <QApplication>
@@ -21,12 +22,16 @@ bool asksForUsage(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    ProcessGuards::ignoreFileSizeSignal();
     // The usage text needs no window system, so it also works where there is no display.
     if (asksForUsage(argc, argv)) {
         QCoreApplication app(argc, argv);
-        const QStringList arguments = QCoreApplication::arguments();
-        QTextStream(stdout) << Application::usage(DataFolder::resolve(arguments),
-                                                  HelpPage::locate());
+        const Result<DataFolder> folder = DataFolder::resolve(QCoreApplication::arguments());
+        if (!folder.ok()) {
+            QTextStream(stderr) << folder.reason() << '\n';
+            return 2;
+        }
+        QTextStream(stdout) << Application::usage(folder.value(), HelpPage::locate());
         return 0;
     }
     QApplication app(argc, argv);
