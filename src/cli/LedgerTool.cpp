@@ -383,12 +383,9 @@ int LedgerTool::exportCsv(const QString& path, const QString& outPath, bool with
         return fail(written.reason());
 
     // The file's bytes are left as they are; the user learns where the export shows 〓.
-    QList<Undecodable::Place> places = Undecodable::inFile(bytes.value());
-    places.removeIf([&gridRows, withDeleted](const Undecodable::Place& place) {
-        return place.record >= gridRows.size() ||
-               (!withDeleted &&
-                gridRows.at(place.record).value(ListTexts::DeletedColumn) != u"0"_s);
-    });
+    const QList<Undecodable::Place> places = CsvExport::undecodableExported(
+        bytes.value(), gridRows,
+        withDeleted ? CsvExport::Variant::WithDeleted : CsvExport::Variant::LiveOnly);
     if (!places.isEmpty()) {
         m_err << Undecodable::exportWarning(places) << u'\n';
         m_err.flush();

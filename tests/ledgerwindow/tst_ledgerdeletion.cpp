@@ -1,7 +1,11 @@
 #include "support/LedgerFixture.h"
 
+#include "core/store/LedgerStore.h"
+#include "core/store/WriteFaults.h"
 #include "gui/platform/DialogAnswer.h"
 #include "gui/platform/ListGridModel.h"
+
+#include <cerrno>
 
 using namespace Qt::Literals::StringLiterals;
 using Kind = DialogInteraction::Kind;
@@ -39,6 +43,7 @@ private slots:
     void listThatIsNotTheFilesTakesTheFilesBounds();
     void numbersAbove32767AreComparedWhole();
     void missingDataFileIsReportedNotCreated();
+    void writeLeftByACrashIsSettledFirst();
 };
 
 void TestLedgerDeletion::deletesTheNamedRecord()
@@ -238,6 +243,36 @@ void TestLedgerDeletion::missingDataFileIsReportedNotCreated()
     QVERIFY2(box.text.contains(QDir::toNativeSeparators(f.folder.dataFile())),
              qPrintable(box.text));
     QVERIFY(!QFile::exists(f.folder.dataFile()));
+}
+
+void TestLedgerDeletion::writeLeftByACrashIsSettledFirst()
+{
+    LedgerFixture f;
+    f.writeLedger(LedgerFixture::ledger(3));
+    f.open();
+    // A registration was cut off after the data file took part of its record (steps 0-3 write
+    // the journal, 4 is the data file's write): the data file is no whole number of records.
+    WriteFaults::arm(WriteFaults::Plan{4, 200, EIO, true});
+    QVERIFY(!LedgerStore(f.folder).registerRecord(LedgerFixture::record(4, u"R4"_s)).ok());
+    WriteFaults::disarm();
+    QCOMPARE(f.dataBytes().size(), 3 * 296 + 200);
+    f.dialogs.clearRecord();
+
+    deleteTyped(f, u"3"_s);
+
+    // The registration is finished in both files first, then record 3 is deleted.
+    const QList<DialogInteraction> boxes = f.dialogs.messageBoxes();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[1].text, u"前回中断した登録（整理番号4）を、データファイルと全期間の"
+                            "履歴ファイルに最後まで書き込んで完了しました。"_s);
+    const QByteArray data = f.dataBytes();
+    QCOMPARE(data.size(), 4 * 296);
+    QCOMPARE(data.at(2 * 296 + 4), '\x01');
+    QCOMPARE(data.at(3 * 296 + 4), '\x00');
+    QCOMPARE(f.backupBytes().size(), 4 * 296);
+    QCOMPARE(f.backupBytes().at(2 * 296 + 4), '\x00');
+    QVERIFY(!QFile::exists(LedgerStore(f.folder).journalPath()));
+    QVERIFY(!f.dialogs.hasFailures());
 }
 
 QTEST_MAIN(TestLedgerDeletion)

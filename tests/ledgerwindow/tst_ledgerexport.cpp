@@ -68,6 +68,7 @@ private slots:
     void neverOverTheLedgersOwnFiles();
     void exportsTheFileShown();
     void emptyLedgerIsRefused();
+    void undecodableBytesAreExportedAsGetaWithAWarning();
 };
 
 void TestLedgerExport::bothVariants()
@@ -203,6 +204,37 @@ void TestLedgerExport::emptyLedgerIsRefused()
     f.click(f.ui().cmd_CSV);
     QCOMPARE(f.dialogs.sequence(), (QList<Kind>{Kind::Beep, Kind::MessageBox}));
     QCOMPARE(f.dialogs.lastMessageBox().text, u"１件も登録されていません。"_s);
+}
+
+void TestLedgerExport::undecodableBytesAreExportedAsGetaWithAWarning()
+{
+    // FF is no code page 932 byte. Record 3's name (bytes 654..683) holds one; the export
+    // completes with 〓 (81 AC) in its place and then says where the byte lies. Record 2 holds
+    // one too, but it is deleted and so not exported by the live-only variant.
+    LedgerFixture f;
+    f.writeLedger(LedgerFixture::ledger(3, {2}));
+    QByteArray ledger = f.dataBytes();
+    ledger[296 * 2 + 62 + 1] = '\xff';
+    ledger[296 + 62 + 1] = '\xff';
+    {
+        QFile data(f.folder.dataFile());
+        QVERIFY(data.open(QIODevice::WriteOnly));
+        QCOMPARE(data.write(ledger), ledger.size());
+    }
+    f.open();
+    f.dialogs.clearRecord();
+
+    const QString live = f.dir.filePath(u"live.csv"_s);
+    exportTo(f, false, live);
+    QVERIFY(LedgerFixture::bytesOf(live).contains("\"R\x81\xac" + QByteArray(28, ' ') + '"'));
+    const DialogInteraction warning = f.dialogs.lastMessageBox();
+    QCOMPARE(warning.title, u"操作確認"_s);
+    QVERIFY2(
+        warning.text.contains(u"レコード3のEntrustName（ファイルの先頭から655バイトの位置）"_s),
+        qPrintable(warning.text));
+    QVERIFY2(!warning.text.contains(u"レコード2"_s), qPrintable(warning.text));
+    QCOMPARE(f.dataBytes(), ledger);
+    QVERIFY(!f.dialogs.hasFailures());
 }
 
 QTEST_MAIN(TestLedgerExport)

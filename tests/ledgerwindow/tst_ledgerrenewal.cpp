@@ -1,6 +1,10 @@
 #include "support/LedgerFixture.h"
 
+#include "core/store/LedgerStore.h"
+#include "core/store/WriteFaults.h"
 #include "gui/platform/DialogAnswer.h"
+
+#include <cerrno>
 
 #include <QDir>
 #include <QSignalSpy>
@@ -41,6 +45,7 @@ private slots:
     void ownFilesAreRefused_data();
     void ownFilesAreRefused();
     void failedCopyKeepsTheDataFile();
+    void writeLeftByACrashIsInTheYearFile();
 };
 
 void TestLedgerRenewal::closesTheYear()
@@ -230,6 +235,34 @@ void TestLedgerRenewal::failedCopyKeepsTheDataFile()
     QCOMPARE(f.ui().MSFGrid->rows(), 6);
     QCOMPARE(f.ui().txt_TurnNum->text(), u"1"_s);
     QCOMPARE(closed.size(), 0);
+}
+
+void TestLedgerRenewal::writeLeftByACrashIsInTheYearFile()
+{
+    LedgerFixture f;
+    writeLedger(f);
+    f.open();
+    // A registration was cut off after the data file took part of its record (steps 0-3 write
+    // the journal, 4 is the data file's write).
+    WriteFaults::arm(WriteFaults::Plan{4, 100, EIO, true});
+    QVERIFY(!LedgerStore(f.folder).registerRecord(LedgerFixture::record(6, u"R6"_s)).ok());
+    WriteFaults::disarm();
+    f.dialogs.clearRecord();
+
+    const QString year = f.dir.filePath(u"H15.dat"_s);
+    f.dialogs.queueAnswer(DialogAnswer::Yes); // confirmation
+    f.dialogs.queueFileChosen(year);
+    f.dialogs.queueAnswer(DialogAnswer::Yes); // the closing question
+    f.click(f.ui().cmd_Renew);
+    QVERIFY(!f.window->isVisible());
+
+    // The registration was finished first, so the closed year holds all six records.
+    const QByteArray closed = LedgerFixture::bytesOf(year);
+    QCOMPARE(closed.size(), 6 * 296);
+    QCOMPARE(closed.mid(5 * 296 + 62, 3), QByteArray("R6 "));
+    QCOMPARE(f.backupBytes().size(), 6 * 296);
+    QVERIFY(!QFile::exists(f.folder.dataFile()));
+    QVERIFY(!QFile::exists(LedgerStore(f.folder).journalPath()));
 }
 
 QTEST_MAIN(TestLedgerRenewal)

@@ -1,4 +1,5 @@
 #include "core/maintenance/Deletion.h"
+#include "core/store/LedgerStore.h"
 #include "support/SampleRecords.h"
 
 #include <QFile>
@@ -136,22 +137,29 @@ void TestDeletion::boundsFromTheDataFile()
 void TestDeletion::writesOnlyTheFlag()
 {
     QTemporaryDir dir;
-    const LedgerFile data(dir.filePath(u"Vandrel01.dat"_s));
-    for (qint32 n = 1; n <= 3; ++n)
+    const DataFolder folder(dir.path());
+    const LedgerFile data(folder.dataFile());
+    const LedgerFile backup(folder.backupFile());
+    for (qint32 n = 1; n <= 3; ++n) {
         QVERIFY(data.write(n, SampleRecords::record(n)).ok());
+        QVERIFY(backup.write(n, SampleRecords::record(n)).ok());
+    }
     const QByteArray before = bytesOf(data.path());
+    const QByteArray history = bytesOf(backup.path());
+    const LedgerStore store(folder);
 
-    QVERIFY(Deletion::writeDeleted(data, 2, data.read(2).value()).ok());
+    QVERIFY(store.markDeleted(2).ok());
     QByteArray expected = before;
     expected[296 + 4] = '\x01';
     QCOMPARE(bytesOf(data.path()), expected);
+    QCOMPARE(bytesOf(backup.path()), history);
 
     // Deleting it again leaves it deleted and every byte as it was.
-    QVERIFY(Deletion::writeDeleted(data, 2, data.read(2).value()).ok());
+    QVERIFY(store.markDeleted(2).ok());
     QCOMPARE(bytesOf(data.path()), expected);
 
     // Never a record the file does not have.
-    QVERIFY(!Deletion::writeDeleted(data, 5, SampleRecords::record(5)).ok());
+    QVERIFY(!store.markDeleted(5).ok());
     QCOMPARE(bytesOf(data.path()), expected);
 }
 

@@ -511,7 +511,6 @@ void TestLedgerStore::setAsideRefusesTheLedgerFilesThemselves()
          {f.folder.backupFile(), f.folder.dataFile(), f.folder.path() + u"/./Vandrel01.dat"_s}) {
         const Result<QString> refused = f.store.setHistoryAside(target);
         QVERIFY(!refused.ok());
-        QVERIFY(!f.store.copyDataFileTo(target).ok());
         QCOMPARE(f.files(), before);
     }
     // Nothing is deleted when the copy cannot be made.

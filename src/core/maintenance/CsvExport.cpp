@@ -71,4 +71,16 @@ Status exportRows(const QList<QStringList>& gridRows, Variant variant, const QSt
     return write(path, bytes.value());
 }
 
+QList<Undecodable::Place> undecodableExported(QByteArrayView ledgerBytes,
+                                              const QList<QStringList>& gridRows, Variant variant)
+{
+    QList<Undecodable::Place> places = Undecodable::inFile(ledgerBytes);
+    places.removeIf([&gridRows, variant](const Undecodable::Place& place) {
+        return place.record >= gridRows.size() ||
+               (variant == Variant::LiveOnly &&
+                gridRows.at(place.record).value(ListTexts::DeletedColumn) != u"0"_s);
+    });
+    return places;
+}
+
 } // namespace CsvExport

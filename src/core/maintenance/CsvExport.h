@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/store/Result.h"
+#include "core/store/Undecodable.h"
 
 #include <QByteArray>
 #include <QList>
@@ -28,5 +29,10 @@ Status write(const QString& path, const QByteArray& bytes);
 // The export as the ledger window and the command-line tool make it: the rows built into one
 // variant and written to path, or the reason it could not be.
 Status exportRows(const QList<QStringList>& gridRows, Variant variant, const QString& path);
+
+// The fields of the ledger file's bytes that the export wrote as 〓 because they are not code
+// page 932: those of the rows the variant exports (a record row n of the list is record n).
+QList<Undecodable::Place> undecodableExported(QByteArrayView ledgerBytes,
+                                              const QList<QStringList>& gridRows, Variant variant);
 
 } // namespace CsvExport

@@ -56,10 +56,4 @@ std::variant<qint32, Problem> recordNumber(double value, const ReferenceBounds& 
     return static_cast<qint32>(k);
 }
 
-Status writeDeleted(const LedgerFile& data, qint32 k, LedgerRecord record)
-{
-    record.Deleted = 1;
-    return data.write(k, record);
-}
-
 } // namespace Deletion

@@ -38,7 +38,4 @@ std::variant<double, Problem> typedNumber(const QString& typed);
 std::variant<qint32, Problem> recordNumber(double value, const ReferenceBounds& bounds,
                                            qint32 dataCount);
 
-// The one place where a deletion writes: record k of the data file again, with Deleted = 1.
-Status writeDeleted(const LedgerFile& data, qint32 k, LedgerRecord record);
-
 } // namespace Deletion

@@ -430,31 +430,6 @@ Result<LedgerStore::Written> LedgerStore::markDeleted(qint32 k) const
     return carryOut(journal, journalPath(), m_folder, p, Written{QString(), k, 0});
 }
 
-Result<QString> LedgerStore::copyDataFileTo(const QString& yearFile) const
-{
-    const Result<QString> recovered = recover();
-    if (!recovered.ok())
-        return recovered;
-    if (isStoreFile(yearFile))
-        return Result<QString>::failure(
-            QStringLiteral("「%1」は業務処理簿のデータファイルか全期間の履歴ファイルです。"
-                           "別の名前を指定して下さい。")
-                .arg(SystemFile::shown(yearFile)));
-    if (Status copied = LedgerFile(m_folder.dataFile()).copyTo(yearFile); !copied.ok())
-        return Result<QString>::failure(copied);
-    return recovered;
-}
-
-Result<QString> LedgerStore::removeDataFile() const
-{
-    const Result<QString> recovered = recover();
-    if (!recovered.ok())
-        return recovered;
-    if (Status removed = LedgerFile(m_folder.dataFile()).remove(); !removed.ok())
-        return Result<QString>::failure(removed);
-    return recovered;
-}
-
 Result<bool> LedgerStore::historyFull() const
 {
     const Result<qint32> count = LedgerFile(m_folder.backupFile()).count();

@@ -67,13 +67,6 @@ public:
     // change; the history file is not written. k must be a record of the data file.
     Result<Written> markDeleted(qint32 k) const;
 
-    // 年度更新: copies the data file to the year file, reads the copy back and compares it.
-    // Refuses the data file and the history file themselves as the year file. Returns
-    // recover()'s sentence, as for the writes.
-    Result<QString> copyDataFileTo(const QString& yearFile) const;
-    // 年度更新: removes the data file once its copy is made (the next count creates it empty).
-    Result<QString> removeDataFile() const;
-
     // Whether the history file holds the most records a ledger file can (32,767), so that
     // registration cannot append to it.
     Result<bool> historyFull() const;

@@ -4,6 +4,7 @@
 
 #include "core/ledger/ListTexts.h"
 #include "core/maintenance/Deletion.h"
+#include "core/store/LedgerStore.h"
 #include "gui/platform/DialogAnswer.h"
 #include "gui/platform/ListGrid.h"
 #include "gui/platform/MessageTitles.h"
@@ -50,6 +51,10 @@ void LedgerWindow::cmd_Delete_Click()
         refuse(*problem);
         return;
     }
+    // A write a crash interrupted is settled, and a cut-off record repaired, before the data
+    // file is counted.
+    if (!prepareWrite())
+        return;
     // A data file that has gone is reported, not created again empty.
     const std::optional<qint32> dataCount =
         countLedger(m_folder.dataFile(), LedgerFile::WhenMissing::Fail);
@@ -75,12 +80,14 @@ void LedgerWindow::cmd_Delete_Click()
     if (!ShowRecord(static_cast<qint16>(record)))
         return;
     m_ui.txt_Delete->setText(u"1"_s);
-    if (const Status written = Deletion::writeDeleted(data, record, read.value()); !written.ok()) {
+    const Result<LedgerStore::Written> written = LedgerStore(m_folder).markDeleted(record);
+    if (!written.ok()) {
         // The panel carries the flag the file still holds, so an amendment keeps it.
         m_ui.txt_Delete->setText(QString::number(read.value().Deleted));
         reportFailure(written.reason());
         return;
     }
+    tellRepaired(written.value().repaired);
 
     // A list that did not hold the data file's records is rebuilt from the file's count.
     if (m_state.RecordCount == *dataCount && m_ui.MSFGrid->rows() == *dataCount + 1)

@@ -43,8 +43,19 @@ void LedgerWindow::ExportCsv()
         m_report.refuse(*refusal, MessageTitles::OperationError);
         return;
     }
-    if (const Status written = CsvExport::exportRows(gridRows(), variant, path); !written.ok())
+    const QList<QStringList> rows = gridRows();
+    if (const Status written = CsvExport::exportRows(rows, variant, path); !written.ok()) {
         reportFailure(written.reason());
+        return;
+    }
+    // The file's bytes stay as they are; the user learns where the export shows 〓. A file
+    // that cannot be read again now has nothing more to say than the export already did.
+    if (const Result<QByteArray> shown = LedgerFile(shownFilePath()).readAll(); shown.ok()) {
+        const QList<Undecodable::Place> places =
+            CsvExport::undecodableExported(shown.value(), rows, variant);
+        if (!places.isEmpty())
+            m_report.tell(Undecodable::exportWarning(places), MessageTitles::Confirm);
+    }
 }
 
 QList<QStringList> LedgerWindow::gridRows() const

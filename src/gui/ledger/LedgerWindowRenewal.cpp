@@ -29,6 +29,9 @@ void LedgerWindow::cmd_Renew_Click()
         return;
     }
 
+    // A write a crash interrupted is settled first, so the year file takes the whole year.
+    if (!prepareWrite())
+        return;
     // The data file goes only once the year file holds every byte of it.
     const LedgerFile data(m_folder.dataFile());
     if (const Status copied = Renewal::copyYear(data, yearPath); !copied.ok()) {
