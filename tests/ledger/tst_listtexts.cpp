@@ -1,3 +1,4 @@
+#include "core/ledger/ListRows.h"
 #include "core/ledger/ListTexts.h"
 #include "support/SampleRecords.h"
 
@@ -46,6 +47,9 @@ private slots:
     void rowTextsOfCorporateRecord();
     void rowTextsCell_data();
     void rowTextsCell();
+
+    void listRowsReadTheBytes();
+    void listRowsKeepRowsApart();
 };
 
 void TestListTexts::columns_data()
@@ -247,6 +251,53 @@ void TestListTexts::rowTextsCell()
     const QStringList texts = ListTexts::rowTexts(record);
     QCOMPARE(texts.size(), 15);
     QCOMPARE(texts.at(column), expected);
+}
+
+void TestListTexts::listRowsReadTheBytes()
+{
+    QByteArray file;
+    file += corporateRecord().toBytes().value();
+    file += individualRecord().toBytes().value();
+    // A record as another program may have left it: reference number -5 and deletion flag 2
+    // written by hand, and a byte in the name that code page 932 has no character for.
+    QByteArray odd = corporateRecord().toBytes().value();
+    odd.replace(0, 6, QByteArray::fromHex("fbffffff0200"));
+    odd[ledgerField("EntrustName").offset] = char(0xFF);
+    file += odd;
+    file += QByteArray(100, 'x'); // a cut-off tail is no row
+
+    const ListRows rows(file);
+    QCOMPARE(rows.count(), 3);
+    QCOMPARE(rows.text(2, ListTexts::TurnNumColumn), u"-5"_s);
+    QCOMPARE(rows.text(2, ListTexts::DeletedColumn), u"2"_s);
+    QCOMPARE(rows.text(2, 5).left(1), u"〓"_s);
+    // Every cell is the text the list has always shown for the record, whichever cell is read
+    // first.
+    for (int index = 2; index >= 0; --index) {
+        const QStringList expected = ListTexts::rowTexts(LedgerRecord::fromBytes(
+            QByteArrayView(file).sliced(qsizetype(index) * LedgerRecord::Size)));
+        for (int col = ListTexts::ColumnCount - 1; col >= 0; --col)
+            QCOMPARE(rows.text(index, col), expected.at(col));
+        QCOMPARE(rows.rowTexts(index), expected);
+    }
+    QCOMPARE(rows.text(3, 0), QString());
+    QCOMPARE(rows.text(-1, 0), QString());
+    QCOMPARE(rows.text(0, ListTexts::ColumnCount), QString());
+}
+
+void TestListTexts::listRowsKeepRowsApart()
+{
+    // Rows far apart share the slots of the decoded rows; each must still read its own texts.
+    constexpr int Count = 600;
+    QByteArray file;
+    for (int i = 0; i < Count; ++i)
+        file += SampleRecords::record(i + 1, u"委嘱者%1"_s.arg(i + 1)).toBytes().value();
+    const ListRows rows(file);
+    const int order[] = {0, 128, 256, 0, 512, 1, 129, 599, 471, 0};
+    for (int index : order) {
+        QCOMPARE(rows.text(index, 5).trimmed(), u"委嘱者%1"_s.arg(index + 1));
+        QCOMPARE(rows.text(index, 0), QString::number(index + 1));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestListTexts)

@@ -1,5 +1,6 @@
 #include "gui/platform/ListGrid.h"
 #include "gui/platform/ListGridModel.h"
+#include "gui/platform/ListGridTextSource.h"
 
 #include <QBrush>
 #include <QHeaderView>
@@ -8,6 +9,9 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+
+#include <memory>
+#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +55,35 @@ QVariant bodyData(const ListGrid& grid, int row, int col, int role)
     return model->data(model->index(model->modelRowOf(row), col), role);
 }
 
+// Rows whose texts name their place, and which remember the rows they were asked for.
+class CountingSource final : public ListGridTextSource {
+public:
+    explicit CountingSource(int rows) : m_rows(rows) {}
+    int rowCount() const override { return m_rows; }
+    QString text(int index, int col) const override
+    {
+        asked.insert(index);
+        return u"r%1c%2 "_s.arg(index).arg(col);
+    }
+    mutable std::set<int> asked;
+
+private:
+    int m_rows;
+};
+
+// The grid rows named in the announcements of changed cells.
+std::set<int> announcedRows(const QSignalSpy& changed, const ListGridModel* model)
+{
+    std::set<int> rows;
+    for (const QList<QVariant>& signal : changed) {
+        const int top = signal.at(0).value<QModelIndex>().row();
+        const int bottom = signal.at(1).value<QModelIndex>().row();
+        for (int row = top; row <= bottom; ++row)
+            rows.insert(model->gridRowOf(row));
+    }
+    return rows;
+}
+
 } // namespace
 
 class TestListGrid final : public QObject {
@@ -75,6 +108,11 @@ private slots:
     void batchTellsViewsOnceAtTheEnd();
     void changesOutsideBatchReachTheViewOnce();
     void userCannotEdit();
+
+    void sourceRowsAreMadeWhenShown();
+    void sourceTextsGiveWayToSetTexts();
+    void wholeRowColours();
+    void columnAlignmentForBodyCells();
 };
 
 void TestListGrid::textsComeBackExactly_data()
@@ -483,6 +521,139 @@ void TestListGrid::userCannotEdit()
     QCOMPARE(grid.textMatrix(2, 0), u"2"_s);
     QVERIFY(!view->isPersistentEditorOpen(cell));
     QCOMPARE(view->findChildren<QLineEdit*>().size(), 0);
+}
+
+void TestListGrid::sourceRowsAreMadeWhenShown()
+{
+    constexpr int Records = 20000;
+    ListGrid grid;
+    grid.resize(640, 300);
+    auto source = std::make_shared<CountingSource>(Records);
+    grid.beginBatch();
+    shapeLikeLedgerList(grid, Records);
+    grid.setTextSource(1, source);
+    grid.endBatch();
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.grab();
+
+    // A screenful of rows was made, not the list.
+    QVERIFY(!source->asked.empty());
+    QVERIFY2(source->asked.size() < 100, qPrintable(QString::number(source->asked.size())));
+    QVERIFY(source->asked.count(0) == 1);
+
+    // Any row reads exactly, in the grid and in the view.
+    QCOMPARE(grid.textMatrix(15000, 4), u"r14999c4 "_s);
+    QCOMPARE(bodyData(grid, Records, 14, Qt::DisplayRole).toString(), u"r19999c14 "_s);
+    QCOMPARE(grid.textMatrix(1, 0), u"r0c0 "_s);
+    // Scrolling to the end makes the rows there.
+    source->asked.clear();
+    grid.showRow(Records);
+    grid.grab();
+    QVERIFY(source->asked.count(Records - 1) == 1);
+    QVERIFY(source->asked.size() < 100);
+}
+
+void TestListGrid::sourceTextsGiveWayToSetTexts()
+{
+    ListGrid grid;
+    shapeLikeLedgerList(grid, 10);
+    grid.setTextMatrix(3, 2, u"before"_s);
+    grid.setTextMatrix(0, 2, u"見出し"_s);
+    grid.setTextSource(1, std::make_shared<CountingSource>(20)); // more rows than the grid
+    QCOMPARE(grid.textMatrix(3, 2), u"r2c2 "_s);
+    QCOMPARE(grid.textMatrix(0, 2), u"見出し"_s);
+    QCOMPARE(grid.textMatrix(10, 14), u"r9c14 "_s);
+
+    // A text set afterwards wins, an empty one too.
+    grid.setTextMatrix(4, 5, u"set"_s);
+    grid.setTextMatrix(5, 5, QString());
+    QCOMPARE(grid.textMatrix(4, 5), u"set"_s);
+    QCOMPARE(grid.textMatrix(5, 5), QString());
+    QCOMPARE(grid.textMatrix(5, 6), u"r4c6 "_s);
+
+    // Clearing the first rows, a middle row and the last row.
+    grid.clearTexts(1, 2);
+    grid.clearTexts(6, 6);
+    grid.clearTexts(10, 10);
+    for (int row : {1, 2, 6, 10}) {
+        for (int col = 0; col < 15; ++col)
+            QCOMPARE(grid.textMatrix(row, col), QString());
+    }
+    QCOMPARE(grid.textMatrix(3, 0), u"r2c0 "_s);
+    QCOMPARE(grid.textMatrix(7, 0), u"r6c0 "_s);
+    QCOMPARE(grid.textMatrix(9, 14), u"r8c14 "_s);
+
+    // Rows and columns cut off lose the source's texts as they lose set ones.
+    grid.setRows(5);
+    grid.setRows(11);
+    grid.setCols(3);
+    grid.setCols(15);
+    QCOMPARE(grid.textMatrix(4, 0), u"r3c0 "_s);
+    QCOMPARE(grid.textMatrix(4, 2), u"r3c2 "_s);
+    QCOMPARE(grid.textMatrix(4, 5), QString());
+    QCOMPARE(grid.textMatrix(7, 0), QString());
+    QCOMPARE(grid.textMatrix(0, 2), u"見出し"_s);
+
+    // A grid made new forgets the source.
+    grid.clear();
+    QCOMPARE(grid.textMatrix(3, 0), QString());
+}
+
+void TestListGrid::wholeRowColours()
+{
+    ListGrid grid;
+    shapeLikeLedgerList(grid, 30);
+    ListGridModel* model = grid.model();
+    paint(grid, 5, 3, Refresh);
+    grid.setRowsBackColor(1, 30, White);
+    QCoreApplication::processEvents();
+
+    // The row colour replaces the cells' own, and a cell painted later wins over it.
+    QCOMPARE(model->backColor(5, 3), White);
+    QCOMPARE(model->backColor(30, 14), White);
+    QVERIFY(!model->backColor(0, 3).isValid());
+    paint(grid, 7, 2, Refresh);
+    QCOMPARE(model->backColor(7, 2), Refresh);
+    QCOMPARE(model->backColor(7, 3), White);
+    QCOMPARE(qvariant_cast<QBrush>(bodyData(grid, 7, 2, Qt::BackgroundRole)).color(), Refresh);
+    QCOMPARE(qvariant_cast<QBrush>(bodyData(grid, 7, 4, Qt::BackgroundRole)).color(), White);
+
+    // A mark moving from row 9 to row 24: everything unmarked, one row marked. Only the rows
+    // whose colour changed are announced.
+    grid.setRowsBackColor(9, 9, Mark);
+    QCoreApplication::processEvents();
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    grid.setRowsBackColor(1, 30, White);
+    grid.setRowsBackColor(24, 24, Mark);
+    QTRY_VERIFY(!changed.isEmpty());
+    QCOMPARE(announcedRows(changed, model), (std::set<int>{7, 9, 24}));
+    QCOMPARE(model->backColor(9, 0), White);
+    QCOMPARE(model->backColor(24, 14), Mark);
+
+    // Rows past the grid are left alone.
+    grid.setRowsBackColor(29, 40, Mark);
+    QCOMPARE(model->backColor(30, 0), Mark);
+    QCOMPARE(grid.rows(), 31);
+}
+
+void TestListGrid::columnAlignmentForBodyCells()
+{
+    ListGrid grid;
+    shapeLikeLedgerList(grid, 5);
+    grid.setColAlignment(0, 7);
+    align(grid, 3, 0, 4);
+    align(grid, 0, 0, 1);
+    QCOMPARE(grid.model()->alignment(1, 0), 7);
+    QCOMPARE(grid.model()->alignment(5, 0), 7);
+    QCOMPARE(grid.model()->alignment(3, 0), 4);
+    QCOMPARE(grid.model()->alignment(0, 0), 1);
+    QCOMPARE(grid.model()->alignment(2, 1), -1);
+    QCOMPARE(bodyData(grid, 2, 0, Qt::TextAlignmentRole).toInt(),
+             int(Qt::AlignRight | Qt::AlignVCenter));
+    // Rows added later take the column's alignment too.
+    grid.setRows(40);
+    QCOMPARE(grid.model()->alignment(39, 0), 7);
 }
 
 QTEST_MAIN(TestListGrid)

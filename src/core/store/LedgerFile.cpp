@@ -93,22 +93,34 @@ Result<QByteArray> LedgerFile::readAll() const
     return SystemFile::readWhole(m_path, ReadLimit);
 }
 
-Result<QList<LedgerRecord>> LedgerFile::readRecords(qint32 first, qint32 count) const
+Result<QByteArray> LedgerFile::readRecordsBytes(qint32 first, qint32 count) const
 {
-    using Records = Result<QList<LedgerRecord>>;
+    using Bytes = Result<QByteArray>;
     SystemFile file;
     if (Status opened = file.open(m_path, SystemFile::Mode::Read); !opened.ok())
-        return Records::failure(opened);
+        return Bytes::failure(opened);
     const qint64 offset = qint64(first - 1) * LedgerRecord::Size;
     const qint64 last = qint64(first - 1 + count) * LedgerRecord::Size;
     if (first < 1 || count < 0 || (count > 0 && last - LedgerRecord::Size >= file.size()))
-        return Records::failure(noSuchRecord(m_path, qint64(first) + count - 1));
-    const Result<QByteArray> read = file.read(offset, last - offset);
+        return Bytes::failure(noSuchRecord(m_path, qint64(first) + count - 1));
+    Result<QByteArray> read = file.read(offset, last - offset);
+    if (!read.ok())
+        return read;
+    QByteArray bytes = std::move(read.value());
+    if (bytes.size() <= (qint64(count) - 1) * LedgerRecord::Size)
+        return Bytes::failure(noSuchRecord(m_path, qint64(first) + count - 1));
+    // A cut-off last record reads as if its missing bytes were zeros, as a single read does.
+    bytes.append(last - offset - bytes.size(), '\0');
+    return Bytes::success(std::move(bytes));
+}
+
+Result<QList<LedgerRecord>> LedgerFile::readRecords(qint32 first, qint32 count) const
+{
+    using Records = Result<QList<LedgerRecord>>;
+    const Result<QByteArray> read = readRecordsBytes(first, count);
     if (!read.ok())
         return Records::failure(read.reason());
     const QByteArray& bytes = read.value();
-    if (bytes.size() <= (qint64(count) - 1) * LedgerRecord::Size)
-        return Records::failure(noSuchRecord(m_path, qint64(first) + count - 1));
     QList<LedgerRecord> records;
     records.reserve(count);
     for (qint32 i = 0; i < count; ++i)

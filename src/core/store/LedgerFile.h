@@ -42,6 +42,9 @@ public:
 
     // Records first to first + count - 1 in one read of the file, for filling the list.
     Result<QList<LedgerRecord>> readRecords(qint32 first, qint32 count) const;
+    // The bytes of those records, count * 296 of them; a cut-off last record is filled with
+    // zeros, as readRecords() reads it.
+    Result<QByteArray> readRecordsBytes(qint32 first, qint32 count) const;
 
     // Replaces record n when it exists, appends it when n is one past the count. Either way
     // the 296 bytes reach the disk whole or the file is left as it was. A file whose length is

@@ -2,16 +2,31 @@
 // n always holds record n. Deleted records keep their row, hidden.
 #include "gui/ledger/LedgerWindow.h"
 
+#include "core/ledger/ListRows.h"
 #include "core/ledger/ListTexts.h"
 #include "core/store/LedgerFile.h"
 #include "core/store/NumberText.h"
 #include "gui/platform/ListGrid.h"
+#include "gui/platform/ListGridTextSource.h"
 
 #include <QPushButton>
+
+#include <memory>
 
 namespace {
 
 const QColor HeaderColor(221, 238, 176);
+
+// The list's rows of the records read, made when the list shows or reads them.
+class RecordRows final : public ListGridTextSource {
+public:
+    explicit RecordRows(QByteArray records) : m_rows(std::move(records)) {}
+    int rowCount() const override { return m_rows.count(); }
+    QString text(int index, int col) const override { return m_rows.text(index, col); }
+
+private:
+    ListRows m_rows;
+};
 
 } // namespace
 
@@ -37,29 +52,24 @@ void LedgerWindow::FillGrid()
         grid->setCellAlignment(static_cast<int>(ListTexts::Alignment::CenterCenter));
         grid->setCellBackColor(HeaderColor);
     }
-    for (int row = 1; row <= records; ++row) {
-        for (int col = 0; col < ListTexts::ColumnCount; ++col) {
-            const auto alignment = columns[static_cast<size_t>(col)].bodyAlignment;
-            if (alignment == ListTexts::Alignment::None)
-                continue;
-            grid->setRow(row);
-            grid->setCol(col);
-            grid->setCellAlignment(static_cast<int>(alignment));
-        }
+    // Every record row aligned alike: one alignment per column, not one per cell.
+    for (int col = 0; col < ListTexts::ColumnCount; ++col) {
+        const auto alignment = columns[static_cast<size_t>(col)].bodyAlignment;
+        if (alignment != ListTexts::Alignment::None && records > 0)
+            grid->setColAlignment(col, static_cast<int>(alignment));
     }
 
     // One read of the whole file rather than one open per record: a full ledger has 32,766.
-    // An empty list reads nothing, so a view of no file or of a data file just closed into a
-    // year file fills without one; its one body row is empty.
+    // The rows keep the file's bytes and make their texts when shown. An empty list reads
+    // nothing, so a view of no file or of a data file just closed into a year file fills
+    // without one; its one body row is empty.
     m_state.CurrentRecord = 1;
     QString failure;
     if (records == 0) {
         grid->setRowTexts(1, QStringList(ListTexts::ColumnCount, QString()));
-    } else if (const Result<QList<LedgerRecord>> read =
-                   LedgerFile(shownFilePath()).readRecords(1, records);
+    } else if (Result<QByteArray> read = LedgerFile(shownFilePath()).readRecordsBytes(1, records);
                read.ok()) {
-        for (int row = 1; row <= records; ++row)
-            grid->setRowTexts(row, ListTexts::rowTexts(read.value()[row - 1]));
+        grid->setTextSource(1, std::make_shared<RecordRows>(std::move(read.value())));
     } else {
         failure = read.reason();
     }
@@ -77,10 +87,7 @@ void LedgerWindow::FillGrid()
 void LedgerWindow::ClearGrid()
 {
     // The last record row keeps its texts.
-    for (int row = 1; row <= m_state.RecordCount - 1; ++row) {
-        for (int col = 0; col < ListTexts::ColumnCount; ++col)
-            m_ui.MSFGrid->setTextMatrix(row, col, QString());
-    }
+    m_ui.MSFGrid->clearTexts(1, m_state.RecordCount - 1);
 }
 
 void LedgerWindow::cmd_Show_Click()

@@ -24,11 +24,7 @@ bool LedgerWindow::isRowDeleted(qint16 row) const
 
 void LedgerWindow::paintRow(qint16 row, const QColor& color)
 {
-    for (int col = 0; col < ListTexts::ColumnCount; ++col) {
-        m_ui.MSFGrid->setCol(col);
-        m_ui.MSFGrid->setRow(row);
-        m_ui.MSFGrid->setCellBackColor(color);
-    }
+    m_ui.MSFGrid->setRowsBackColor(row, row, color);
 }
 
 void LedgerWindow::HighlightRow(qint16 row)
@@ -40,10 +36,9 @@ void LedgerWindow::HighlightRow(qint16 row)
 
 void LedgerWindow::UnhighlightAll()
 {
-    m_ui.MSFGrid->beginBatch();
-    for (qint32 row = 1; row <= m_state.RecordCount; ++row)
-        paintRow(static_cast<qint16>(row), Unmarked);
-    m_ui.MSFGrid->endBatch();
+    // Only rows that were marked change, and only they are repainted.
+    if (m_state.RecordCount >= 1)
+        m_ui.MSFGrid->setRowsBackColor(1, m_state.RecordCount, Unmarked);
 }
 
 void LedgerWindow::RefreshHighlight()

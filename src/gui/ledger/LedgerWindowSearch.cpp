@@ -97,11 +97,7 @@ void LedgerWindow::markRange(qint32 firstRow, qint32 lastRow)
     int coloured = 0;
     grid->beginBatch();
     for (qint32 row = firstRow; row <= lastRow; ++row) {
-        for (int col = 0; col < ListTexts::ColumnCount; ++col) {
-            grid->setRow(row);
-            grid->setCol(col);
-            grid->setCellBackColor(SearchMark);
-        }
+        grid->setRowsBackColor(row, row, SearchMark);
         coloured += ListTexts::ColumnCount;
         if (sinceEvents.elapsed() >= EventIntervalMs) {
             grid->endBatch();

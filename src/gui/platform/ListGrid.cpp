@@ -16,6 +16,25 @@ int twipsToPixels(int twips)
     return qRound(twips / 15.0);
 }
 
+// A row header that paints works out where each resized row lies on screen, a pass over every
+// row above it: hiding the deleted rows of a full list one by one took most of a second. Without
+// updates it only records the sizes, and the table lays itself out once afterwards.
+class QuietRowHeader final {
+public:
+    explicit QuietRowHeader(QHeaderView* header)
+        : m_header(header), m_updates(header->updatesEnabled())
+    {
+        m_header->setUpdatesEnabled(false);
+    }
+    ~QuietRowHeader() { m_header->setUpdatesEnabled(m_updates); }
+    QuietRowHeader(const QuietRowHeader&) = delete;
+    QuietRowHeader& operator=(const QuietRowHeader&) = delete;
+
+private:
+    QHeaderView* m_header;
+    bool m_updates;
+};
+
 } // namespace
 
 ListGrid::ListGrid(QWidget* parent)
@@ -136,8 +155,10 @@ void ListGrid::setRowHeight(int row, int twips)
         return;
     }
     m_rowHeights[size_t(row)] = twips;
-    if (!inBatch())
+    if (!inBatch()) {
+        const QuietRowHeader quiet(m_view->verticalHeader());
         applyRow(row);
+    }
 }
 
 int ListGrid::rowHeight(int row) const
@@ -162,6 +183,16 @@ QString ListGrid::textMatrix(int row, int col) const
 void ListGrid::setRowTexts(int row, const QStringList& texts)
 {
     m_model->setRowTexts(row, texts);
+}
+
+void ListGrid::setTextSource(int firstRow, std::shared_ptr<const ListGridTextSource> source)
+{
+    m_model->setTextSource(firstRow, std::move(source));
+}
+
+void ListGrid::clearTexts(int firstRow, int lastRow)
+{
+    m_model->clearTexts(firstRow, lastRow);
 }
 
 void ListGrid::setRow(int row)
@@ -196,6 +227,16 @@ void ListGrid::setCellBackColor(const QColor& color)
 QColor ListGrid::cellBackColor() const
 {
     return m_model->backColor(m_row, m_col);
+}
+
+void ListGrid::setRowsBackColor(int firstRow, int lastRow, const QColor& color)
+{
+    m_model->setRowsBackColor(firstRow, lastRow, color);
+}
+
+void ListGrid::setColAlignment(int col, int value)
+{
+    m_model->setColAlignment(col, value);
 }
 
 void ListGrid::beginBatch()
@@ -265,6 +306,7 @@ void ListGrid::applyRow(int row)
 void ListGrid::applyGeometry()
 {
     QHeaderView* header = m_view->verticalHeader();
+    const QuietRowHeader quiet(header);
     const int bodyRows = m_model->rowCount();
     for (int row : std::as_const(m_shapedRows)) {
         const int modelRow = m_model->modelRowOf(row);

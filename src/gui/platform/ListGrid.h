@@ -6,9 +6,11 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class ListGridModel;
+class ListGridTextSource;
 class QTableView;
 
 // The list grid of the ledger window (`MSFGrid`): a table of texts with per-cell colours and
@@ -49,8 +51,13 @@ public:
 
     void setTextMatrix(int row, int col, const QString& text);
     QString textMatrix(int row, int col) const;
-    // Fills columns 0, 1, ... of one row in one step, for filling large lists quickly.
+    // Fills columns 0, 1, ... of one row in one step.
     void setRowTexts(int row, const QStringList& texts);
+    // Rows firstRow, firstRow + 1, ... read their texts from the source, which produces them
+    // when they are shown or read: the way to fill a long list.
+    void setTextSource(int firstRow, std::shared_ptr<const ListGridTextSource> source);
+    // Every cell of rows firstRow to lastRow empty.
+    void clearTexts(int firstRow, int lastRow);
 
     // The selected cell, on which the two cell properties act.
     void setRow(int row);
@@ -62,6 +69,10 @@ public:
     int cellAlignment() const;
     void setCellBackColor(const QColor& color);
     QColor cellBackColor() const;
+    // Every cell of rows firstRow to lastRow in one colour, as a marking of whole rows needs.
+    void setRowsBackColor(int firstRow, int lastRow, const QColor& color);
+    // The alignment of the column's body cells that have none of their own.
+    void setColAlignment(int col, int value);
 
     // The grid as newly made: no texts, colours, alignments, widths or heights of its own.
     // Colours otherwise outlive every refill, so a window that is loaded again starts here.
