@@ -1,0 +1,103 @@
+#include "core/store/Cp932Table.h"
+
+#include "core/store/Cp932.h"
+
+#include <cstring>
+
+Cp932Table::Cp932Table() : m_double(std::size_t(256) * 256) {}
+
+Cp932Table::Entry Cp932Table::learn(QByteArrayView bytes)
+{
+    const Cp932::Decoded decoded = Cp932::decode(bytes);
+    Entry entry{State::Other, 0};
+    if (!decoded.valid || decoded.text.size() != 1)
+        return entry;
+    const QChar character = decoded.text.front();
+    if (character.isSurrogate() || character.unicode() == 0xFFFD)
+        return entry;
+    const Result<QByteArray> encoded = Cp932::encode(decoded.text);
+    if (!encoded.ok() || encoded.value() != bytes)
+        return entry;
+    return Entry{State::Plain, character.unicode()};
+}
+
+Cp932Table::Character Cp932Table::pairAt(const char* at, const char* end)
+{
+    if (end - at < 2)
+        return Character{};
+    const auto lead = static_cast<unsigned char>(at[0]);
+    const auto trail = static_cast<unsigned char>(at[1]);
+    Entry& pair = m_double[std::size_t(lead) * 256 + trail];
+    if (pair.state == State::Unknown)
+        pair = learn(QByteArrayView(at, 2));
+    if (pair.state == State::Plain)
+        return Character{pair.unit, 2};
+    return Character{};
+}
+
+char* Cp932Table::writeCsv(QByteArrayView field, char* out)
+{
+    const char* at = field.data();
+    const char* const end = at + field.size();
+    qsizetype characters = 0;
+    while (at < end) {
+        const Character character = this->at(at, end);
+        if (character.length == 0)
+            return nullptr;
+        if (character.unit == u'"')
+            *out++ = '"';
+        *out++ = *at++;
+        if (character.length == 2)
+            *out++ = *at++;
+        ++characters;
+    }
+    // In memory the text holds as many characters as its field has bytes, so a field with
+    // two-byte characters gains a pad space for each of them.
+    const qsizetype pad = field.size() - characters;
+    std::memset(out, ' ', std::size_t(pad));
+    return out + pad;
+}
+
+char* Cp932Table::writeJson(QByteArrayView field, char* out)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    const char* at = field.data();
+    const char* const end = at + field.size();
+    qsizetype characters = 0;
+    while (at < end) {
+        const Character character = this->at(at, end);
+        if (character.length == 0)
+            return nullptr;
+        at += character.length;
+        ++characters;
+        const char16_t unit = character.unit;
+        if (unit >= 0x20 && unit != u'"' && unit != u'\\') {
+            out = writeUtf8(unit, out);
+            continue;
+        }
+        *out++ = '\\';
+        switch (unit) {
+        case u'"':
+        case u'\\':
+            *out++ = char(unit);
+            break;
+        case u'\n':
+            *out++ = 'n';
+            break;
+        case u'\r':
+            *out++ = 'r';
+            break;
+        case u'\t':
+            *out++ = 't';
+            break;
+        default:
+            std::memcpy(out, "u00", 3);
+            out[3] = Hex[unit >> 4];
+            out[4] = Hex[unit & 0xF];
+            out += 5;
+        }
+    }
+    const qsizetype pad = field.size() - characters;
+    std::memset(out, ' ', std::size_t(pad));
+    return out + pad;
+}
