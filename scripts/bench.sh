@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# measure_pair sets export_* and rows_* by name, which shellcheck cannot follow.
+# shellcheck disable=SC2154
 # Measures what Miltona must do fast and prints one table: each piece of work, the median of five
 # runs, its yardstick measured in the same run, the ratio, the goal and the peak memory, then a
 # line per piece of work saying whether its goal holds. Builds a Release tree with the benchmarks
@@ -65,11 +67,11 @@ measure_pair rows "'$tool' rows '$ledger'" "iconv -c -f CP932 -t UTF-8 '$ledger'
 export QT_QPA_PLATFORM=offscreen
 "$build/bench/bench_ledgerwindow" 2>/dev/null | grep '^BENCH ' >"$work/window" || true
 "$build/bench/bench_rangemarking" 2>/dev/null | grep '^BENCH ' >"$work/marking" || true
-value() { awk -v key="$2" '$2 == key { print $3 }' "$work/$1"; }
+value() { awk -v key="$2" '$2 == key { printf "%.1f", $3 }' "$work/$1"; }
 decode_ms=$(value window decode_floor_ms)
 load_ms=$(value window load_ms)
-load_peak_kb=$(value window load_peak_above_empty_kb)
-load_settled_kb=$(value window load_settled_above_empty_kb)
+load_peak_kb=$(value window load_peak_above_empty_kb | cut -d. -f1)
+load_settled_kb=$(value window load_settled_above_empty_kb | cut -d. -f1)
 show_ms=$(value window show_ms)
 last_ms=$(value window last_ms)
 first_ms=$(value window first_ms)
@@ -94,11 +96,12 @@ mb() { awk -v kb="$1" 'BEGIN { if (kb == "") print "-"; else printf "%.1f MB", k
 file_mb=$(awk -v b="$file_bytes" 'BEGIN { printf "%.1f", b / 1048576 }')
 echo "全件の台帳: ${file_mb} MB（$((file_bytes / 296)) 件）、中央値は ${runs} 回の実行から"
 echo
-format='%-34s %10s  %-28s %10s  %7s  %-8s  %s\n'
+# A Markdown table: it reads as it stands and goes into the README as it is.
+format='| %s | %s | %s | %s | %s | %s | %s |\n'
 # shellcheck disable=SC2059
 printf "$format" "作業" "中央値" "同じ実行での基準" "基準" "比" "目標" "ピークメモリ"
 # shellcheck disable=SC2059
-printf "$format" "----" "------" "----------------" "----" "--" "----" "------------"
+printf "$format" "---" "---:" "---" "---:" "---:" "---" "---"
 
 r=$(ratio "$load_ms" "$decode_ms")
 # shellcheck disable=SC2059
@@ -138,7 +141,7 @@ check "<<" "$(holds "${first_ms:--}" 5)" "${first_ms:--} ms（目標 5 ms 以下
 
 r=$(ratio "$loop_ms" "$marking_ms")
 # shellcheck disable=SC2059
-printf "$format" "検　索の範囲の色付け（全件）" "${marking_ms:--} ms" "セルごとのループ" \
+printf "$format" "検　索の範囲の色付け（全件、1回）" "${marking_ms:--} ms" "セルごとのループ" \
   "${loop_ms:--} ms" "${r}" "≥ 20× 速い" "-"
 check "検索の色付け" "$(awk -v r="$r" 'BEGIN { print (r != "-" && r + 0 >= 20) ? 1 : 0 }')" \
   "セルごとのループより ${r} 倍速い（目標 20 倍以上）"

@@ -109,10 +109,18 @@ bool ListRowBytes::append(QByteArrayView record, QByteArray& out)
     const qsizetype start = out.size();
     out.resize(start + qsizetype(Cp932Table::JsonRoom) * LedgerRecord::Size + 1024);
     char* w = out.data() + start;
+    // A text field as it lies, and the cell that is one; false when the converter must decide.
     const auto text = [&](const LedgerField& field) {
         const QByteArrayView bytes(r + field.offset, field.size);
         w = json ? m_table.writeJson(bytes, w) : m_table.writeCsv(bytes, w);
         return w != nullptr;
+    };
+    const auto textCell = [&](const LedgerField& field) {
+        w = openCell(w, false);
+        if (!text(field))
+            return false;
+        *w++ = '"';
+        return true;
     };
     const auto fail = [&] {
         out.resize(start);
@@ -139,14 +147,10 @@ bool ListRowBytes::append(QByteArrayView record, QByteArray& out)
     w = openCell(w, false);
     w = writeBytes(corporation ? m_texts.corporation : m_texts.individual, w);
     *w++ = '"';
-    w = openCell(w, false);
-    if (!text(ledgerField("EntrustAddr")))
+    if (!textCell(ledgerField("EntrustAddr")))
         return fail();
-    *w++ = '"';
-    w = openCell(w, false);
-    if (!text(ledgerField("EntrustName")))
+    if (!textCell(ledgerField("EntrustName")))
         return fail();
-    *w++ = '"';
     // The work period: the month only for a corporation, the unit with its pad spaces.
     w = openCell(w, false);
     w = writeBytes(m_texts.era, w);
@@ -158,14 +162,10 @@ bool ListRowBytes::append(QByteArrayView record, QByteArray& out)
     if (!text(ledgerField("WorkYearUnit")))
         return fail();
     *w++ = '"';
-    w = openCell(w, false);
-    if (!text(ledgerField("WorkContents")))
+    if (!textCell(ledgerField("WorkContents")))
         return fail();
-    *w++ = '"';
-    w = openCell(w, false);
-    if (!text(ledgerField("WorkDisposal")))
+    if (!textCell(ledgerField("WorkDisposal")))
         return fail();
-    *w++ = '"';
     w = openCell(w, false);
     w = writeDate(w, r, DoneYearAt);
     *w++ = '"';
@@ -182,14 +182,10 @@ bool ListRowBytes::append(QByteArrayView record, QByteArray& out)
     w = writeBytes(
         get16(r, ChargeAt) == LedgerRecord::Selected ? m_texts.member : m_texts.assistant, w);
     *w++ = '"';
-    w = openCell(w, false);
-    if (!text(ledgerField("ChargeName")))
+    if (!textCell(ledgerField("ChargeName")))
         return fail();
-    *w++ = '"';
-    w = openCell(w, false);
-    if (!text(ledgerField("Remarks")))
+    if (!textCell(ledgerField("Remarks")))
         return fail();
-    *w++ = '"';
     if (json) {
         *w++ = ']';
     } else {

@@ -35,7 +35,7 @@ Cp932Table::Character Cp932Table::pairAt(const char* at, const char* end)
     return Character{};
 }
 
-char* Cp932Table::writeCsv(QByteArrayView field, char* out)
+template <typename Write> char* Cp932Table::writeField(QByteArrayView field, char* out, Write write)
 {
     const char* at = field.data();
     const char* const end = at + field.size();
@@ -44,11 +44,8 @@ char* Cp932Table::writeCsv(QByteArrayView field, char* out)
         const Character character = this->at(at, end);
         if (character.length == 0)
             return nullptr;
-        if (character.unit == u'"')
-            *out++ = '"';
-        *out++ = *at++;
-        if (character.length == 2)
-            *out++ = *at++;
+        out = write(character, at, out);
+        at += character.length;
         ++characters;
     }
     // In memory the text holds as many characters as its field has bytes, so a field with
@@ -58,46 +55,44 @@ char* Cp932Table::writeCsv(QByteArrayView field, char* out)
     return out + pad;
 }
 
+char* Cp932Table::writeCsv(QByteArrayView field, char* out)
+{
+    return writeField(field, out, [](Character character, const char* at, char* to) {
+        if (character.unit == u'"')
+            *to++ = '"';
+        std::memcpy(to, at, std::size_t(character.length));
+        return to + character.length;
+    });
+}
+
 char* Cp932Table::writeJson(QByteArrayView field, char* out)
 {
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    const char* at = field.data();
-    const char* const end = at + field.size();
-    qsizetype characters = 0;
-    while (at < end) {
-        const Character character = this->at(at, end);
-        if (character.length == 0)
-            return nullptr;
-        at += character.length;
-        ++characters;
+    return writeField(field, out, [](Character character, const char*, char* to) {
+        static constexpr char Hex[] = "0123456789ABCDEF";
         const char16_t unit = character.unit;
-        if (unit >= 0x20 && unit != u'"' && unit != u'\\') {
-            out = writeUtf8(unit, out);
-            continue;
-        }
-        *out++ = '\\';
+        if (unit >= 0x20 && unit != u'"' && unit != u'\\')
+            return writeUtf8(unit, to);
+        *to++ = '\\';
         switch (unit) {
         case u'"':
         case u'\\':
-            *out++ = char(unit);
+            *to++ = char(unit);
             break;
         case u'\n':
-            *out++ = 'n';
+            *to++ = 'n';
             break;
         case u'\r':
-            *out++ = 'r';
+            *to++ = 'r';
             break;
         case u'\t':
-            *out++ = 't';
+            *to++ = 't';
             break;
         default:
-            std::memcpy(out, "u00", 3);
-            out[3] = Hex[unit >> 4];
-            out[4] = Hex[unit & 0xF];
-            out += 5;
+            std::memcpy(to, "u00", 3);
+            to[3] = Hex[unit >> 4];
+            to[4] = Hex[unit & 0xF];
+            to += 5;
         }
-    }
-    const qsizetype pad = field.size() - characters;
-    std::memset(out, ' ', std::size_t(pad));
-    return out + pad;
+        return to;
+    });
 }

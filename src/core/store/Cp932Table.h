@@ -52,6 +52,8 @@ private:
     };
     static Entry learn(QByteArrayView bytes);
     Character pairAt(const char* at, const char* end);
+    // Writes each character of field with write(character, its bytes, out) and pads the text.
+    template <typename Write> char* writeField(QByteArrayView field, char* out, Write write);
 
     std::array<Entry, 256> m_single{};
     std::vector<Entry> m_double; // by lead byte * 256 + trail byte
