@@ -85,5 +85,8 @@ int main(int argc, char* argv[])
 
     const double ratio = double(perCell) / double(std::max<qint64>(batched, 1));
     std::printf("%-44s %8.1f x (at least 20 wanted)\n", "speed-up", ratio);
+    // For scripts/bench.sh.
+    std::printf("BENCH rangemarking_batched_ms %lld\nBENCH rangemarking_loop_ms %lld\n",
+                static_cast<long long>(batched), static_cast<long long>(perCell));
     return ledger.dialogs.hasFailures() || ratio < 20.0 ? 1 : 0;
 }

@@ -13,6 +13,7 @@ packages=(
   poppler-utils
   clang-format
   clang libclang-rt-14-dev
+  time
 )
 
 missing=()

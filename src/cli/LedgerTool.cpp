@@ -3,12 +3,15 @@
 #include "cli/ToolOutput.h"
 #include "core/ledger/ListTexts.h"
 #include "core/maintenance/CsvExport.h"
+#include "core/maintenance/ListRowBytes.h"
 #include "core/office/OfficeFile.h"
 #include "core/print/LedgerPrintLayout.h"
 #include "core/startup/InstanceLock.h"
+#include "core/store/Cp932Table.h"
 #include "core/store/DataFolder.h"
 #include "core/store/LedgerFile.h"
 #include "core/store/LedgerJournal.h"
+#include "core/store/LedgerReader.h"
 #include "core/store/LedgerRecord.h"
 #include "core/store/LedgerStore.h"
 #include "core/store/SystemFile.h"
@@ -26,6 +29,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -141,13 +145,63 @@ QString jsonStrings(const QStringList& texts)
     return u'[' + items.join(u", "_s) + u']';
 }
 
-// A JSON array with one item to a line; the items come indented.
-QString jsonLines(const QStringList& items)
+// The name a field goes by in JSON: Devision(0) is item 0 of Devision.
+std::string_view arrayName(const LedgerField& field)
 {
-    if (items.isEmpty())
-        return u"[]\n"_s;
-    return u"[\n"_s + items.join(u",\n"_s) + u"\n]\n"_s;
+    return field.name.substr(0, field.name.find('('));
 }
+
+// A whole record as jsonRecord() writes it, straight from its bytes; false, with out as it was,
+// when a text field holds a character that must go through the converter.
+bool appendJsonRecord(Cp932Table& table, QByteArrayView record, QByteArray& out)
+{
+    if (record.size() != LedgerRecord::Size)
+        return false;
+    const qsizetype start = out.size();
+    out.resize(start + qsizetype(Cp932Table::JsonRoom) * LedgerRecord::Size + 1024);
+    char* w = writeBytes("  {\n", out.data() + start);
+    // The fields in file order; those numbered in brackets, Devision(0) .. (2) and Charge(0)
+    // and (1), make one array under their common name.
+    for (std::size_t i = 0; i < LedgerFields.size(); ++i) {
+        const LedgerField& field = LedgerFields[i];
+        const std::string_view key = arrayName(field);
+        const bool inArray = key.size() != field.name.size();
+        const bool opensArray = inArray && (i == 0 || arrayName(LedgerFields[i - 1]) != key);
+        const bool closesArray =
+            inArray && (i + 1 == LedgerFields.size() || arrayName(LedgerFields[i + 1]) != key);
+        if (!inArray || opensArray) {
+            if (i > 0)
+                w = writeBytes(",\n", w);
+            w = writeBytes("    \"", w);
+            w = writeBytes(QByteArrayView(key.data(), qsizetype(key.size())), w);
+            w = writeBytes(inArray ? "\": [" : "\": ", w);
+        } else {
+            w = writeBytes(", ", w);
+        }
+        const char* at = record.data() + field.offset;
+        if (field.kind == LedgerField::Kind::Text) {
+            *w++ = '"';
+            w = table.writeJson(QByteArrayView(at, field.size), w);
+            if (w == nullptr) {
+                out.resize(start);
+                return false;
+            }
+            *w++ = '"';
+        } else if (field.kind == LedgerField::Kind::Number32) {
+            w = writeDecimal(qFromLittleEndian<qint32>(at), w);
+        } else {
+            w = writeDecimal(qFromLittleEndian<qint16>(at), w);
+        }
+        if (closesArray)
+            *w++ = ']';
+    }
+    w = writeBytes("\n  }", w);
+    out.resize(w - out.data());
+    return true;
+}
+
+// A ledger's answer is handed on in blocks of about this size: few writes, little memory.
+constexpr qsizetype OutputBlock = qsizetype(1) << 18;
 
 // Records n = 1 .. count as the windows read them: the count rounds the length, and a record
 // cut short by the end of the file is read as far as it goes and zero-filled.
@@ -319,26 +373,74 @@ int LedgerTool::count(const QString& path)
     return print(QString::number(LedgerFile::countFromLength(bytes.value().size())) + u'\n');
 }
 
+Status LedgerTool::streamRecords(LedgerReader& reader, ToolOutput& target, QByteArray& buffer,
+                                 const std::function<Status(QByteArrayView, qint32)>& perRecord)
+{
+    qint32 n = 0;
+    for (;;) {
+        const Result<QByteArray> block = reader.next();
+        if (!block.ok())
+            return block.status();
+        const QByteArrayView bytes = block.value();
+        if (bytes.isEmpty())
+            return Status::success();
+        for (qsizetype at = 0; at < bytes.size(); at += LedgerRecord::Size) {
+            const QByteArrayView record =
+                bytes.sliced(at, std::min<qsizetype>(LedgerRecord::Size, bytes.size() - at));
+            if (Status done = perRecord(record, ++n); !done.ok())
+                return done;
+            if (buffer.size() >= OutputBlock) {
+                if (Status written = target.write(buffer); !written.ok())
+                    return written;
+                buffer.clear();
+            }
+        }
+    }
+}
+
+int LedgerTool::jsonArray(const QString& path,
+                          const std::function<void(QByteArrayView, QByteArray&)>& item)
+{
+    LedgerReader reader(path);
+    if (Status opened = reader.open(); !opened.ok())
+        return fail(opened.reason());
+    // One item to a line, indented; no items make an empty array on one line.
+    QByteArray buffer;
+    buffer.reserve(OutputBlock + OutputBlock / 4);
+    buffer.append(reader.count() == 0 ? "[]\n" : "[\n");
+    Status streamed =
+        streamRecords(reader, m_out, buffer, [&item, &buffer](QByteArrayView record, qint32 n) {
+            if (n > 1)
+                buffer.append(",\n");
+            item(record, buffer);
+            return Status::success();
+        });
+    if (streamed.ok() && reader.count() > 0)
+        buffer.append("\n]\n");
+    if (streamed.ok())
+        streamed = m_out.write(buffer);
+    if (!streamed.ok())
+        return fail(streamed.reason());
+    return Success;
+}
+
 int LedgerTool::records(const QString& path)
 {
-    const Result<QByteArray> bytes = readLedger(path);
-    if (!bytes.ok())
-        return fail(bytes.reason());
-    QStringList items;
-    for (const LedgerRecord& record : recordsOf(bytes.value()))
-        items << jsonRecord(record);
-    return print(jsonLines(items));
+    Cp932Table table;
+    return jsonArray(path, [&table](QByteArrayView record, QByteArray& out) {
+        if (!appendJsonRecord(table, record, out))
+            out.append(jsonRecord(LedgerRecord::fromBytes(record)).toUtf8());
+    });
 }
 
 int LedgerTool::rows(const QString& path)
 {
-    const Result<QByteArray> bytes = readLedger(path);
-    if (!bytes.ok())
-        return fail(bytes.reason());
-    QStringList items;
-    for (const LedgerRecord& record : recordsOf(bytes.value()))
-        items << u"  "_s + jsonStrings(ListTexts::rowTexts(record));
-    return print(jsonLines(items));
+    ListRowBytes row(ListRowBytes::Format::Json);
+    return jsonArray(path, [&row](QByteArrayView record, QByteArray& out) {
+        out.append("  ");
+        if (!row.append(record, out))
+            out.append(jsonStrings(ListTexts::rowTexts(LedgerRecord::fromBytes(record))).toUtf8());
+    });
 }
 
 int LedgerTool::exportCsv(const QString& path, const QString& outPath, bool withDeleted)
@@ -349,25 +451,15 @@ int LedgerTool::exportCsv(const QString& path, const QString& outPath, bool with
         if (Status target = WholeFile::checkTarget(outPath); !target.ok())
             return fail(target.reason());
     }
-    const Result<QByteArray> bytes = readLedger(path);
-    if (!bytes.ok())
-        return fail(bytes.reason());
+    LedgerReader reader(path);
+    if (Status opened = reader.open(); !opened.ok())
+        return fail(opened.reason());
 
     // The export replaces its target whole, so writing over the ledger would lose it.
     if (!toStandardOutput) {
         if (const auto refused = refuseOverwritingInput(path, outPath))
             return *refused;
     }
-
-    // The list as the window fills it: the header row, then row n for record n.
-    QList<QStringList> gridRows{ListTexts::headerTexts()};
-    for (const LedgerRecord& record : recordsOf(bytes.value()))
-        gridRows << ListTexts::rowTexts(record);
-
-    const Result<QByteArray> csv = CsvExport::build(
-        gridRows, withDeleted ? CsvExport::Variant::WithDeleted : CsvExport::Variant::LiveOnly);
-    if (!csv.ok())
-        return fail(csv.reason());
 
     std::unique_ptr<FileOutput> file;
     if (!toStandardOutput) {
@@ -376,16 +468,29 @@ int LedgerTool::exportCsv(const QString& path, const QString& outPath, bool with
             return fail(opened.reason());
     }
     ToolOutput& target = file ? static_cast<ToolOutput&>(*file) : m_out;
-    Status written = target.write(csv.value());
+
+    // The list as the window fills it: the header row, then row n for record n. A file is
+    // replaced only once every line is written; until then the old one stays.
+    CsvExport::Lines lines(withDeleted ? CsvExport::Variant::WithDeleted
+                                       : CsvExport::Variant::LiveOnly);
+    QList<Undecodable::Place> places;
+    const Result<QByteArray> header = lines.header();
+    if (!header.ok())
+        return fail(header.reason());
+    QByteArray buffer = header.value();
+    buffer.reserve(OutputBlock + OutputBlock / 4);
+    Status written = streamRecords(reader, target, buffer,
+                                   [&lines, &buffer, &places](QByteArrayView record, qint32 n) {
+                                       return lines.append(record, n, buffer, places);
+                                   });
+    if (written.ok())
+        written = target.write(buffer);
     if (written.ok())
         written = target.finish();
     if (!written.ok())
         return fail(written.reason());
 
     // The file's bytes are left as they are; the user learns where the export shows 〓.
-    const QList<Undecodable::Place> places = CsvExport::undecodableExported(
-        bytes.value(), gridRows,
-        withDeleted ? CsvExport::Variant::WithDeleted : CsvExport::Variant::LiveOnly);
     if (!places.isEmpty()) {
         m_err << Undecodable::exportWarning(places) << u'\n';
         m_err.flush();

@@ -7,8 +7,10 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <functional>
 #include <optional>
 
+class LedgerReader;
 class ToolOutput;
 
 // miltona-ledger: looks into a ledger file without the windows, for offices that keep years of
@@ -42,6 +44,15 @@ private:
     int pdf(const QStringList& arguments);
     int check(const QString& path);
     int repair(const QString& path, bool confirmed);
+
+    // Goes through the records of an opened ledger a block at a time: perRecord appends each
+    // record's answer to buffer, which is handed to target whenever it has grown to a block.
+    // Whatever is left in buffer at the end is the caller's to write.
+    static Status streamRecords(LedgerReader& reader, ToolOutput& target, QByteArray& buffer,
+                                const std::function<Status(QByteArrayView, qint32)>& perRecord);
+    // A JSON array of one item per record of the ledger at path, written to out as it goes.
+    int jsonArray(const QString& path,
+                  const std::function<void(QByteArrayView, QByteArray&)>& item);
 
     // The whole file, read once with a read-only handle; a missing file is not created.
     Result<QByteArray> readLedger(const QString& path) const;

@@ -1,6 +1,7 @@
 // The tool is run as a process on ledger files built here byte by byte, so that the file format
 // the tests rely on is the one written down for the ledger, not the one the store produces.
 
+#include "support/FileSizeLimit.h"
 #include "support/SpecialFiles.h"
 
 #include <QDateTime>
@@ -163,6 +164,26 @@ QByteArray paddedBytes(const QByteArray& text, int width)
     return text + QByteArray(width - text.size(), ' ');
 }
 
+// The records of exportsCsv_data()'s lines: 7 live, 8 deleted, 9 an individual's.
+std::vector<Rec> exportedRecords()
+{
+    Rec first;
+    first.TurnNum = 7;
+    first.Devision = {1, 0, 0};
+    first.EntrustAddr = "Tokyo";
+    first.EntrustName = "ABC";
+    first.WorkContents = "tax";
+    first.WorkDisposal = "done";
+    first.Remarks = "a,b";
+    Rec deleted = first;
+    deleted.TurnNum = 8;
+    deleted.Deleted = 1;
+    deleted.EntrustName = "DEL";
+    Rec third = individual();
+    third.TurnNum = 9;
+    return {first, deleted, third};
+}
+
 // An old, fixed modification time: a tool that wrote the file would move it.
 const QDateTime FixtureTime(QDate(2001, 4, 1), QTime(9, 30), Qt::UTC);
 
@@ -281,6 +302,9 @@ private slots:
     void rowsAsListTexts();
     void exportsCsv_data();
     void exportsCsv();
+    void exportsALedgerLongerThanABlock_data();
+    void exportsALedgerLongerThanABlock();
+    void failedExportLeavesNoFile();
     void exportRefusesToWriteOverItsInput_data();
     void exportRefusesToWriteOverItsInput();
     void exportFailures_data();
@@ -608,21 +632,7 @@ void TestLedgerTool::exportsCsv()
     QFETCH(bool, withDeleted);
     QFETCH(QByteArray, expected);
 
-    Rec first;
-    first.TurnNum = 7;
-    first.Devision = {1, 0, 0};
-    first.EntrustAddr = "Tokyo";
-    first.EntrustName = "ABC";
-    first.WorkContents = "tax";
-    first.WorkDisposal = "done";
-    first.Remarks = "a,b";
-    Rec deleted = first;
-    deleted.TurnNum = 8;
-    deleted.Deleted = 1;
-    deleted.EntrustName = "DEL";
-    Rec third = individual();
-    third.TurnNum = 9;
-    const QByteArray bytes = ledger({first, deleted, third});
+    const QByteArray bytes = ledger(exportedRecords());
     const QString file = writeFixture(u"ledger.dat"_s, bytes);
 
     // An existing file is replaced.
@@ -639,6 +649,124 @@ void TestLedgerTool::exportsCsv()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(fileBytes(out), expected);
+    verifyUnchanged(file, bytes);
+}
+
+void TestLedgerTool::exportsALedgerLongerThanABlock_data()
+{
+    exportsCsv_data();
+}
+
+void TestLedgerTool::exportsALedgerLongerThanABlock()
+{
+    // The tool reads and writes a ledger a block at a time: the three records of exportsCsv()
+    // 1000 times over come out as their lines 1000 times over, read across many blocks and
+    // written in several. Record 1501 is record 7 with a byte that is no code page 932 in its
+    // name, so the records around it go one way and it the converter's.
+    QFETCH(bool, withDeleted);
+    QFETCH(QByteArray, expected);
+    constexpr int Repeats = 1000;
+    constexpr int OddOne = 1501;
+
+    const std::vector<Rec> three = exportedRecords();
+    std::vector<Rec> records;
+    for (int i = 0; i < Repeats; ++i)
+        records.insert(records.end(), three.begin(), three.end());
+    Rec odd = three.front();
+    odd.EntrustName = "AB" + hx("ff") + "CD";
+    records.insert(records.begin() + (OddOne - 1), odd);
+    const QByteArray bytes = ledger(records);
+    const QString file = writeFixture(u"ledger.dat"_s, bytes);
+
+    // The header line, when there is one, and the lines of the three records.
+    const qsizetype headerEnd = withDeleted ? expected.indexOf("\r\n") + 2 : 0;
+    const QByteArray header = expected.first(headerEnd);
+    const QByteArray lines = expected.sliced(headerEnd);
+    const QByteArray firstLine = lines.first(lines.indexOf("\r\n") + 2);
+    QByteArray oddLine = firstLine;
+    oddLine.replace('"' + paddedBytes("ABC", 30) + '"',
+                    "\"AB" + hx("81ac") + "CD" + QByteArray(25, ' ') + '"');
+    QVERIFY(oddLine != firstLine);
+    const qsizetype before = (OddOne - 1) / 3;
+    const QByteArray wanted =
+        header + lines.repeated(before) + oddLine + lines.repeated(Repeats - before);
+    QVERIFY(wanted.size() > 2 * 256 * 1024);
+
+    QStringList arguments{u"export"_s, file, path(u"list.csv"_s)};
+    if (withDeleted)
+        arguments << u"--with-deleted"_s;
+    const Outcome run = runTool(arguments);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(fileBytes(path(u"list.csv"_s)), wanted);
+    const QString warning = QString::fromUtf8(run.err);
+    QCOMPARE(warning.count(u'\n'), 1);
+    const QString place =
+        u"レコード%1のEntrustName（ファイルの先頭から%2バイトの位置）"_s.arg(OddOne).arg(
+            (OddOne - 1) * 296 + 62 + 2);
+    QVERIFY2(warning.contains(place), qPrintable(warning));
+
+    arguments[2] = u"-"_s;
+    const Outcome toStandardOutput = runTool(arguments);
+    QCOMPARE(toStandardOutput.exitCode, 0);
+    QCOMPARE(toStandardOutput.out, wanted);
+
+    // The JSON answers hold every record, each as the small ledger of three gives it.
+    const Outcome small = runTool({u"rows"_s, writeFixture(u"three.dat"_s, ledger(three))});
+    const QJsonArray threeRows = QJsonDocument::fromJson(small.out).array();
+    QCOMPARE(threeRows.size(), 3);
+    const Outcome rows = runTool({u"rows"_s, file});
+    QCOMPARE(rows.exitCode, 0);
+    QJsonParseError error;
+    const QJsonArray longRows = QJsonDocument::fromJson(rows.out, &error).array();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(longRows.size(), qsizetype(records.size()));
+    for (qsizetype i = 0; i < longRows.size(); ++i) {
+        if (i == OddOne - 1) {
+            QCOMPARE(strings(longRows.at(i).toArray()).at(5), padded(u"AB〓CD"_s, 30));
+            continue;
+        }
+        const qsizetype k = i < OddOne - 1 ? i : i - 1;
+        QCOMPARE(longRows.at(i), threeRows.at(k % 3));
+    }
+    const Outcome json = runTool({u"records"_s, file});
+    QCOMPARE(json.exitCode, 0);
+    const QJsonArray longRecords = QJsonDocument::fromJson(json.out, &error).array();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(longRecords.size(), qsizetype(records.size()));
+    QCOMPARE(longRecords.last().toObject().value(u"TurnNum"_s).toInt(), 9);
+    QCOMPARE(longRecords.at(OddOne - 1).toObject().value(u"EntrustName"_s).toString(),
+             padded(u"AB\uFFFDCD"_s, 30));
+    verifyUnchanged(file, bytes);
+}
+
+void TestLedgerTool::failedExportLeavesNoFile()
+{
+    // The disk fills up after the first blocks of the export are written: the tool says so on
+    // one line, the old file keeps its bytes and nothing else is left in the folder.
+    if (!FileSizeLimit::available())
+        QSKIP("needs a limit on file sizes");
+    std::vector<Rec> records;
+    for (int i = 0; i < 3000; ++i)
+        records.push_back(Rec());
+    const QByteArray bytes = ledger(records);
+    const QString file = writeFixture(u"ledger.dat"_s, bytes);
+    const QByteArray old(5000, 'x');
+    const QString out = writeFixture(u"list.csv"_s, old);
+
+    Outcome run;
+    {
+        const FileSizeLimit limit(600 * 1024);
+        QVERIFY(limit.active());
+        run = runTool({u"export"_s, file, out});
+    }
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(isOneLine(run.err), run.err.constData());
+    const QString message = QString::fromUtf8(run.err);
+    QVERIFY2(message.contains(u"list.csv"_s) && message.contains(u"ファイルが大きすぎます"_s),
+             qPrintable(message));
+    QCOMPARE(fileBytes(out), old);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{u"ledger.dat"_s, u"list.csv"_s}));
     verifyUnchanged(file, bytes);
 }
 

@@ -31,6 +31,28 @@ QString csvLine(const QStringList& row, bool withDeletedColumn)
     return fields.join(u',');
 }
 
+// Only an exact "0" marks a live record; the header row reads "削除" and so drops out.
+bool exported(const QStringList& cells, bool withDeleted)
+{
+    return withDeleted || cells.value(ListTexts::DeletedColumn) == u"0"_s;
+}
+
+// Appends the line of the list's row number row, with its CR LF.
+Status appendLine(const QStringList& cells, qsizetype row, bool withDeleted, QByteArray& bytes)
+{
+    const QString line = csvLine(cells, withDeleted);
+    const Result<QByteArray> encoded = Cp932::encode(line);
+    if (!encoded.ok()) {
+        return Status::failure(
+            u"CSVファイルを作成できません。一覧の%1行目の文字%2はシフトJISで保存できません。"_s
+                .arg(row)
+                .arg(Cp932::describeCharacter(Cp932::firstUnencodable(line))));
+    }
+    bytes += encoded.value();
+    bytes += "\r\n";
+    return Status::success();
+}
+
 } // namespace
 
 namespace CsvExport {
@@ -41,21 +63,36 @@ Result<QByteArray> build(const QList<QStringList>& gridRows, Variant variant)
     QByteArray bytes;
     for (qsizetype row = 0; row < gridRows.size(); ++row) {
         const QStringList& cells = gridRows.at(row);
-        // Only an exact "0" marks a live record; the header row reads "削除" and so drops out.
-        if (!withDeleted && cells.value(ListTexts::DeletedColumn) != u"0"_s)
+        if (!exported(cells, withDeleted))
             continue;
-        const QString line = csvLine(cells, withDeleted);
-        const Result<QByteArray> encoded = Cp932::encode(line);
-        if (!encoded.ok()) {
-            return Result<QByteArray>::failure(
-                u"CSVファイルを作成できません。一覧の%1行目の文字%2はシフトJISで保存できません。"_s
-                    .arg(row)
-                    .arg(Cp932::describeCharacter(Cp932::firstUnencodable(line))));
-        }
-        bytes += encoded.value();
-        bytes += "\r\n";
+        if (Status appended = appendLine(cells, row, withDeleted, bytes); !appended.ok())
+            return Result<QByteArray>::failure(appended);
     }
     return Result<QByteArray>::success(bytes);
+}
+
+Lines::Lines(Variant variant)
+    : m_variant(variant),
+      m_rows(variant == Variant::WithDeleted ? ListRowBytes::Format::CsvWithDeleted
+                                             : ListRowBytes::Format::CsvLiveOnly)
+{}
+
+Result<QByteArray> Lines::header() const
+{
+    return build({ListTexts::headerTexts()}, m_variant);
+}
+
+Status Lines::append(QByteArrayView record, qint32 n, QByteArray& out,
+                     QList<Undecodable::Place>& places)
+{
+    if (m_rows.append(record, out))
+        return Status::success();
+    const QStringList cells = ListTexts::rowTexts(LedgerRecord::fromBytes(record));
+    const bool withDeleted = m_variant == Variant::WithDeleted;
+    if (!exported(cells, withDeleted))
+        return Status::success();
+    places += Undecodable::inRecord(record, n);
+    return appendLine(cells, n, withDeleted, out);
 }
 
 Status write(const QString& path, const QByteArray& bytes)

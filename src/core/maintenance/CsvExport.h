@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/maintenance/ListRowBytes.h"
 #include "core/store/Result.h"
 #include "core/store/Undecodable.h"
 
@@ -34,5 +35,25 @@ Status exportRows(const QList<QStringList>& gridRows, Variant variant, const QSt
 // page 932: those of the rows the variant exports (a record row n of the list is record n).
 QList<Undecodable::Place> undecodableExported(QByteArrayView ledgerBytes,
                                               const QList<QStringList>& gridRows, Variant variant);
+
+// The export of a ledger file read record by record (LedgerReader), line by line: the same bytes
+// as build() over the list's rows, without holding the list.
+class Lines final {
+public:
+    explicit Lines(Variant variant);
+
+    // The header row's line, or nothing when the variant has none.
+    Result<QByteArray> header() const;
+
+    // Appends the line of record n, whose bytes are given (the last record of a file may be cut
+    // short), unless the variant leaves the record out. The fields written as 〓 because their
+    // bytes are not code page 932 are added to places.
+    Status append(QByteArrayView record, qint32 n, QByteArray& out,
+                  QList<Undecodable::Place>& places);
+
+private:
+    Variant m_variant;
+    ListRowBytes m_rows;
+};
 
 } // namespace CsvExport
