@@ -391,7 +391,8 @@ void TestLedgerTool::countsByLength()
     const QString file = writeFixture(u"ledger.dat"_s, bytes);
 
     const Outcome run = runTool({u"count"_s, file});
-    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.exitCode == 0,
+             qPrintable(u"exit %1: %2"_s.arg(run.exitCode).arg(QString::fromUtf8(run.err))));
     QCOMPARE(run.out, expected);
     QCOMPARE(run.err, QByteArray());
     verifyUnchanged(file, bytes);
@@ -411,7 +412,8 @@ void TestLedgerTool::recordsAsJson()
     const QByteArray bytes = ledger({corporate, person});
     const QString file = writeFixture(u"ledger.dat"_s, bytes);
     const Outcome run = runTool({u"records"_s, file});
-    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.exitCode == 0,
+             qPrintable(u"exit %1: %2"_s.arg(run.exitCode).arg(QString::fromUtf8(run.err))));
     QCOMPARE(run.err, QByteArray());
 
     QJsonParseError error;
@@ -493,7 +495,8 @@ void TestLedgerTool::emptyLedger()
     QFETCH(QString, command);
     const QString file = writeFixture(u"ledger.dat"_s, QByteArray());
     const Outcome run = runTool({command, file});
-    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.exitCode == 0,
+             qPrintable(u"exit %1: %2"_s.arg(run.exitCode).arg(QString::fromUtf8(run.err))));
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(run.out, &error);
     QCOMPARE(error.error, QJsonParseError::NoError);
@@ -511,7 +514,8 @@ void TestLedgerTool::rowsAsListTexts()
     const QString file = writeFixture(u"ledger.dat"_s, bytes);
 
     const Outcome run = runTool({u"rows"_s, file});
-    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.exitCode == 0,
+             qPrintable(u"exit %1: %2"_s.arg(run.exitCode).arg(QString::fromUtf8(run.err))));
     QCOMPARE(run.err, QByteArray());
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(run.out, &error);
@@ -646,7 +650,8 @@ void TestLedgerTool::exportsCsv()
     if (withDeleted)
         arguments << u"--with-deleted"_s;
     const Outcome run = runTool(arguments);
-    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.exitCode == 0,
+             qPrintable(u"exit %1: %2"_s.arg(run.exitCode).arg(QString::fromUtf8(run.err))));
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(fileBytes(out), expected);
     verifyUnchanged(file, bytes);
@@ -696,7 +701,8 @@ void TestLedgerTool::exportsALedgerLongerThanABlock()
     if (withDeleted)
         arguments << u"--with-deleted"_s;
     const Outcome run = runTool(arguments);
-    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.exitCode == 0,
+             qPrintable(u"exit %1: %2"_s.arg(run.exitCode).arg(QString::fromUtf8(run.err))));
     QCOMPARE(fileBytes(path(u"list.csv"_s)), wanted);
     const QString warning = QString::fromUtf8(run.err);
     QCOMPARE(warning.count(u'\n'), 1);
@@ -879,7 +885,8 @@ void TestLedgerTool::pdfWritesTheLedger()
     options.replaceInStrings(QRegularExpression(u"^OFFICE$"_s), office);
 
     const Outcome run = runTool(QStringList{u"pdf"_s, file, out} + options);
-    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.exitCode == 0,
+             qPrintable(u"exit %1: %2"_s.arg(run.exitCode).arg(QString::fromUtf8(run.err))));
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.out, QByteArray());
     QVERIFY(fileBytes(out).startsWith("%PDF-"));
@@ -951,7 +958,8 @@ void TestLedgerTool::checkFindsNothingInACleanFile()
     QFETCH(QByteArray, bytes);
     const QString file = writeFixture(u"ledger.dat"_s, bytes);
     const Outcome run = runTool({u"check"_s, file});
-    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.exitCode == 0,
+             qPrintable(u"exit %1: %2"_s.arg(run.exitCode).arg(QString::fromUtf8(run.err))));
     QCOMPARE(QString::fromUtf8(run.out), u"異常はありません。\n"_s);
     QCOMPARE(run.err, QByteArray());
     verifyUnchanged(file, bytes);
@@ -1194,7 +1202,8 @@ void TestLedgerTool::help()
 {
     QFETCH(QString, option);
     const Outcome run = runTool({option});
-    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.exitCode == 0,
+             qPrintable(u"exit %1: %2"_s.arg(run.exitCode).arg(QString::fromUtf8(run.err))));
     QCOMPARE(run.err, QByteArray());
     const QString text = QString::fromUtf8(run.out);
     QVERIFY(text.contains(u"使い方"_s));
@@ -1269,7 +1278,8 @@ void TestLedgerTool::exportToStandardOutput()
     QCOMPARE(toFile.exitCode, 0);
 
     const Outcome run = runTool({u"export"_s, file, u"-"_s, u"--with-deleted"_s});
-    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.exitCode == 0,
+             qPrintable(u"exit %1: %2"_s.arg(run.exitCode).arg(QString::fromUtf8(run.err))));
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.out, fileBytes(path(u"list.csv"_s)));
     QCOMPARE(run.out.count("\r\n"), 3);
@@ -1288,7 +1298,8 @@ void TestLedgerTool::exportShowsUndecodableBytesAsGeta()
     const QString out = path(u"list.csv"_s);
 
     const Outcome run = runTool({u"export"_s, file, out});
-    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.exitCode == 0,
+             qPrintable(u"exit %1: %2"_s.arg(run.exitCode).arg(QString::fromUtf8(run.err))));
     const QByteArray csv = fileBytes(out);
     QVERIFY2(csv.contains("\"AB" + hx("81ac") + "CD"), csv.constData());
     QCOMPARE(csv.count("\r\n"), 3);

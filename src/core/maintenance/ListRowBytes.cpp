@@ -38,6 +38,10 @@ char* writeDecimal(qint32 value, char* out)
 
 char* writeBytes(QByteArrayView bytes, char* out)
 {
+    // An empty text (no work category ticked) may have no data at all, and memcpy must not be
+    // handed a null pointer even for no bytes.
+    if (bytes.isEmpty())
+        return out;
     std::memcpy(out, bytes.data(), std::size_t(bytes.size()));
     return out + bytes.size();
 }

@@ -8,6 +8,8 @@
 #include "gui/platform/ListGrid.h"
 #include "gui/platform/MessageTitles.h"
 
+#include <algorithm>
+
 namespace {
 
 const QColor MoveMark(152, 199, 235);
@@ -36,9 +38,11 @@ void LedgerWindow::HighlightRow(qint16 row)
 
 void LedgerWindow::UnhighlightAll()
 {
-    // Only rows that were marked change, and only they are repainted.
-    if (m_state.RecordCount >= 1)
-        m_ui.MSFGrid->setRowsBackColor(1, m_state.RecordCount, Unmarked);
+    // Only rows that were marked change, and only they are repainted. A list not rebuilt since
+    // a registration has fewer rows than the count; there is nothing past its end to unmark.
+    const qint32 last = std::min<qint32>(m_state.RecordCount, m_ui.MSFGrid->rows() - 1);
+    if (last >= 1)
+        m_ui.MSFGrid->setRowsBackColor(1, last, Unmarked);
 }
 
 void LedgerWindow::RefreshHighlight()
