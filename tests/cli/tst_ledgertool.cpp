@@ -2,7 +2,7 @@
 // the tests rely on is the one written down for the ledger, not the one the store produces.
 
 #include "support/FileSizeLimit.h"
-#include "support/SpecialFiles.h"
+#include "support/NotRegularFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -1215,7 +1215,7 @@ void TestLedgerTool::help()
 
 void TestLedgerTool::specialFilesAreRefused_data()
 {
-    SpecialFiles::addRows();
+    NotRegularFiles::addRows();
 }
 
 void TestLedgerTool::specialFilesAreRefused()
@@ -1223,7 +1223,7 @@ void TestLedgerTool::specialFilesAreRefused()
     QFETCH(QString, kind);
     QFETCH(QString, named);
     const QString special = path(u"Vandrel01.dat"_s);
-    if (!SpecialFiles::make(kind, special))
+    if (!NotRegularFiles::make(kind, special))
         QSKIP("this system cannot make it");
     const QString out = path(u"list.csv"_s);
     const QList<QStringList> commands{
@@ -1255,7 +1255,7 @@ void TestLedgerTool::exportRefusesATargetThatIsNoFile()
     const QByteArray bytes = ledger(cleanRecords());
     const QString file = writeFixture(u"ledger.dat"_s, bytes);
     const QString target = path(u"list.csv"_s);
-    if (!SpecialFiles::make(kind, target))
+    if (!NotRegularFiles::make(kind, target))
         QSKIP("this system cannot make it");
     const Outcome run = runTool({u"export"_s, file, target}, RunWith{{}, {}, 10000});
     QCOMPARE(run.exitCode, 2);

@@ -1,7 +1,7 @@
 #include "core/office/OfficeFile.h"
 #include "core/office/OfficeRecord.h"
 #include "support/FileSizeLimit.h"
-#include "support/SpecialFiles.h"
+#include "support/NotRegularFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -549,7 +549,7 @@ void TestOfficeFile::sharedStateTakesPeriodKindAndNames()
 
 void TestOfficeFile::specialFilesAreRefused_data()
 {
-    SpecialFiles::addRows();
+    NotRegularFiles::addRows();
 }
 
 void TestOfficeFile::specialFilesAreRefused()
@@ -558,10 +558,10 @@ void TestOfficeFile::specialFilesAreRefused()
     QFETCH(QString, named);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"OfficeReg.csv"_s);
-    if (!SpecialFiles::make(kind, path))
+    if (!NotRegularFiles::make(kind, path))
         QSKIP("this system cannot make it");
     const auto reasons = std::make_shared<QStringList>();
-    const bool returned = SpecialFiles::returnsWithin([path, reasons] {
+    const bool returned = NotRegularFiles::returnsWithin([path, reasons] {
         *reasons
             << OfficeFile::load(path).reason() << OfficeFile::save(path, corporation()).reason()
             << OfficeFile::saveYearEndCopy(path, CorporationPeriodTexts, corporation()).reason();

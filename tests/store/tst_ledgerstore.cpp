@@ -10,8 +10,8 @@
 #include "core/store/SystemFile.h"
 #include "core/store/Undecodable.h"
 #include "core/store/WriteFaults.h"
+#include "support/NotRegularFiles.h"
 #include "support/SampleRecords.h"
-#include "support/SpecialFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -539,7 +539,7 @@ void TestLedgerStore::fileSizeLimitIsAReasonNotAKill()
 
 void TestLedgerStore::specialFilesAreRefusedWithoutWaiting_data()
 {
-    SpecialFiles::addRows();
+    NotRegularFiles::addRows();
 }
 
 void TestLedgerStore::specialFilesAreRefusedWithoutWaiting()
@@ -549,7 +549,7 @@ void TestLedgerStore::specialFilesAreRefusedWithoutWaiting()
     QTemporaryDir dir;
     const DataFolder folder(dir.path());
     const QString data = folder.dataFile();
-    if (!SpecialFiles::make(kind, data))
+    if (!NotRegularFiles::make(kind, data))
         QSKIP("this system cannot make it");
     writeRaw(folder.backupFile(), recordBytes(1, u"A"_s));
     const LedgerFile file(data);
@@ -557,7 +557,7 @@ void TestLedgerStore::specialFilesAreRefusedWithoutWaiting()
 
     const QString copy = dir.filePath(u"y.dat"_s);
     const auto reasons = std::make_shared<QStringList>();
-    const bool returned = SpecialFiles::returnsWithin([file, store, copy, reasons] {
+    const bool returned = NotRegularFiles::returnsWithin([file, store, copy, reasons] {
         *reasons << file.count().reason() << file.read(1).reason() << file.readAll().reason()
                  << file.write(1, SampleRecords::record(1)).reason()
                  << store.registerRecord(SampleRecords::record(1)).reason()

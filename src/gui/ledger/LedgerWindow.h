@@ -172,6 +172,9 @@ private:
     // whose last record is cut off. True when the write may go on; false after the user was
     // told why not (or said No), with nothing written.
     bool prepareWrite();
+    // The record the entry panel holds, once it is whole and the store is ready for a write;
+    // nothing after the user was told why not.
+    std::optional<LedgerRecord> recordToWrite();
     // Tells a sentence of the store about what it repaired or set aside; nothing when empty.
     void tellRepaired(const QString& sentence);
     // Offers to set a full history file aside; true when it was and registration may go on.

@@ -42,19 +42,26 @@ void LedgerWindow::cmd_Addnew_Click()
     RefreshHighlight();
 }
 
+std::optional<LedgerRecord> LedgerWindow::recordToWrite()
+{
+    auto built = ReadEntry(readForm());
+    if (const auto* problem = std::get_if<EntryProblem>(&built)) {
+        reportProblem(*problem);
+        return std::nullopt;
+    }
+    if (!prepareWrite())
+        return std::nullopt;
+    return std::get<LedgerRecord>(std::move(built));
+}
+
 void LedgerWindow::cmd_Regist_Click()
 {
     if (!ValidateEntry())
         return;
-    const auto built = ReadEntry(readForm());
-    if (const auto* problem = std::get_if<EntryProblem>(&built)) {
-        reportProblem(*problem);
+    const std::optional<LedgerRecord> built = recordToWrite();
+    if (!built)
         return;
-    }
-    const LedgerRecord& record = std::get<LedgerRecord>(built);
-
-    if (!prepareWrite())
-        return;
+    const LedgerRecord& record = *built;
     const LedgerStore store(m_folder);
     const Result<qint32> dataCount = LedgerFile(m_folder.dataFile()).count();
     if (!dataCount.ok()) {
@@ -121,15 +128,10 @@ void LedgerWindow::cmd_Amend_Click()
             MessageTitles::OperationError);
         return;
     }
-    const auto built = ReadEntry(readForm());
-    if (const auto* problem = std::get_if<EntryProblem>(&built)) {
-        reportProblem(*problem);
+    const std::optional<LedgerRecord> built = recordToWrite();
+    if (!built)
         return;
-    }
-    const LedgerRecord& record = std::get<LedgerRecord>(built);
-
-    if (!prepareWrite())
-        return;
+    const LedgerRecord& record = *built;
 
     ClearGrid();
     const Result<LedgerStore::Written> written =

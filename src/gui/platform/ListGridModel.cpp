@@ -85,6 +85,15 @@ template <typename Keep> void ListGridModel::dropTexts(Keep keep)
     }
 }
 
+void ListGridModel::storeText(int row, int col, const QString& text)
+{
+    // An empty text over a source row is kept: it hides the source's text.
+    if (text.isEmpty() && !fromSource(row, col))
+        m_texts.remove(textKey(row, col));
+    else
+        m_texts.insert(textKey(row, col), text);
+}
+
 QString ListGridModel::text(int row, int col) const
 {
     if (!contains(row, col))
@@ -101,11 +110,7 @@ void ListGridModel::setText(int row, int col, const QString& text)
 {
     if (!checkCell(row, col, "setText"))
         return;
-    // An empty text over a source row is kept: it hides the source's text.
-    if (text.isEmpty() && !fromSource(row, col))
-        m_texts.remove(textKey(row, col));
-    else
-        m_texts.insert(textKey(row, col), text);
+    storeText(row, col, text);
     markDirty(row, col);
 }
 
@@ -116,12 +121,8 @@ void ListGridModel::setRowTexts(int row, const QStringList& texts)
     const int count = int(std::min<qsizetype>(texts.size(), m_cols));
     if (count == 0)
         return;
-    for (int col = 0; col < count; ++col) {
-        if (texts.at(col).isEmpty() && !fromSource(row, col))
-            m_texts.remove(textKey(row, col));
-        else
-            m_texts.insert(textKey(row, col), texts.at(col));
-    }
+    for (int col = 0; col < count; ++col)
+        storeText(row, col, texts.at(col));
     markDirty(row, row, 0, count - 1);
 }
 
@@ -231,7 +232,7 @@ void ListGridModel::setRowsBackColor(int firstRow, int lastRow, const QColor& co
     if (firstRow > lastRow)
         return;
     const QRgb rgb = storedColor(color);
-    rowStyle(lastRow);
+    rowStyle(lastRow); // room for every row of the range
     for (int row = firstRow; row <= lastRow; ++row) {
         RowStyle& style = m_rowStyles[size_t(row)];
         bool changes = style.color != rgb;

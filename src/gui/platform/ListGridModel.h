@@ -108,6 +108,7 @@ private:
         return {int(key >> 32), int(key & 0xffffffffu)};
     }
     bool fromSource(int row, int col) const;
+    void storeText(int row, int col, const QString& text);
     // Drops the texts set on cells for which keep() is false.
     template <typename Keep> void dropTexts(Keep keep);
     RowStyle& rowStyle(int row);

@@ -6,7 +6,7 @@
 
 // What can lie at a path instead of a file, for the tests that make sure the programs refuse it
 // and never wait on it.
-namespace SpecialFiles {
+namespace NotRegularFiles {
 
 // The kinds, as the tests' rows name them, with the word the messages use for each.
 struct Kind {
@@ -32,4 +32,4 @@ bool make(const QString& kind, const QString& path);
 // dies when the caller returns, since it may outlive a failed test.
 bool returnsWithin(const std::function<void()>& f, int milliseconds = 5000);
 
-} // namespace SpecialFiles
+} // namespace NotRegularFiles

@@ -1,4 +1,4 @@
-#include "support/SpecialFiles.h"
+#include "support/NotRegularFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #endif
 
-namespace SpecialFiles {
+namespace NotRegularFiles {
 
 void addRows()
 {
@@ -52,4 +52,4 @@ bool returnsWithin(const std::function<void()>& f, int milliseconds)
     return finished.wait_for(std::chrono::milliseconds(milliseconds)) == std::future_status::ready;
 }
 
-} // namespace SpecialFiles
+} // namespace NotRegularFiles
