@@ -13,11 +13,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace LedgerPdf {
 
-Result<QByteArray> render(const LedgerPrint::Document& document)
+Result<QByteArray> render(const LedgerPrint::Book& book)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    LedgerPainter painter(document.geometry);
+    LedgerPainter painter(book.frame().geometry);
     {
         QPdfWriter writer(&buffer);
         writer.setTitle(LedgerPrint::Title);
@@ -26,7 +26,7 @@ Result<QByteArray> render(const LedgerPrint::Document& document)
         QPainter device;
         if (!device.begin(&writer))
             return Result<QByteArray>::failure(u"PDFを作成できませんでした。"_s);
-        const bool painted = painter.paintAll(device, writer, document);
+        const bool painted = painter.paintAll(device, writer, book);
         device.end();
         if (!painted)
             return Result<QByteArray>::failure(u"PDFのページを作成できませんでした。"_s);
@@ -41,9 +41,9 @@ Result<QByteArray> render(const LedgerPrint::Document& document)
     return Result<QByteArray>::success(PdfToUnicode::mend(buffer.data(), fonts));
 }
 
-Status write(const QString& path, const LedgerPrint::Document& document)
+Status write(const QString& path, const LedgerPrint::Book& book)
 {
-    const Result<QByteArray> pdf = render(document);
+    const Result<QByteArray> pdf = render(book);
     if (!pdf.ok())
         return pdf.status();
     return WholeFile::replace(path, pdf.value());
