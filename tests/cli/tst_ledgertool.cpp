@@ -856,7 +856,7 @@ void TestLedgerTool::pdfWritesTheLedger_data()
                                                 u"平成15年5月31日"_s,
                                                 u"1 / 1"_s}
                                  << QStringList{u"Deleted Co"_s, u"委嘱者 ABC"_s, u"補助"_s,
-                                                u"☑"_s,          u"削除済み"_s,   u"平成換算"_s};
+                                                u"■"_s,          u"削除済み"_s,   u"平成換算"_s};
     QTest::newRow("without office data: blanks")
         << QStringList() << QStringList{title, u"作成期間 自"_s, u"Reiwa Co"_s, u"1 / 1"_s}
         << QStringList{u"Miltona Tax"_s, u"Yamada"_s, u"令和2年3月31日"_s};
@@ -873,7 +873,7 @@ void TestLedgerTool::pdfWritesTheLedger_data()
         << QStringList();
     QTest::newRow("own commission")
         << QStringList{u"--own-commission"_s, u"--office"_s, u"OFFICE"_s}
-        << QStringList{u"☑ "_s + form} << QStringList{u"□"_s};
+        << QStringList{u"■ "_s + form} << QStringList{u"□"_s};
 }
 
 void TestLedgerTool::pdfWritesTheLedger()

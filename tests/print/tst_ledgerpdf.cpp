@@ -170,12 +170,17 @@ void TestLedgerPdf::notesDeletedRowsAndGetaAsPrinted()
     const QString text = readText(path, 1);
     QVERIFY2(text.contains(u"（削除済みの記録を含む）"_s), qPrintable(text));
     QVERIFY(text.contains(u"平成換算（令和元年5月1日以降も平成の年で表示）"_s));
-    QVERIFY(text.contains(u"☑ 税理士法施行規則第1条の2に規定する所属税理士が自ら委嘱を受けた"
+    QVERIFY(text.contains(u"■ 税理士法施行規則第1条の2に規定する所属税理士が自ら委嘱を受けた"
                           u"税理士業務"_s));
     QVERIFY(text.contains(u"委嘱者 AB〓D\n住所 東京都"_s));
     QVERIFY(text.contains(u"削除"_s));
     QVERIFY(text.contains(u"平成32年3月31日"_s));
     QVERIFY(!text.contains(QChar(0xFFFD)));
+    // Every mark is the printing font's own: none comes from a fallback font.
+    for (const QString& font : poppler(u"pdffonts"_s, {path}).split(u'\n').mid(2)) {
+        if (!font.isEmpty())
+            QVERIFY2(font.startsWith(u"NotoSansMonoCJKjp"_s), qPrintable(font));
+    }
 
     // The deleted row is shaded where nothing is written: the free cell left of its number.
     const PageDrawing::Drawing drawing =

@@ -532,7 +532,7 @@ void TestLedgerPrintLayout::headerCaptionsAndNotes_data()
     const QString box =
         u"□ 税理士法施行規則第1条の2に規定する所属税理士が自ら委嘱を受けた税理士業務"_s;
     const QString ticked =
-        u"☑ 税理士法施行規則第1条の2に規定する所属税理士が自ら委嘱を受けた税理士業務"_s;
+        u"■ 税理士法施行規則第1条の2に規定する所属税理士が自ら委嘱を受けた税理士業務"_s;
     const QString deleted = u"（削除済みの記録を含む）"_s;
     const QString heisei = u"平成換算（令和元年5月1日以降も平成の年で表示）"_s;
     const std::optional<OfficeRecord> corp = corporation();

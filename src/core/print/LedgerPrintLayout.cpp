@@ -542,7 +542,7 @@ Header header(const std::optional<OfficeRecord>& office, const Options& options,
         }
     }
 
-    h.lines << textLine((options.ownCommission ? u"☑"_s : u"□"_s) + u" "_s + OwnCommission);
+    h.lines << textLine((options.ownCommission ? u"■"_s : u"□"_s) + u" "_s + OwnCommission);
     QStringList notes;
     if (deletedPrinted)
         notes << DeletedNote;
