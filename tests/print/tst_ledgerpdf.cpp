@@ -1,9 +1,11 @@
 #include "core/print/LedgerPrintLayout.h"
 #include "core/print/PageDrawing.h"
 #include "print/LedgerPdf.h"
+#include "support/FileSizeLimit.h"
 #include "support/SampleOffice.h"
 #include "support/SampleRecords.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -99,6 +101,8 @@ private slots:
     void notesDeletedRowsAndGetaAsPrinted();
     void pagesAreA4LandscapeWithTheFontEmbedded();
     void writeFailureLeavesNoFile();
+    void fullDiskLeavesTheOldFile_data();
+    void fullDiskLeavesTheOldFile();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -241,6 +245,43 @@ void TestLedgerPdf::writeFailureLeavesNoFile()
     QVERIFY(!written.ok());
     QVERIFY(!written.reason().isEmpty());
     QVERIFY(!QFile::exists(path));
+}
+
+void TestLedgerPdf::fullDiskLeavesTheOldFile_data()
+{
+    QTest::addColumn<qint64>("shortBy"); // bytes short of the whole PDF
+
+    const qint64 whole =
+        LedgerPdf::render(book(records(), SampleOffice::corporation())).value().size();
+    // The pages go to the file as they are drawn; the fonts and the table of objects last.
+    QTest::newRow("while the pages are written") << whole - 1000;
+    QTest::newRow("at the end") << qint64(100);
+}
+
+void TestLedgerPdf::fullDiskLeavesTheOldFile()
+{
+    if (!FileSizeLimit::available())
+        QSKIP("no file size limit on this system");
+    QFETCH(qint64, shortBy);
+    const LedgerPrint::Book printed = book(records(), SampleOffice::corporation());
+    const qint64 whole = LedgerPdf::render(printed).value().size();
+    const QString path = m_dir->filePath(u"ledger.pdf"_s);
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+
+    Status written = Status::success();
+    {
+        const FileSizeLimit limit(whole - shortBy);
+        QVERIFY(limit.active());
+        written = LedgerPdf::write(path, printed);
+    }
+    QVERIFY(!written.ok());
+    QVERIFY2(written.reason().contains(u"ledger.pdf"_s), qPrintable(written.reason()));
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("old"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{u"ledger.pdf"_s});
 }
 
 QTEST_MAIN(TestLedgerPdf)
