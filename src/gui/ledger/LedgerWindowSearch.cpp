@@ -145,6 +145,11 @@ void LedgerWindow::markRange(qint32 firstRow, qint32 lastRow)
         progress->ProBar()->setValue(coloured);
         progress->repaint();
         progress->hide();
+        // Should the window system have given the progress window the keyboard after all.
+        if (!isActiveWindow()) {
+            activateWindow();
+            QCoreApplication::processEvents();
+        }
     }
 
     for (size_t i = 0; i < buttons.size(); ++i)
