@@ -594,9 +594,8 @@ int LedgerTool::check(const QString& path, bool history)
 {
     // The history of all periods holds each closed period's records, then the current one's;
     // every period numbers its records afresh.
-    const bool periods =
-        history ||
-        QFileInfo(path).fileName().compare(u"Vandrel_Bup.dat"_s, Qt::CaseInsensitive) == 0;
+    const bool periods = history || QFileInfo(path).fileName().compare(u"Vandrel_Bup.dat"_s,
+                                                                       Qt::CaseInsensitive) == 0;
     const Result<QByteArray> read = readLedger(path);
     if (!read.ok())
         return fail(read.reason());

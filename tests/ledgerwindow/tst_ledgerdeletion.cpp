@@ -265,8 +265,7 @@ void TestLedgerDeletion::severalRecordsOfOneNumberAreChosenByRow()
     f.dialogs.queueInput(u"3"_s);
     f.dialogs.queueInput(QString());
     f.click(f.ui().cmd_Delete);
-    QCOMPARE(f.dialogs.sequence(),
-             (QList<Kind>{Kind::MessageBox, Kind::InputBox, Kind::InputBox}));
+    QCOMPARE(f.dialogs.sequence(), (QList<Kind>{Kind::MessageBox, Kind::InputBox, Kind::InputBox}));
     const DialogInteraction choice = f.dialogs.interactions().at(2);
     QCOMPARE(choice.text, prompt);
     QCOMPARE(choice.title, u"レコード削除"_s);

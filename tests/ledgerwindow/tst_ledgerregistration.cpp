@@ -476,7 +476,8 @@ void TestLedgerRegistration::referenceNumberInUseOrSkippingIsAsked_data()
     QTest::addColumn<int>("answer");
 
     const QString used = QStringLiteral("整理番号 3 は既に使われています。登録しますか。");
-    const QString skips = QStringLiteral("整理番号 10 は次の番号 5 を飛ばしています。登録しますか。");
+    const QString skips =
+        QStringLiteral("整理番号 10 は次の番号 5 を飛ばしています。登録しますか。");
     QTest::newRow("the proposal") << u"5"_qs << QString() << 0;
     QTest::newRow("used, No") << u"3"_qs << used << DialogAnswer::No;
     QTest::newRow("used, Yes") << u"3"_qs << used << DialogAnswer::Yes;
@@ -546,9 +547,9 @@ void TestLedgerRegistration::amendOfADeletedRecordIsRefused()
     f.dialogs.clearRecord();
     f.type(f.ui().txt_Entrust_1, QStringLiteral("B2"));
     f.click(f.ui().cmd_Amend);
-    QCOMPARE(f.dialogs.sequence(), (QList<DialogInteraction::Kind>{
-                                       DialogInteraction::Kind::Beep,
-                                       DialogInteraction::Kind::MessageBox}));
+    QCOMPARE(f.dialogs.sequence(),
+             (QList<DialogInteraction::Kind>{DialogInteraction::Kind::Beep,
+                                             DialogInteraction::Kind::MessageBox}));
     QCOMPARE(f.dialogs.lastMessageBox().text, QStringLiteral("削除されたデータは修正できません。"));
     QCOMPARE(f.dialogs.lastMessageBox().title, QStringLiteral("操作エラー"));
     // The history keeps the record, undeleted, for 全期間, its CSV and its print.

@@ -88,8 +88,7 @@ void TestLedgerRenewal::closesTheYear()
     QCOMPARE(LedgerFixture::bytesOf(year), data);
     QVERIFY(!QFile::exists(f.folder.dataFile()));
     QCOMPARE(f.backupBytes(), backup);
-    QCOMPARE(QDir(f.dir.path()).entryList({u"処理簿*"_s}),
-             QStringList{u"処理簿_平成15年度.dat"_s});
+    QCOMPARE(QDir(f.dir.path()).entryList({u"処理簿*"_s}), QStringList{u"処理簿_平成15年度.dat"_s});
     QVERIFY(!f.window->isVisible());
     QCOMPARE(unloaded.size(), 1);
     QCOMPARE(closed.size(), 1);

@@ -54,8 +54,8 @@ struct ProgressWatch final : QObject {
                 paints = 0;
                 bool any = false;
                 for (const QPushButton* button : f->window->findChildren<QPushButton*>())
-                    any = any || (button->objectName().startsWith(u"cmd_"_s) &&
-                                  button->isEnabled());
+                    any =
+                        any || (button->objectName().startsWith(u"cmd_"_s) && button->isEnabled());
                 anyCommandEnabled << any;
             } else {
                 hidden << seen;

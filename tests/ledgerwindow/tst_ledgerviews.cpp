@@ -104,8 +104,8 @@ void TestLedgerViews::yearFileViewAndBack()
     QCOMPARE(shownName(f), u"Y1"_s);
     const QMap<QString, QString> normal = buttons;
     // Nothing that adds a record, writes one or closes the year while a closed year is shown.
-    for (const char* name : {"cmd_Addnew", "cmd_Regist", "cmd_Delete", "cmd_Amend", "cmd_AllOpen",
-                             "cmd_Renew"})
+    for (const char* name :
+         {"cmd_Addnew", "cmd_Regist", "cmd_Delete", "cmd_Amend", "cmd_AllOpen", "cmd_Renew"})
         buttons[QLatin1StringView(name)] = u"disabled shown"_s;
     buttons[u"cmd_Open"_s] = u"disabled hidden"_s;
     buttons[u"cmd_Return"_s] = u"enabled shown"_s;
@@ -232,8 +232,7 @@ void TestLedgerViews::refusedNamesKeepTheView_data()
 
     const QString kept = u"\n画面は読込の前の表示のままです。"_s;
     QTest::newRow("a mistyped name")
-        << u"missing"_s
-        << u"ファイル「%1」が見つかりません。ファイル名を確かめて下さい。"_s + kept;
+        << u"missing"_s << u"ファイル「%1」が見つかりません。ファイル名を確かめて下さい。"_s + kept;
     QTest::newRow("a CSV export")
         << u"csv"_s
         << u"「%1」は業務処理簿のファイルではないため読み込めません。長さ%2バイトがレコードの"

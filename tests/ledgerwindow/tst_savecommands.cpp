@@ -153,9 +153,8 @@ void TestSaveCommands::paths_data()
     QTest::addColumn<int>("answer");     // to the replacement question; 0: none asked
 
     const std::pair<Command, const char*> commands[]{
-        {Command::Csv, "CSV"},         {Command::Renewal, "年度更新"},
-        {Command::History, "history"}, {Command::Pdf, "PDF"},
-        {Command::OfficeCopy, "office copy"},
+        {Command::Csv, "CSV"}, {Command::Renewal, "年度更新"},       {Command::History, "history"},
+        {Command::Pdf, "PDF"}, {Command::OfficeCopy, "office copy"},
     };
     for (const auto& [command, name] : commands) {
         for (const char* chosen : {"data", "history", "office", "link", "year"})

@@ -37,9 +37,8 @@ QList<qint64> runOn(qint64 first, int count)
 
 // The record a typed reference number names, or the refusal, or the rows to choose from, as the
 // command meets them; the bounds are the first and the last record's numbers.
-std::variant<qint32, Deletion::Problem, Deletion::Several> check(const QString& typed,
-                                                                 const QList<qint64>& numbers,
-                                                                 const QList<int>& deleted)
+std::variant<qint32, Deletion::Problem, Deletion::Several>
+check(const QString& typed, const QList<qint64>& numbers, const QList<int>& deleted)
 {
     const std::variant<double, Deletion::Problem> value = Deletion::typedNumber(typed);
     if (const auto* problem = std::get_if<Deletion::Problem>(&value))

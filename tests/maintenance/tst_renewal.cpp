@@ -90,12 +90,12 @@ void TestRenewal::ownFilesAreRefused_data()
     QTest::newRow("a new name in a missing folder")
         << u"missing/Vandrel01.dat"_s << QString() << QString();
     // The folder may lie on a file system that does not tell the case apart.
-    QTest::newRow("another case")
-        << u"Vandrel/VANDREL01.DAT"_s << QString() << u"データファイル（Vandrel01.dat）"_s;
+    QTest::newRow("another case") << u"Vandrel/VANDREL01.DAT"_s << QString()
+                                  << u"データファイル（Vandrel01.dat）"_s;
     QTest::newRow("the journal") << u"Vandrel/miltona.journal"_s << QString()
                                  << u"書き込みの記録（miltona.journal）"_s;
-    QTest::newRow("the lock")
-        << u"Vandrel/miltona.lock"_s << QString() << u"使用中の印のファイル（miltona.lock）"_s;
+    QTest::newRow("the lock") << u"Vandrel/miltona.lock"_s << QString()
+                              << u"使用中の印のファイル（miltona.lock）"_s;
 }
 
 void TestRenewal::ownFilesAreRefused()

@@ -102,8 +102,8 @@ void TestSavePath::init()
 
 void TestSavePath::check_data()
 {
-    QTest::addColumn<QString>("chosen"); // relative to the temporary folder
-    QTest::addColumn<QString>("link");   // made first as a symbolic link to this target
+    QTest::addColumn<QString>("chosen");   // relative to the temporary folder
+    QTest::addColumn<QString>("link");     // made first as a symbolic link to this target
     QTest::addColumn<QString>("hardLink"); // made first as a hard link to this file
     QTest::addColumn<SavePath::Kind>("kind");
     QTest::addColumn<SavePath::Verdict::Action>("action");
@@ -162,13 +162,14 @@ void TestSavePath::check_data()
         << Action::Refuse << exists;
     QTest::newRow("an earlier CSV, CSV") << u"old.csv"_s << QString() << QString()
                                          << SavePath::Kind::Document << Action::AskReplace << ask;
-    QTest::newRow("an earlier CSV, year file") << u"old.csv"_s << QString() << QString()
-                                               << SavePath::Kind::Ledger << Action::Refuse << exists;
+    QTest::newRow("an earlier CSV, year file")
+        << u"old.csv"_s << QString() << QString() << SavePath::Kind::Ledger << Action::Refuse
+        << exists;
     QTest::newRow("an empty file, CSV") << u"empty.csv"_s << QString() << QString()
                                         << SavePath::Kind::Document << Action::AskReplace << ask;
     QTest::newRow("records' length, not a ledger, CSV")
-        << u"text.csv"_s << QString() << QString() << SavePath::Kind::Document
-        << Action::AskReplace << ask;
+        << u"text.csv"_s << QString() << QString() << SavePath::Kind::Document << Action::AskReplace
+        << ask;
     both("a folder", u"Vandrel/sub"_s, QString(), QString(), Action::Refuse,
          u"「%1」はファイルではありません（フォルダー）。%2には別の名前を指定して下さい。"_s);
 }
@@ -185,8 +186,8 @@ void TestSavePath::check()
     const QString path = m_dir->filePath(chosen);
     if (!link.isEmpty()) {
         const bool toFolder = !link.contains(u'.');
-        QVERIFY(QFile::link(m_dir->filePath(link),
-                            toFolder ? QFileInfo(path).absolutePath() : path));
+        QVERIFY(
+            QFile::link(m_dir->filePath(link), toFolder ? QFileInfo(path).absolutePath() : path));
     }
 #ifdef Q_OS_UNIX
     if (!hardLink.isEmpty())
@@ -213,8 +214,8 @@ void TestSavePath::nothingIsWrittenByTheCheck()
     const DataFolder folder(m_folderPath);
     const QStringList files = QDir(m_folderPath).entryList(QDir::Files);
     const QByteArray data = bytesOf(folder.dataFile());
-    for (const QString& chosen : {folder.dataFile(), m_dir->filePath(u"old.csv"_s),
-                                  m_dir->filePath(u"new.csv"_s)}) {
+    for (const QString& chosen :
+         {folder.dataFile(), m_dir->filePath(u"old.csv"_s), m_dir->filePath(u"new.csv"_s)}) {
         for (const SavePath::Kind kind : {SavePath::Kind::Document, SavePath::Kind::Ledger})
             (void)SavePath::check(chosen, folder, kind, u"CSVファイル"_s);
     }
@@ -282,8 +283,9 @@ void TestSavePath::ledgerShape_data()
         << withValue(three, 8, 2) << Kind::Ledger << qint64(3) << QString();
     QTest::newRow("cut short") << three.first(700) << Kind::NotLedger << qint64(0)
                                << u"長さ700バイトがレコードの長さ296バイトの倍数ではありません。"_s;
-    QTest::newRow("a CSV export") << CsvText << Kind::NotLedger << qint64(0)
-                                  << u"長さ47バイトがレコードの長さ296バイトの倍数ではありません。"_s;
+    QTest::newRow("a CSV export")
+        << CsvText << Kind::NotLedger << qint64(0)
+        << u"長さ47バイトがレコードの長さ296バイトの倍数ではありません。"_s;
     QTest::newRow("text of a record's length")
         << QByteArray(296, 'a') << Kind::NotLedger << qint64(0)
         << u"レコード1の整理番号の値が業務処理簿のものではありません。"_s;
@@ -293,8 +295,9 @@ void TestSavePath::ledgerShape_data()
     QTest::newRow("a deletion flag of 2")
         << withValue(three, 2 * 296 + 4, 2) << Kind::NotLedger << qint64(0)
         << u"レコード3の削除の印の値が業務処理簿のものではありません。"_s;
-    QTest::newRow("a check box of 3") << withValue(three, 10, 3) << Kind::NotLedger << qint64(0)
-                                      << u"レコード1の業務区分の値が業務処理簿のものではありません。"_s;
+    QTest::newRow("a check box of 3")
+        << withValue(three, 10, 3) << Kind::NotLedger << qint64(0)
+        << u"レコード1の業務区分の値が業務処理簿のものではありません。"_s;
     QTest::newRow("an option of 2")
         << withValue(three, 296 + 174, 2) << Kind::NotLedger << qint64(0)
         << u"レコード2の添付書面の値が業務処理簿のものではありません。"_s;
@@ -302,13 +305,14 @@ void TestSavePath::ledgerShape_data()
         << withValue(three, 184, -2) << Kind::NotLedger << qint64(0)
         << u"レコード1の担当の値が業務処理簿のものではありません。"_s;
     // Stored dates are not judged: files hold what the office typed over the years.
-    QTest::newRow("a month of 13") << withValue(three, 168, 13) << Kind::Ledger << qint64(3)
-                                   << QString();
+    QTest::newRow("a month of 13")
+        << withValue(three, 168, 13) << Kind::Ledger << qint64(3) << QString();
     // Past the first block of records read.
     QByteArray long_ = ledgerBytes(1030);
     qToLittleEndian<qint16>(9, long_.data() + 1029 * 296 + 4);
-    QTest::newRow("the 1030th record") << long_ << Kind::NotLedger << qint64(0)
-                                       << u"レコード1030の削除の印の値が業務処理簿のものではありません。"_s;
+    QTest::newRow("the 1030th record")
+        << long_ << Kind::NotLedger << qint64(0)
+        << u"レコード1030の削除の印の値が業務処理簿のものではありません。"_s;
 }
 
 void TestSavePath::ledgerShape()

@@ -3,12 +3,12 @@
 #include "gui/platform/Controls.h"
 #include "gui/platform/DialogAnswer.h"
 
-#include <QStandardPaths>
 #include <QAbstractButton>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QStandardPaths>
 
 using namespace Qt::Literals::StringLiterals;
 

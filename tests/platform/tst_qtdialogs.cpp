@@ -1,10 +1,10 @@
 #include "gui/platform/DialogAnswer.h"
 #include "gui/platform/QtDialogs.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
-#include <QApplication>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -69,8 +69,8 @@ void TestQtDialogs::keysAnswerAsTheDefaultsSay_data()
     QTest::addColumn<Dialogs::Buttons>("buttons");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("answer");
-    QTest::newRow("Enter on a question") << Dialogs::Buttons::YesNo << int(Qt::Key_Return)
-                                         << DialogAnswer::Yes;
+    QTest::newRow("Enter on a question")
+        << Dialogs::Buttons::YesNo << int(Qt::Key_Return) << DialogAnswer::Yes;
     // Before a file is replaced or an unusual number kept, a hurried Enter does not consent.
     QTest::newRow("Enter where No is the default")
         << Dialogs::Buttons::YesNoDefaultNo << int(Qt::Key_Return) << DialogAnswer::No;

@@ -63,9 +63,9 @@ std::variant<qint32, Problem, Several> target(QByteArrayView records, double val
     if (live.size() > 1)
         return Several{number, live};
     // A deleted record may be named again; it stays deleted.
-    const QList<qint32> found =
-        !live.isEmpty() || !storable ? live
-                                     : ReferenceNumbers::recordsNumbered(records, number, true);
+    const QList<qint32> found = !live.isEmpty() || !storable
+                                    ? live
+                                    : ReferenceNumbers::recordsNumbered(records, number, true);
     if (!found.isEmpty()) {
         if (found.constFirst() == 1)
             return firstRecord();
@@ -78,12 +78,11 @@ std::variant<qint32, Problem, Several> target(QByteArrayView records, double val
 
 QString choicePrompt(QByteArrayView records, const Several& several)
 {
-    QString prompt = u"整理番号 %1 のデータが %2 件あります。"_s.arg(several.number).arg(
-        several.records.size());
+    QString prompt =
+        u"整理番号 %1 のデータが %2 件あります。"_s.arg(several.number).arg(several.records.size());
     for (const qint32 n : several.records) {
-        const LedgerRecord record =
-            LedgerRecord::fromBytes(records.sliced(qsizetype(n - 1) * LedgerRecord::Size,
-                                                   LedgerRecord::Size));
+        const LedgerRecord record = LedgerRecord::fromBytes(
+            records.sliced(qsizetype(n - 1) * LedgerRecord::Size, LedgerRecord::Size));
         prompt += u"\n%1行目：%2（平成%3年%4月%5日）"_s.arg(n)
                       .arg(LedgerRecord::unpadded(record.EntrustName))
                       .arg(record.DoneYear)

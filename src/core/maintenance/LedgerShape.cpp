@@ -93,7 +93,8 @@ Result<Finding> examine(const QString& path)
             return Result<Finding>::failure(block.reason());
         if (block.value().size() != count * LedgerRecord::Size)
             return Result<Finding>::failure(
-                u"ファイル「%1」は読み込んでいる間に短くなりました。"_s.arg(SystemFile::shown(path)));
+                u"ファイル「%1」は読み込んでいる間に短くなりました。"_s.arg(
+                    SystemFile::shown(path)));
         const QByteArrayView bytes(block.value());
         for (qint64 i = 0; i < count; ++i) {
             const QByteArrayView record =

@@ -19,7 +19,6 @@ QList<qint32> recordsNumbered(QByteArrayView records, qint64 number, bool delete
 // carried by a live record of the period, or that jumps over the number proposed (the next one
 // after the ledger's records); nothing when the number is neither. A ledger without records has
 // no proposal to jump over: its first number is the user's.
-std::optional<QString> registrationQuestion(QByteArrayView records, qint64 typed,
-                                            qint64 proposal);
+std::optional<QString> registrationQuestion(QByteArrayView records, qint64 typed, qint64 proposal);
 
 } // namespace ReferenceNumbers

@@ -38,7 +38,8 @@ Verdict check(const QString& path, const DataFolder& folder, Kind kind, const QS
                       u"できません。別の名前を指定して下さい。"_s.arg(shown)
                           .arg(finding.value().records)
                           .arg(target));
-    return Verdict{Verdict::Action::AskReplace, u"「%1」は既にあります。置き換えますか。"_s.arg(shown)};
+    return Verdict{Verdict::Action::AskReplace,
+                   u"「%1」は既にあります。置き換えますか。"_s.arg(shown)};
 }
 
 QString withExtension(const QString& path, const QString& extension)

@@ -19,9 +19,9 @@ enum class Kind {
 
 struct Verdict final {
     enum class Action {
-        Write,       // nothing is there: write
-        AskReplace,  // another file is there: write only when the user says Yes to message
-        Refuse,      // message says why nothing may be written there
+        Write,      // nothing is there: write
+        AskReplace, // another file is there: write only when the user says Yes to message
+        Refuse,     // message says why nothing may be written there
     };
     Action action = Action::Write;
     QString message;

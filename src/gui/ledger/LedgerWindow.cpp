@@ -12,9 +12,9 @@
 #include "gui/platform/WidgetStates.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -243,7 +243,8 @@ void LedgerWindow::reportFailure(const QString& reason)
 
 void LedgerWindow::applyCommandState(CommandState state)
 {
-    // 印刷 keeps the rule of registration: nothing but 登録 after 新規, nothing but 表示 after 登録.
+    // 印刷 keeps the rule of registration: nothing but 登録 after 新規, nothing but 表示 after
+    // 登録.
     if (state == CommandState::NewEntry || state == CommandState::Registered)
         cmd_Print->setEnabled(false);
     else if (state == CommandState::Loaded || state == CommandState::Shown)

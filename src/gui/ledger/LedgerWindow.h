@@ -112,7 +112,7 @@ private:
         RangeMarked,    // after 検　索: only 解　除 until the marks are released
         RangeReleased,  // after 解　除
         // the views of other files and the way back
-        YearFileOpened,   // 読　込(一期間) with a file chosen: nothing that writes or closes the year
+        YearFileOpened, // 読　込(一期間) with a file chosen: nothing that writes or closes the year
         AllPeriodsOpened, // 読　込(全期間): nothing that adds to the ledger or closes the year
         DataViewReturned, // either 戻　る: the data file's commands, both views closed
     };

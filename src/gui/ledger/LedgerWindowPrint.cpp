@@ -112,9 +112,9 @@ void LedgerWindow::cmd_Print_Click()
 void LedgerWindow::savePrintedPdf(const LedgerPrint::Document& document)
 {
     m_cmnDlog->setCancelError(true);
-    const std::optional<QString> chosen = m_pdfSave.ask(
-        *m_cmnDlog, m_report, m_folder,
-        proposedName(u"税理士業務処理簿"_s, shownFileLabel(), u"pdf"_s));
+    const std::optional<QString> chosen =
+        m_pdfSave.ask(*m_cmnDlog, m_report, m_folder,
+                      proposedName(u"税理士業務処理簿"_s, shownFileLabel(), u"pdf"_s));
     if (!chosen)
         return;
     Status written = Status::success();

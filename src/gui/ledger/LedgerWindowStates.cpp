@@ -28,8 +28,8 @@ constexpr Row RangeReleasedState[]{
 // A year file is only looked at: nothing that writes a record or closes the year, and 戻　る
 // in the place of 読　込(一期間).
 constexpr Row YearFileOpenedState[]{
-    {&Ui::cmd_Addnew, Off}, {&Ui::cmd_Regist, Off},    {&Ui::cmd_Delete, Off},
-    {&Ui::cmd_Amend, Off},  {&Ui::cmd_AllOpen, Off},   {&Ui::cmd_Renew, Off},
+    {&Ui::cmd_Addnew, Off},    {&Ui::cmd_Regist, Off},    {&Ui::cmd_Delete, Off},
+    {&Ui::cmd_Amend, Off},     {&Ui::cmd_AllOpen, Off},   {&Ui::cmd_Renew, Off},
     {&Ui::cmd_Open, Off, Off}, {&Ui::cmd_Return, On, On},
 };
 // The history of all periods is looked at too: a record registered here would go to the data
@@ -40,9 +40,9 @@ constexpr Row AllPeriodsOpenedState[]{
 };
 // Back on the data file, from either view: its commands, and neither 戻　る.
 constexpr Row DataViewReturnedState[]{
-    {&Ui::cmd_Addnew, On},       {&Ui::cmd_Regist, Off},      {&Ui::cmd_Delete, On},
-    {&Ui::cmd_Amend, On},        {&Ui::cmd_Renew, On},        {&Ui::cmd_AllOpen, On, On},
-    {&Ui::cmd_Back, Off, Off},   {&Ui::cmd_Open, On, On},     {&Ui::cmd_Return, Off, Off},
+    {&Ui::cmd_Addnew, On},     {&Ui::cmd_Regist, Off},  {&Ui::cmd_Delete, On},
+    {&Ui::cmd_Amend, On},      {&Ui::cmd_Renew, On},    {&Ui::cmd_AllOpen, On, On},
+    {&Ui::cmd_Back, Off, Off}, {&Ui::cmd_Open, On, On}, {&Ui::cmd_Return, Off, Off},
 };
 
 } // namespace

@@ -56,10 +56,10 @@ bool LedgerWindow::setHistoryAside()
     if (answer != DialogAnswer::Yes)
         return false;
     // Written once, like a closed year: never over another file.
-    const std::optional<QString> chosen = m_historySave.ask(
-        *m_cmnDlog, m_report, m_folder,
-        proposedName(QStringLiteral("全期間の履歴"), SavePath::yearLabel(m_state.period),
-                     QStringLiteral("dat")));
+    const std::optional<QString> chosen =
+        m_historySave.ask(*m_cmnDlog, m_report, m_folder,
+                          proposedName(QStringLiteral("全期間の履歴"),
+                                       SavePath::yearLabel(m_state.period), QStringLiteral("dat")));
     if (!chosen)
         return false;
     const Result<QString> setAside = LedgerStore(m_folder).setHistoryAside(*chosen);

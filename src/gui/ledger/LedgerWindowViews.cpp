@@ -23,8 +23,8 @@ void LedgerWindow::cmd_Open_Click()
     m_cmnDlog->setDialogTitle(u"Dataの読込"_s);
     m_cmnDlog->setFilter(u"datﾃﾞｰﾀ(*.dat)|*.dat"_s);
     // Its own start: where a year file was last opened, else where the last one was closed.
-    m_cmnDlog->setFileName(
-        (m_openFolder.isEmpty() ? m_yearSave.startFolder() : m_openFolder) + u'/');
+    m_cmnDlog->setFileName((m_openFolder.isEmpty() ? m_yearSave.startFolder() : m_openFolder) +
+                           u'/');
     // The file is chosen and checked before the window lets go of what it shows: after a cancel
     // or a refused name the window still shows its file, its records and its commands, so no
     // command can take an emptied list for the ledger.

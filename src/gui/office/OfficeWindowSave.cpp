@@ -130,11 +130,10 @@ void OfficeWindow::saveYearEndCopy(const Period& period)
     m_cmnDlog->setCancelError(true);
     const QString label = SavePath::yearLabel(period);
     // Never over the ledger or the office file itself: the copy is the year's, beside them.
-    const std::optional<QString> chosen =
-        m_copySave.ask(*m_cmnDlog, m_report, m_folder,
-                       QStringLiteral("事務所データ") +
-                           (label.isEmpty() ? QString() : QLatin1Char('_') + label) +
-                           QStringLiteral(".csv"));
+    const std::optional<QString> chosen = m_copySave.ask(
+        *m_cmnDlog, m_report, m_folder,
+        QStringLiteral("事務所データ") + (label.isEmpty() ? QString() : QLatin1Char('_') + label) +
+            QStringLiteral(".csv"));
     // After a cancel, a refused name or a No nothing was saved: cmd_Next stays as it was.
     if (!chosen)
         return;

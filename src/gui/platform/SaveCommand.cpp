@@ -20,8 +20,7 @@ QString SaveCommand::startFolder() const
 }
 
 std::optional<QString> SaveCommand::ask(FileDialogComponent& dialog, Reporter& report,
-                                        const DataFolder& folder,
-                                        const QString& proposedName) const
+                                        const DataFolder& folder, const QString& proposedName) const
 {
     dialog.setDialogTitle(m_settings.dialogTitle);
     dialog.setFilter(m_settings.filter);
@@ -36,8 +35,8 @@ std::optional<QString> SaveCommand::ask(FileDialogComponent& dialog, Reporter& r
     case SavePath::Verdict::Action::Write:
         return path;
     case SavePath::Verdict::Action::AskReplace:
-        if (report.ask(verdict.message, MessageTitles::Confirm,
-                       Dialogs::Buttons::YesNoDefaultNo) == DialogAnswer::Yes)
+        if (report.ask(verdict.message, MessageTitles::Confirm, Dialogs::Buttons::YesNoDefaultNo) ==
+            DialogAnswer::Yes)
             return path;
         return std::nullopt;
     case SavePath::Verdict::Action::Refuse:
