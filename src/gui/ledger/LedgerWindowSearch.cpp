@@ -14,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProgressBar>
-
 #include <QPushButton>
 #include <QThread>
 #include <QWindow>
