@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QStandardPaths>
 
 using namespace Qt::Literals::StringLiterals;
 using Kind = DialogInteraction::Kind;
@@ -67,9 +68,10 @@ void TestLedgerRenewal::closesTheYear()
     QSignalSpy unloaded(f.window.get(), &LedgerWindow::unloaded);
     f.dialogs.clearRecord();
 
-    const QString year = f.dir.filePath(u"処理簿_平成15年度"_s); // used as typed
-    f.dialogs.queueAnswer(DialogAnswer::Yes);                    // confirmation
-    f.dialogs.queueFileChosen(year);
+    // A name typed without an extension gets the year file's.
+    const QString year = f.dir.filePath(u"処理簿_平成15年度.dat"_s);
+    f.dialogs.queueAnswer(DialogAnswer::Yes); // confirmation
+    f.dialogs.queueFileChosen(f.dir.filePath(u"処理簿_平成15年度"_s));
     f.dialogs.queueAnswer(DialogAnswer::Yes); // closing question
     f.click(f.ui().cmd_Renew);
 
@@ -82,6 +84,10 @@ void TestLedgerRenewal::closesTheYear()
     const DialogInteraction save = f.dialogs.interactions().at(1);
     QCOMPARE(save.title, u"Dataの保存"_s);
     QCOMPARE(save.filter, u"datﾃﾞｰﾀ(*.dat)|*.dat"_s);
+    // Proposed: the period's year, in the documents folder.
+    QCOMPARE(save.fileName,
+             QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                 .filePath(u"処理簿_平成15年度.dat"_s));
     QCOMPARE(f.dialogs.lastMessageBox().text, Closing);
 
     // The year file is the old data file, deleted record included; the data file is gone and
@@ -91,8 +97,8 @@ void TestLedgerRenewal::closesTheYear()
     QCOMPARE(f.backupBytes(), backup);
     // Beside it, the office data of the closed period.
     QCOMPARE(QDir(f.dir.path()).entryList({u"処理簿*"_s}),
-             (QStringList{u"処理簿_平成15年度"_s, u"処理簿_平成15年度_事務所.csv"_s}));
-    QCOMPARE(LedgerFixture::bytesOf(year + u"_事務所.csv"_s), office);
+             (QStringList{u"処理簿_平成15年度.dat"_s, u"処理簿_平成15年度_事務所.csv"_s}));
+    QCOMPARE(LedgerFixture::bytesOf(f.dir.filePath(u"処理簿_平成15年度_事務所.csv"_s)), office);
     QCOMPARE(LedgerFixture::bytesOf(f.folder.officeFile()), office);
     QVERIFY(!f.window->isVisible());
     QCOMPARE(unloaded.size(), 1);
@@ -113,8 +119,10 @@ void TestLedgerRenewal::stayingOpenShowsAnEmptyLedger()
     writeLedger(f);
     f.open();
     const QByteArray data = f.dataBytes();
-    // A view of the history and an open range are left behind too.
+    // The history shown offers no 年度更新; back on the data file, an open range is left behind.
     f.click(f.ui().cmd_AllOpen);
+    QVERIFY(!f.ui().cmd_Renew->isEnabled());
+    f.click(f.ui().cmd_Back);
     f.click(f.ui().cmd_FindAppoint);
     QSignalSpy closed(f.window.get(), &LedgerWindow::yearClosed);
 

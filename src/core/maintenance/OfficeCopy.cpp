@@ -1,6 +1,6 @@
 #include "core/maintenance/OfficeCopy.h"
 
-#include "core/maintenance/OwnFiles.h"
+#include "core/maintenance/SavePath.h"
 #include "core/office/OfficeFile.h"
 #include "core/store/SystemFile.h"
 #include "core/store/WholeFile.h"
@@ -33,11 +33,12 @@ Result<Outcome> write(const DataFolder& folder, const QString& yearPath, bool re
 {
     using Written = Result<Outcome>;
     const QString copyPath = pathFor(yearPath);
-    if (const std::optional<QString> refused =
-            OwnFiles::refusal(copyPath, folder, u"事務所データの写し"_s))
-        return Written::failure(*refused);
-    if (OwnFiles::sameFile(copyPath, yearPath))
-        return Written::failure(u"「%1」は年度ファイルです。"_s.arg(shown(copyPath)));
+    // The path is checked as every save is: never one of the folder's own files, a ledger or
+    // anything but a regular file.
+    const SavePath::Verdict verdict =
+        SavePath::check(copyPath, folder, SavePath::Kind::Document, u"事務所データの写し"_s);
+    if (verdict.action == SavePath::Verdict::Action::Refuse)
+        return Written::failure(verdict.message);
 
     const QString officePath = folder.officeFile();
     if (!QFileInfo::exists(officePath))
@@ -50,15 +51,13 @@ Result<Outcome> write(const DataFolder& folder, const QString& yearPath, bool re
         return Written::failure(
             u"事務所データ（%1）を読み込めません。%2"_s.arg(shown(officePath), parsed.reason()));
 
-    const QFileInfo there(copyPath);
-    if (there.exists() || there.isSymLink()) {
-        if (Status target = WholeFile::checkTarget(copyPath); !target.ok())
-            return Written::failure(target.reason());
+    if (verdict.action == SavePath::Verdict::Action::AskReplace) {
         const Result<QByteArray> present = SystemFile::readWhole(copyPath, OfficeFile::MaxFileSize);
         if (present.ok() && present.value() == office.value())
             return Written::success(Outcome::AlreadyThere);
         if (!replace)
             return Written::success(Outcome::Occupied);
+        // The user did not name this file: what it held is kept beside it.
         if (const Result<QString> kept = WholeFile::keepCopy(copyPath); !kept.ok())
             return Written::failure(kept.reason());
     }

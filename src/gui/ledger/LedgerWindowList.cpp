@@ -105,4 +105,6 @@ void LedgerWindow::cmd_Show_Click()
     applyCommandState(CommandState::Shown);
     if (m_vars.ViewMode == ViewMode::YearFileView)
         applyCommandState(CommandState::YearFileOpened);
+    else if (m_vars.ViewMode == ViewMode::AllPeriodsView)
+        applyCommandState(CommandState::AllPeriodsOpened);
 }
