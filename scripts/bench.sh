@@ -14,19 +14,21 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MILTONA_BENCH_BUILD_DIR:-$root/build-bench}
 runs=5
 "$root/scripts/deps.sh"
-for tool in iconv /usr/bin/time; do
+for tool in iconv /usr/bin/time pdfinfo; do
   command -v "$tool" >/dev/null || { echo "bench.sh needs $tool (scripts/deps.sh installs it)" >&2; exit 2; }
 done
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMILTONA_BENCHMARKS=ON >/dev/null
 nice cmake --build "$build" --parallel 2 --target miltona-ledger bench_makeledger \
-  bench_ledgerwindow bench_rangemarking >/dev/null
+  bench_ledgerwindow bench_rangemarking bench_print >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ledger="$work/Vandrel01.dat"
 "$build/bench/bench_makeledger" "$ledger"
 file_bytes=$(stat -c %s "$ledger")
+office="$work/OfficeReg.csv"
+"$build/bench/bench_print" office "$office"
 
 # One whole-process run: "<milliseconds> <peak kB>". Standard output goes to the file $1.
 run_once() {
@@ -43,30 +45,37 @@ median() { sort -n | sed -n "$(((runs + 1) / 2))p"; }
 largest() { sort -n | tail -n 1; }
 
 # Runs a command of the tool and its yardstick in turn, five times each, so that both see the
-# same machine. Sets <name>_ms, <name>_kb, <name>_base_ms.
+# same machine. Sets <name>_ms, <name>_kb, <name>_base_ms, <name>_base_kb.
 measure_pair() {
   local name=$1 tool=$2 yardstick=$3
-  local times="" peaks="" bases="" line
+  local times="" peaks="" bases="" base_peaks="" line
   for _ in $(seq "$runs"); do
     line=$(run_once "$work/out" sh -c "$tool")
     times+="${line% *}"$'\n'
     peaks+="${line#* }"$'\n'
     line=$(run_once "$work/out" sh -c "$yardstick")
     bases+="${line% *}"$'\n'
+    base_peaks+="${line#* }"$'\n'
   done
   printf -v "${name}_ms" '%s' "$(printf '%s' "$times" | median | awk '{printf "%.1f", $1 / 1000}')"
   printf -v "${name}_kb" '%s' "$(printf '%s' "$peaks" | largest)"
   printf -v "${name}_base_ms" '%s' "$(printf '%s' "$bases" | median | awk '{printf "%.1f", $1 / 1000}')"
+  printf -v "${name}_base_kb" '%s' "$(printf '%s' "$base_peaks" | largest)"
 }
 
 tool="$build/bin/miltona-ledger"
 measure_pair export "'$tool' export '$ledger' '$work/list.csv'" \
   "iconv -c -f CP932 -t UTF-8 '$ledger' | iconv -c -f UTF-8 -t CP932 >'$work/iconv.out'"
 measure_pair rows "'$tool' rows '$ledger'" "iconv -c -f CP932 -t UTF-8 '$ledger'"
+# The PDF beside the same pages laid out without drawing.
+measure_pair pdf "'$tool' pdf '$ledger' '$work/ledger.pdf' --office '$office'" \
+  "'$build/bench/bench_print' layout '$ledger' '$office'"
+pdf_pages=$(pdfinfo "$work/ledger.pdf" 2>/dev/null | awk '/^Pages:/ { print $2 }')
 
 export QT_QPA_PLATFORM=offscreen
 "$build/bench/bench_ledgerwindow" 2>/dev/null | grep '^BENCH ' >"$work/window" || true
 "$build/bench/bench_rangemarking" 2>/dev/null | grep '^BENCH ' >"$work/marking" || true
+"$build/bench/bench_print" 2>/dev/null | grep '^BENCH ' >"$work/print" || true
 value() { awk -v key="$2" '$2 == key { printf "%.1f", $3 }' "$work/$1"; }
 decode_ms=$(value window decode_floor_ms)
 load_ms=$(value window load_ms)
@@ -77,6 +86,10 @@ last_ms=$(value window last_ms)
 first_ms=$(value window first_ms)
 marking_ms=$(value marking rangemarking_batched_ms)
 loop_ms=$(value marking rangemarking_loop_ms)
+preview_ms=$(value print preview_first_page_ms)
+preview_layout_ms=$(value print preview_layout_ms)
+preview_kb=$(value print preview_above_window_kb | cut -d. -f1)
+preview_pages=$(value print preview_pages | cut -d. -f1)
 
 verdicts=()
 failed=()
@@ -145,6 +158,23 @@ printf "$format" "検　索の範囲の色付け（全件、1回）" "${marking_
   "${loop_ms:--} ms" "${r}" "≥ 20× 速い" "-"
 check "検索の色付け" "$(awk -v r="$r" 'BEGIN { print (r != "-" && r + 0 >= 20) ? 1 : 0 }')" \
   "セルごとのループより ${r} 倍速い（目標 20 倍以上）"
+
+r=$(ratio "$preview_ms" "$preview_layout_ms")
+# shellcheck disable=SC2059
+printf "$format" "印刷プレビューの最初のページ（全件 ${preview_pages:--} ページ）" "${preview_ms:--} ms" \
+  "同じページのレイアウトだけ（描画なし）" "${preview_layout_ms:--} ms" "$r" "≤ 1000 ms、+100 MB 未満" \
+  "台帳画面から +$(mb "$preview_kb")（全ページを表示して）"
+check "印刷プレビュー" "$(holds "${preview_ms:--}" 1000)" "最初のページまで ${preview_ms:--} ms（目標 1 秒以内）"
+check "印刷プレビューのメモリ" "$(awk -v kb="$preview_kb" 'BEGIN { print (kb != "" && kb + 0 < 102400) ? 1 : 0 }')" \
+  "台帳画面から +$(mb "$preview_kb")（目標 100 MB 未満）"
+
+r=$(ratio "$pdf_ms" "$pdf_base_ms")
+# shellcheck disable=SC2059
+printf "$format" "miltona-ledger pdf（全件 ${pdf_pages:--} ページ）" "$pdf_ms ms" \
+  "同じページのレイアウトだけ（bench_print layout）" "$pdf_base_ms ms" "$r" "ピーク 100 MB 未満" \
+  "$(mb "$pdf_kb")（レイアウトだけ $(mb "$pdf_base_kb")）"
+check "pdf のメモリ" "$(awk -v kb="$pdf_kb" 'BEGIN { print (kb != "" && kb + 0 < 102400) ? 1 : 0 }')" \
+  "ピーク $(mb "$pdf_kb")（目標 100 MB 未満）"
 
 echo
 for line in "${verdicts[@]}"; do

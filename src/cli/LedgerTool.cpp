@@ -42,6 +42,7 @@ const QString WithDeletedOption = u"--with-deleted"_s;
 const QString OfficeOption = u"--office"_s;
 const QString ByClientOption = u"--by-client"_s;
 const QString HeiseiOption = u"--heisei"_s;
+const QString OwnCommissionOption = u"--own-commission"_s;
 const QString PdfCommand = u"pdf"_s;
 const QString YesOption = u"--yes"_s;
 const QString HistoryOption = u"--history"_s;
@@ -204,21 +205,6 @@ bool appendJsonRecord(Cp932Table& table, QByteArrayView record, QByteArray& out)
 // A ledger's answer is handed on in blocks of about this size: few writes, little memory.
 constexpr qsizetype OutputBlock = qsizetype(1) << 18;
 
-// Records n = 1 .. count as the windows read them: the count rounds the length, and a record
-// cut short by the end of the file is read as far as it goes and zero-filled.
-std::vector<LedgerRecord> recordsOf(const QByteArray& bytes)
-{
-    const qint32 count = LedgerFile::countFromLength(bytes.size());
-    std::vector<LedgerRecord> records;
-    records.reserve(static_cast<std::size_t>(count));
-    for (qint32 n = 1; n <= count; ++n) {
-        const qsizetype offset = qsizetype(n - 1) * LedgerRecord::Size;
-        records.push_back(LedgerRecord::fromBytes(QByteArrayView(bytes).sliced(
-            offset, std::min<qsizetype>(LedgerRecord::Size, bytes.size() - offset))));
-    }
-    return records;
-}
-
 // Where a field starts, from the record's field table, so that a record cut short is examined
 // only as far as it goes.
 int fieldOffset(const QString& name)
@@ -256,14 +242,17 @@ QString LedgerTool::usage()
            u"                          レコードも書き出します。シフトJISとして読めない\n"
            u"                          バイトは〓として書き出し、その場所を警告します。\n"
            u"  pdf ファイル 出力ファイル [--office 事務所データ] [--by-client]\n"
-           u"      [--with-deleted] [--heisei]\n"
+           u"      [--with-deleted] [--heisei] [--own-commission]\n"
            u"                          業務処理簿を標準様式でPDFに書き出します（A4横）。\n"
-           u"                          --office には OfficeReg.csv（または年度更新用に\n"
-           u"                          保存した事務所データ）を指定します。指定しないと\n"
-           u"                          作成期間と作成者は手書き用の空欄になります。\n"
-           u"                          --by-client で委嘱者別（業務処理日付順）に並べ、\n"
-           u"                          --with-deleted で削除したレコードも含め、\n"
-           u"                          --heisei で日付を令和に換算せず平成のまま書きます。\n"
+           u"                          --office には OfficeReg.csv（または年度ファイルの\n"
+           u"                          横に保存された事務所データの写し）を指定します。\n"
+           u"                          指定しないと作成期間と作成者は手書き用の空欄に\n"
+           u"                          なります。--by-client で委嘱者別（委嘱者の名前と\n"
+           u"                          住所ごと、登録順）に並べ、--with-deleted で削除\n"
+           u"                          したレコードも含め（取り消し線付き）、--heisei で\n"
+           u"                          日付を令和に換算せず平成のまま書きます。\n"
+           u"                          --own-commission で「所属税理士が自ら委嘱を受けた\n"
+           u"                          税理士業務」の欄に印を付けます。\n"
            u"  check ファイル [--history]\n"
            u"                          ファイルの異常を1件1行で表示します。全期間の履歴\n"
            u"                          （Vandrel_Bup.dat、または --history を付けたとき）は\n"
@@ -549,6 +538,8 @@ int LedgerTool::pdf(const QStringList& arguments)
             options.withDeleted = true;
         } else if (argument == HeiseiOption) {
             options.era = Era::Style::KeepHeisei;
+        } else if (argument == OwnCommissionOption) {
+            options.ownCommission = true;
         } else {
             return fail(u"「pdf」のオプション「%1」は使えません。"_s.arg(argument));
         }
@@ -556,7 +547,7 @@ int LedgerTool::pdf(const QStringList& arguments)
     if (paths.size() != 2)
         return fail(u"「pdf」の引数が正しくありません。使い方: miltona-ledger pdf ファイル "
                     u"出力ファイル [--office 事務所データ] [--by-client] [--with-deleted] "
-                    u"[--heisei]"_s);
+                    u"[--heisei] [--own-commission]"_s);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
         return fail(u"PDFを作成するための文字の描画を準備できません。"_s);
 
@@ -582,9 +573,9 @@ int LedgerTool::pdf(const QStringList& arguments)
             return *refused;
     }
 
-    const std::vector<LedgerRecord> read = recordsOf(bytes.value());
-    const QList<LedgerRecord> records(read.begin(), read.end());
-    const Status written = LedgerPdf::write(outPath, LedgerPrint::layOut(records, office, options));
+    // The records are made from the file's bytes page by page as the pages are drawn.
+    const LedgerPrint::Book book(LedgerPrint::Records::ofFile(bytes.value()), office, options);
+    const Status written = LedgerPdf::write(outPath, book);
     if (!written.ok())
         return fail(written.reason());
     return Success;

@@ -6,12 +6,15 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
 
 const QColor Shade(232, 232, 232);
-constexpr double RuleWidth = 0.5; // points
+const QColor DeletedShade(208, 208, 208);
+constexpr double RuleWidth = 0.5;   // points
+constexpr double StrikeWidth = 0.6; // points
 
 int flagsOf(LedgerPrint::Align align)
 {
@@ -34,9 +37,10 @@ void LedgerPainter::setUpPage(QPagedPaintDevice& device)
                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
 }
 
-void LedgerPainter::paintPage(QPainter& painter, const LedgerPrint::Document& document, int index)
+void LedgerPainter::paintPage(QPainter& painter, const LedgerPrint::Document& frame,
+                              const LedgerPrint::Page& page, int index, int count)
 {
-    const PageDrawing::Drawing drawing = PageDrawing::draw(document, index);
+    const PageDrawing::Drawing drawing = PageDrawing::draw(frame, page, index, count);
     const double k = painter.device()->logicalDpiX() / 72.0;
     const auto scaled = [k](const QRectF& r) {
         return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k);
@@ -47,11 +51,17 @@ void LedgerPainter::paintPage(QPainter& painter, const LedgerPrint::Document& do
     painter.setBrush(Shade);
     for (const QRectF& shade : drawing.shades)
         painter.drawRect(scaled(shade));
+    painter.setBrush(DeletedShade);
+    for (const QRectF& shade : drawing.deletedShades)
+        painter.drawRect(scaled(shade));
 
     painter.setPen(QPen(Qt::black, RuleWidth * k));
     painter.setBrush(Qt::NoBrush);
     for (const QLineF& rule : drawing.rules)
         painter.drawLine(QLineF(rule.p1() * k, rule.p2() * k));
+    painter.setPen(QPen(Qt::black, StrikeWidth * k));
+    for (const QLineF& strike : drawing.strikes)
+        painter.drawLine(QLineF(strike.p1() * k, strike.p2() * k));
 
     std::optional<PageDrawing::Text::Font> current;
     for (const PageDrawing::Text& text : drawing.texts) {
@@ -68,18 +78,31 @@ void LedgerPainter::paintPage(QPainter& painter, const LedgerPrint::Document& do
     painter.restore();
 }
 
-bool LedgerPainter::paintAll(QPainter& painter, QPagedPaintDevice& device,
-                             const LedgerPrint::Document& document,
-                             const std::function<bool(int)>& progress)
+void LedgerPainter::paintPage(QPainter& painter, const LedgerPrint::Book& book, int index)
 {
-    for (int index = 0; index < document.pages.size(); ++index) {
-        if (index > 0 && !device.newPage())
+    paintPage(painter, book.frame(), book.page(index), index, book.pageCount());
+}
+
+bool LedgerPainter::paintPages(QPainter& painter, QPagedPaintDevice& device,
+                               const LedgerPrint::Book& book, int first, int last,
+                               const std::function<bool(int)>& progress)
+{
+    const int from = std::max(first, 0);
+    for (int index = from; index <= std::min(last, book.pageCount() - 1); ++index) {
+        if (index > from && !device.newPage())
             return false;
-        paintPage(painter, document, index);
+        paintPage(painter, book, index);
         if (progress && !progress(index))
             return false;
     }
     return true;
+}
+
+bool LedgerPainter::paintAll(QPainter& painter, QPagedPaintDevice& device,
+                             const LedgerPrint::Book& book,
+                             const std::function<bool(int)>& progress)
+{
+    return paintPages(painter, device, book, 0, book.pageCount() - 1, progress);
 }
 
 const QFont& LedgerPainter::font(PageDrawing::Text::Font role) const

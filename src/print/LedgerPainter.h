@@ -21,12 +21,18 @@ public:
     // A4 landscape without margins: the document's own margins are on the page.
     static void setUpPage(QPagedPaintDevice& device);
 
-    void paintPage(QPainter& painter, const LedgerPrint::Document& document, int index);
+    // The page of index (0-based) of count pages of the book whose frame is given.
+    void paintPage(QPainter& painter, const LedgerPrint::Document& frame,
+                   const LedgerPrint::Page& page, int index, int count);
+    void paintPage(QPainter& painter, const LedgerPrint::Book& book, int index);
 
-    // Every page, a new page between them, on the painter's device. progress is told each
-    // page drawn and can stop the drawing by returning false; false comes back then.
-    bool paintAll(QPainter& painter, QPagedPaintDevice& device,
-                  const LedgerPrint::Document& document,
+    // The pages from first to last (0-based), a new page between them, on the painter's
+    // device; each page is laid out only when it is drawn, so a long book never stands whole
+    // in memory. progress is told each page drawn and can stop the drawing by returning false;
+    // false comes back then.
+    bool paintPages(QPainter& painter, QPagedPaintDevice& device, const LedgerPrint::Book& book,
+                    int first, int last, const std::function<bool(int)>& progress = {});
+    bool paintAll(QPainter& painter, QPagedPaintDevice& device, const LedgerPrint::Book& book,
                   const std::function<bool(int)>& progress = {});
 
     const QFont& font(PageDrawing::Text::Font role) const;

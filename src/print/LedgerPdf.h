@@ -10,9 +10,9 @@
 // (searching, copying, pdftotext) as it was printed. Needs a QGuiApplication for the fonts.
 namespace LedgerPdf {
 
-Result<QByteArray> render(const LedgerPrint::Document& document);
+Result<QByteArray> render(const LedgerPrint::Book& book);
 
 // Renders and replaces the file at path whole: a failure leaves what was there.
-Status write(const QString& path, const LedgerPrint::Document& document);
+Status write(const QString& path, const LedgerPrint::Book& book);
 
 } // namespace LedgerPdf

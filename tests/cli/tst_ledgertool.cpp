@@ -844,28 +844,38 @@ void TestLedgerTool::pdfWritesTheLedger_data()
     QTest::addColumn<QStringList>("notShown");
 
     const QString title = u"税理士業務処理簿（法第41条及び第48条の16）"_s;
+    const QString form =
+        u"税理士法施行規則第1条の2に規定する所属税理士が自ら委嘱を受けた税理士業務"_s;
     QTest::newRow("office data") << QStringList{u"--office"_s, u"OFFICE"_s}
                                  << QStringList{title,
                                                 u"作成期間 自 平成31年4月1日 至 令和2年3月31日"_s,
-                                                u"Miltona Tax"_s,
-                                                u"Suzuki（令和元年5月1日退職）"_s,
+                                                u"税理士名又は税理士法人名 Miltona Tax"_s,
+                                                u"社員税理士名 代表社員 Yamada"_s,
+                                                u"社員 Suzuki（令和元年5月1日退職）"_s,
+                                                u"□ "_s + form,
                                                 u"ABC Trading"_s,
                                                 u"令和元年5月1日"_s,
                                                 u"平成15年5月31日"_s,
                                                 u"1 / 1"_s}
-                                 << QStringList{u"Deleted Co"_s, u"委嘱者 ABC"_s};
+                                 << QStringList{u"Deleted Co"_s, u"委嘱者 ABC"_s, u"補助"_s,
+                                                u"■"_s,          u"削除済み"_s,   u"平成換算"_s};
     QTest::newRow("without office data: blanks")
         << QStringList() << QStringList{title, u"作成期間 自"_s, u"Reiwa Co"_s, u"1 / 1"_s}
         << QStringList{u"Miltona Tax"_s, u"Yamada"_s, u"令和2年3月31日"_s};
     QTest::newRow("Heisei kept") << QStringList{u"--heisei"_s, u"--office"_s, u"OFFICE"_s}
                                  << QStringList{u"至 平成32年3月31日"_s, u"平成31年5月1日"_s,
-                                                u"Suzuki（平成31年5月1日退職）"_s}
-                                 << QStringList{u"令和"_s};
+                                                u"Suzuki（平成31年5月1日退職）"_s,
+                                                u"平成換算（令和元年5月1日以降も平成の年で表示）"_s}
+                                 << QStringList{u"令和2年"_s, u"令和元年5月1日退職"_s,
+                                                u"令和元年5月1日\n"_s};
     QTest::newRow("by client with deleted")
         << QStringList{u"--by-client"_s, u"--with-deleted"_s}
         << QStringList{u"委嘱者 ABC Trading"_s, u"委嘱者 Deleted Co"_s, u"委嘱者 Reiwa Co"_s,
-                       u"削除"_s}
+                       u"削除"_s, u"（削除済みの記録を含む）"_s}
         << QStringList();
+    QTest::newRow("own commission")
+        << QStringList{u"--own-commission"_s, u"--office"_s, u"OFFICE"_s}
+        << QStringList{u"■ "_s + form} << QStringList{u"□"_s};
 }
 
 void TestLedgerTool::pdfWritesTheLedger()

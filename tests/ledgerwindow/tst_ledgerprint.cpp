@@ -1,18 +1,23 @@
 #include "support/LedgerFixture.h"
 
+#include "core/maintenance/OfficeCopy.h"
 #include "core/office/OfficeFile.h"
 #include "gui/ledger/PrintOptionsDialog.h"
+#include "gui/ledger/PrintPreviewDialog.h"
 #include "gui/ledger/QtPrintDialogs.h"
+#include "gui/platform/DialogAnswer.h"
 #include "gui/platform/FormBuilder.h"
 #include "support/SampleOffice.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include <QLabel>
 #include <QPrinter>
+#include <QProcess>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -38,12 +43,19 @@ public:
         return dialog.options();
     }
 
-    void preview(QWidget*, const LedgerPrint::Document& document,
+    void preview(QWidget*, const LedgerPrint::Book& book,
                  const std::function<void()>& savePdf) override
     {
-        previews << document;
+        previews << book.document();
         for (int i = 0; i < savesInPreview; ++i)
             savePdf();
+    }
+
+    // The texts the options dialog shows of the office data.
+    static QString officeTexts(QDialog& dialog)
+    {
+        return dialog.findChild<QLabel*>(u"Label2"_s)->text() + u'\n' +
+               dialog.findChild<QLabel*>(u"Label3"_s)->text();
     }
 
     static void click(QDialog& dialog, const QString& name)
@@ -131,7 +143,11 @@ private slots:
     void emptyLedgerIsRefused();
     void savesPdfFromThePreview();
     void pdfNeverReplacesALedgerFile();
-    void qtPreviewShowsEveryPageAndSavesPdf();
+    void qtPreviewLaysOutPagesAsShownAndSavesPdf();
+    void renewalLeavesTheYearItsOfficeData();
+    void officeDataByView_data();
+    void officeDataByView();
+    void anotherOfficeFileCanBeChosen();
 };
 
 void TestLedgerPrint::printButtonTakesTheFreePlace()
@@ -168,7 +184,7 @@ void TestLedgerPrint::printsTheShownFileWithTheChosenOptions()
     const PrintRequest& request = p.print.requests.first();
     QCOMPARE(request.options, LedgerPrint::Options{});
     QCOMPARE(request.file, u"印刷する記録：現在の期間（一期間）の業務処理簿"_s);
-    QCOMPARE(request.note, u"作成期間と作成者は事務所データから印刷します。"_s);
+    QCOMPARE(request.office.note, u"作成期間と作成者は事務所データから印刷します。"_s);
 
     QCOMPARE(p.print.previews.size(), 1);
     const LedgerPrint::Document& document = p.print.previews.first();
@@ -236,7 +252,7 @@ void TestLedgerPrint::withoutOfficeDataTheHeaderIsBlank()
 {
     PrintFixture p;
     p.clickPrint();
-    QCOMPARE(p.print.requests.first().note,
+    QCOMPARE(p.print.requests.first().office.note,
              u"事務所データを読めないため、作成期間と作成者は手書き用の空欄になります。"_s);
     const QString header = headerText(p.print.previews.first());
     QVERIFY2(header.startsWith(u"作成期間　自　＿年＿月＿日"_s), qPrintable(header));
@@ -295,31 +311,222 @@ void TestLedgerPrint::pdfNeverReplacesALedgerFile()
              u"指定して下さい。"_s.arg(QDir::toNativeSeparators(p.f.folder.dataFile())));
 }
 
-void TestLedgerPrint::qtPreviewShowsEveryPageAndSavesPdf()
+void TestLedgerPrint::qtPreviewLaysOutPagesAsShownAndSavesPdf()
 {
     QList<LedgerRecord> records;
     for (int i = 0; i < 100; ++i)
         records << LedgerFixture::record(101 + i, u"株式会社ミルトナ"_s);
-    const LedgerPrint::Document document =
-        LedgerPrint::layOut(records, SampleOffice::corporation(), {});
+    const LedgerPrint::Book book(LedgerPrint::Records::of(records), SampleOffice::corporation(),
+                                 {});
+    QCOMPARE(book.pageCount(), 3);
     int saves = 0;
-    QPrinter printer(QPrinter::HighResolution);
-    const auto dialog =
-        QtPrintDialogs::createPreview(printer, nullptr, document, [&saves] { ++saves; });
-    QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
-    QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::A4);
+    ScriptedDialogs dialogs;
+    QtPrintDialogs qt(dialogs);
+    const auto dialog = qt.createPreview(nullptr, book, [&saves] { ++saves; });
+    QCOMPARE(dialog->printer().pageLayout().orientation(), QPageLayout::Landscape);
+    QCOMPARE(dialog->printer().pageLayout().pageSize().id(), QPageSize::A4);
+    QCOMPARE(dialog->pageCount(), 3);
+    QCOMPARE(dialog->currentPage(), 1);
+    auto* page = dialog->findChild<QSpinBox*>(u"spn_Page"_s);
+    QVERIFY(page != nullptr);
+    QCOMPARE(page->text(), u"1 / 3"_s);
 
-    auto* pages = dialog->findChild<QPrintPreviewWidget*>();
-    QVERIFY(pages != nullptr);
-    pages->updatePreview();
-    QCOMPARE(pages->pageCount(), document.pages.size());
-    QCOMPARE(pages->currentPage(), 1);
+    // Only what is in view is drawn: the first page at once, the last when it is shown.
+    QSet<int> painted;
+    connect(dialog.get(), &PrintPreviewDialog::pagePainted, [&painted](int n) { painted << n; });
+    dialog->resize(1000, 500);
+    dialog->show();
+    QTRY_VERIFY(painted.contains(1));
+    QVERIFY(!painted.contains(3));
+    dialog->findChild<QAction*>(u"act_LastPage"_s)->trigger();
+    QCOMPARE(dialog->currentPage(), 3);
+    QTRY_VERIFY(painted.contains(3));
+    QCOMPARE(page->text(), u"3 / 3"_s);
+    dialog->findChild<QAction*>(u"act_PreviousPage"_s)->trigger();
+    QCOMPARE(dialog->currentPage(), 2);
+    page->setValue(1);
+    QCOMPARE(dialog->currentPage(), 1);
 
     auto* save = dialog->findChild<QAction*>(u"act_SavePdf"_s);
     QVERIFY(save != nullptr);
     QCOMPARE(save->text(), u"PDFに保存"_s);
     save->trigger();
     QCOMPARE(saves, 1);
+
+    // 印刷 prints the pages of the range chosen, laid out as they are printed.
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(u"printed.pdf"_s);
+    dialog->printer().setOutputFormat(QPrinter::PdfFormat);
+    dialog->printer().setOutputFileName(printed);
+    dialog->printer().setPrintRange(QPrinter::PageRange);
+    dialog->printer().setFromTo(2, 3);
+    QVERIFY(dialog->printPages());
+    QProcess info;
+    info.start(u"pdfinfo"_s, {printed});
+    QVERIFY(info.waitForFinished(60000));
+    QVERIFY2(QString::fromUtf8(info.readAllStandardOutput())
+                 .contains(QRegularExpression(u"Pages:\\s+2\\n"_s)),
+             "two pages printed");
+    QVERIFY(dialogs.interactions().isEmpty());
+}
+
+void TestLedgerPrint::renewalLeavesTheYearItsOfficeData()
+{
+    // A closed year, then a new period whose staff changed: the closed year prints the staff
+    // and the period it had.
+    PrintFixture p;
+    QVERIFY(OfficeFile::save(p.f.folder.officeFile(), SampleOffice::corporation()).ok());
+    const QByteArray closingOffice = LedgerFixture::bytesOf(p.f.folder.officeFile());
+    const QString year = p.f.dir.filePath(u"処理簿_平成31年度.dat"_s);
+    p.f.dialogs.queueAnswer(DialogAnswer::Yes); // confirmation
+    p.f.dialogs.queueFileChosen(year);
+    p.f.dialogs.queueAnswer(DialogAnswer::Yes); // closing question
+    p.f.click(p.f.ui().cmd_Renew);
+    QVERIFY(!QFile::exists(p.f.folder.dataFile()));
+    const QString copy = p.f.dir.filePath(u"処理簿_平成31年度_事務所.csv"_s);
+    QCOMPARE(LedgerFixture::bytesOf(copy), closingOffice);
+    // No message but the usual ones: the closing question.
+    QCOMPARE(p.f.dialogs.messageBoxes().size(), 2);
+    QVERIFY(!p.f.dialogs.hasFailures());
+
+    OfficeRecord next = SampleOffice::corporation();
+    next.period = Period{32, 33, 4, 3, 1, 31};
+    next.AccountantName = {};
+    next.RetireText = {};
+    next.AccountantName[0] = u"新井三郎"_s;
+    next.AccountantName[8] = u"北川四郎"_s;
+    QVERIFY(OfficeFile::save(p.f.folder.officeFile(), next).ok());
+
+    p.f.window->load();
+    p.f.dialogs.clearRecord();
+    p.f.dialogs.queueFileChosen(year);
+    p.f.click(p.f.ui().cmd_Open);
+    QString shown;
+    p.print.onOptions = [&shown](QDialog& dialog) {
+        shown = ScriptedPrintDialogs::officeTexts(dialog);
+        ScriptedPrintDialogs::click(dialog, u"cmd_Preview"_s);
+    };
+    p.clickPrint();
+
+    QCOMPARE(p.print.requests.size(), 1);
+    QVERIFY2(shown.startsWith(u"事務所データ："_s + QDir::toNativeSeparators(copy)),
+             qPrintable(shown));
+    QVERIFY(shown.contains(u"年度ファイルの横に保存した事務所データの写し"_s));
+    QCOMPARE(p.print.previews.size(), 1);
+    const QString header = headerText(p.print.previews.first());
+    QVERIFY2(header.contains(u"作成期間　自　平成31年4月1日　至　令和2年3月31日"_s),
+             qPrintable(header));
+    QVERIFY(header.contains(u"代表社員　山田一郎"_s));
+    QVERIFY(header.contains(u"所属税理士名　佐藤花子"_s));
+    QVERIFY(!header.contains(u"新井三郎"_s) && !header.contains(u"北川四郎"_s));
+    QCOMPARE(printedNumbers(p.print.previews.first()), (QList<qint32>{1, 3}));
+    QVERIFY(p.f.dialogs.messageBoxes().isEmpty());
+}
+
+void TestLedgerPrint::officeDataByView_data()
+{
+    QTest::addColumn<QString>("view"); // data, year, year with copy, all
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("period");
+
+    const QString noPeriod = u"作成期間　自　＿年＿月＿日　至　＿年＿月＿日"_s;
+    QTest::newRow("current period")
+        << u"data"_s << u"作成期間と作成者は事務所データから印刷します。"_s
+        << u"作成期間　自　平成31年4月1日　至　令和2年3月31日"_s;
+    QTest::newRow("year file without its copy")
+        << u"year"_s
+        << u"現在の事務所データで印刷します\n年度ファイルの横に事務所データの写しがありません。\n"
+           u"作成者は事務所データから印刷します。作成期間は手書き用の空欄になります。"_s
+        << noPeriod;
+    QTest::newRow("all periods")
+        << u"all"_s << u"作成者は事務所データから印刷します。作成期間は手書き用の空欄になります。"_s
+        << noPeriod;
+}
+
+void TestLedgerPrint::officeDataByView()
+{
+    QFETCH(QString, view);
+    QFETCH(QString, note);
+    QFETCH(QString, period);
+
+    PrintFixture p;
+    QVERIFY(OfficeFile::save(p.f.folder.officeFile(), SampleOffice::corporation()).ok());
+    LedgerFixture::writeRecords(p.f.folder.backupFile(),
+                                {LedgerFixture::record(101, u"かもめ商店"_s)});
+    if (view == u"year"_s) {
+        const QString year = p.f.dir.filePath(u"H30.dat"_s);
+        QVERIFY(QFile::copy(p.f.folder.dataFile(), year));
+        p.f.dialogs.queueFileChosen(year);
+        p.f.click(p.f.ui().cmd_Open);
+    } else if (view == u"all"_s) {
+        p.f.click(p.f.ui().cmd_AllOpen);
+    }
+    p.clickPrint();
+
+    QCOMPARE(p.print.requests.size(), 1);
+    QCOMPARE(p.print.requests.first().office.source,
+             u"事務所データ："_s + QDir::toNativeSeparators(p.f.folder.officeFile()));
+    QCOMPARE(p.print.requests.first().office.note, note);
+    QVERIFY(headerText(p.print.previews.first()).startsWith(period));
+    QVERIFY(headerText(p.print.previews.first()).contains(u"代表社員　山田一郎"_s));
+}
+
+void TestLedgerPrint::anotherOfficeFileCanBeChosen()
+{
+    PrintFixture p;
+    QVERIFY(OfficeFile::save(p.f.folder.officeFile(), SampleOffice::corporation()).ok());
+    // An individual practice with an assistant, saved as a year-end copy elsewhere.
+    OfficeRecord individual = SampleOffice::corporation();
+    individual.OfficeKind = false;
+    individual.OfficeName = u"山田税理士事務所"_s;
+    individual.AccountantName = {};
+    individual.RetireText = {};
+    individual.AccountantName[0] = u"山田一郎"_s;
+    individual.AccountantName[4] = u"佐藤花子"_s;
+    const QString other = p.f.dir.filePath(u"事務所_平成30年度.csv"_s);
+    QVERIFY(OfficeFile::saveYearEndCopy(other, {u"30"_s, u"31"_s, u"4"_s, u"3"_s, u"1"_s, u"31"_s},
+                                        individual)
+                .ok());
+    const QString broken = p.f.dir.filePath(u"broken.csv"_s);
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("15\r\n") == 4);
+    file.close();
+
+    QStringList shown;
+    p.f.dialogs.queueFileChosen(broken);
+    p.f.dialogs.queueFileCancelled();
+    p.f.dialogs.queueFileChosen(other);
+    p.print.onOptions = [&shown](QDialog& dialog) {
+        for (int i = 0; i < 3; ++i) {
+            ScriptedPrintDialogs::click(dialog, u"cmd_Office"_s);
+            shown << ScriptedPrintDialogs::officeTexts(dialog);
+        }
+        ScriptedPrintDialogs::click(dialog, u"cmd_Preview"_s);
+    };
+    p.clickPrint();
+
+    // A file that is no office file is refused with its reason; a cancel changes nothing.
+    const QList<DialogInteraction> files = p.f.dialogs.fileDialogs();
+    QCOMPARE(files.size(), 3);
+    QCOMPARE(files[0].kind, DialogInteraction::Kind::OpenFile);
+    QCOMPARE(files[0].title, u"事務所データの選択"_s);
+    QCOMPARE(files[0].filter, u"csvﾃﾞｰﾀ(*.csv)|*.csv"_s);
+    QCOMPARE(p.f.dialogs.messageBoxes().size(), 1);
+    QVERIFY(p.f.dialogs.messageBoxes().first().text.contains(u"broken.csv"_s));
+    const QString current = u"事務所データ："_s + QDir::toNativeSeparators(p.f.folder.officeFile());
+    QVERIFY(shown[0].startsWith(current));
+    QVERIFY(shown[1].startsWith(current));
+    QVERIFY(shown[2].startsWith(u"事務所データ："_s + QDir::toNativeSeparators(other)));
+    QVERIFY(shown[2].endsWith(u"作成期間と作成者は選んだ事務所データから印刷します。"_s));
+
+    // Printed with it: the individual practice's captions, 開業 for its accountant.
+    const LedgerPrint::Document& document = p.print.previews.first();
+    const QString header = headerText(document);
+    QVERIFY2(header.contains(u"作成期間　自　平成30年4月1日　至　平成31年3月31日"_s),
+             qPrintable(header));
+    QVERIFY(header.contains(u"税理士名又は税理士法人名　山田一郎"_s));
+    QVERIFY(header.contains(u"所属税理士名　佐藤花子"_s));
+    QCOMPARE(document.pages.first().rows.first().cells[11], QStringList{u"開業"_s});
 }
 
 QTEST_MAIN(TestLedgerPrint)

@@ -1,8 +1,10 @@
 #include "support/LedgerFixture.h"
 
+#include "core/office/OfficeFile.h"
 #include "core/store/LedgerStore.h"
 #include "core/store/WriteFaults.h"
 #include "gui/platform/DialogAnswer.h"
+#include "support/SampleOffice.h"
 
 #include <cerrno>
 
@@ -46,6 +48,9 @@ private slots:
     void ownFilesAreRefused_data();
     void ownFilesAreRefused();
     void failedCopyKeepsTheDataFile();
+    void officeCopyThatFailsIsTold();
+    void officeCopyNameTakenIsAsked_data();
+    void officeCopyNameTakenIsAsked();
     void writeLeftByACrashIsInTheYearFile();
 };
 
@@ -53,6 +58,8 @@ void TestLedgerRenewal::closesTheYear()
 {
     LedgerFixture f;
     writeLedger(f);
+    QVERIFY(OfficeFile::save(f.folder.officeFile(), SampleOffice::corporation()).ok());
+    const QByteArray office = LedgerFixture::bytesOf(f.folder.officeFile());
     f.open();
     const QByteArray data = f.dataBytes();
     const QByteArray backup = f.backupBytes();
@@ -88,7 +95,11 @@ void TestLedgerRenewal::closesTheYear()
     QCOMPARE(LedgerFixture::bytesOf(year), data);
     QVERIFY(!QFile::exists(f.folder.dataFile()));
     QCOMPARE(f.backupBytes(), backup);
-    QCOMPARE(QDir(f.dir.path()).entryList({u"処理簿*"_s}), QStringList{u"処理簿_平成15年度.dat"_s});
+    // Beside it, the office data of the closed period.
+    QCOMPARE(QDir(f.dir.path()).entryList({u"処理簿*"_s}),
+             (QStringList{u"処理簿_平成15年度.dat"_s, u"処理簿_平成15年度_事務所.csv"_s}));
+    QCOMPARE(LedgerFixture::bytesOf(f.dir.filePath(u"処理簿_平成15年度_事務所.csv"_s)), office);
+    QCOMPARE(LedgerFixture::bytesOf(f.folder.officeFile()), office);
     QVERIFY(!f.window->isVisible());
     QCOMPARE(unloaded.size(), 1);
     QCOMPARE(closed.size(), 1);
@@ -271,6 +282,80 @@ void TestLedgerRenewal::writeLeftByACrashIsInTheYearFile()
     QCOMPARE(f.backupBytes().size(), 6 * 296);
     QVERIFY(!QFile::exists(f.folder.dataFile()));
     QVERIFY(!QFile::exists(LedgerStore(f.folder).journalPath()));
+}
+
+void TestLedgerRenewal::officeCopyThatFailsIsTold()
+{
+    // No office file to copy: the year closes as ever, and the user learns that this year
+    // will print without its office data.
+    LedgerFixture f;
+    writeLedger(f);
+    f.open();
+    const QByteArray data = f.dataBytes();
+    QSignalSpy closed(f.window.get(), &LedgerWindow::yearClosed);
+    f.dialogs.clearRecord();
+    const QString year = f.dir.filePath(u"H15.dat"_s);
+    f.dialogs.queueAnswer(DialogAnswer::Yes); // confirmation
+    f.dialogs.queueFileChosen(year);
+    f.dialogs.queueAnswer(DialogAnswer::Yes); // closing question
+    f.click(f.ui().cmd_Renew);
+
+    QCOMPARE(LedgerFixture::bytesOf(year), data);
+    QVERIFY(!QFile::exists(f.folder.dataFile()));
+    QCOMPARE(closed.size(), 1);
+    QVERIFY(!QFile::exists(f.dir.filePath(u"H15_事務所.csv"_s)));
+    const QList<DialogInteraction> boxes = f.dialogs.messageBoxes();
+    QCOMPARE(boxes.size(), 3);
+    QVERIFY2(
+        boxes[1].text.startsWith(u"年度ファイル「%1」は作成しましたが、事務所データの写し"_s.arg(
+            QDir::toNativeSeparators(year))),
+        qPrintable(boxes[1].text));
+    QVERIFY(boxes[1].text.contains(u"OfficeReg.csv"_s));
+    QCOMPARE(boxes[1].title, u"操作エラー"_s);
+    QCOMPARE(boxes[2].text, Closing);
+}
+
+void TestLedgerRenewal::officeCopyNameTakenIsAsked_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Yes replaces it, keeping it aside") << int(DialogAnswer::Yes);
+    QTest::newRow("No leaves it") << int(DialogAnswer::No);
+}
+
+void TestLedgerRenewal::officeCopyNameTakenIsAsked()
+{
+    QFETCH(int, answer);
+    LedgerFixture f;
+    writeLedger(f);
+    QVERIFY(OfficeFile::save(f.folder.officeFile(), SampleOffice::corporation()).ok());
+    const QByteArray office = LedgerFixture::bytesOf(f.folder.officeFile());
+    const QString taken = f.dir.filePath(u"H15_事務所.csv"_s);
+    QFile users(taken);
+    QVERIFY(users.open(QIODevice::WriteOnly) && users.write("mine") == 4);
+    users.close();
+    f.open();
+    f.dialogs.clearRecord();
+
+    f.dialogs.queueAnswer(DialogAnswer::Yes); // confirmation
+    f.dialogs.queueFileChosen(f.dir.filePath(u"H15.dat"_s));
+    f.dialogs.queueAnswer(answer);            // replace the file of that name?
+    f.dialogs.queueAnswer(DialogAnswer::Yes); // closing question
+    f.click(f.ui().cmd_Renew);
+
+    QVERIFY(!QFile::exists(f.folder.dataFile()));
+    const QList<DialogInteraction> boxes = f.dialogs.messageBoxes();
+    QCOMPARE(boxes.size(), 3);
+    QVERIFY2(boxes[1].text.contains(QDir::toNativeSeparators(taken)), qPrintable(boxes[1].text));
+    QCOMPARE(boxes[1].buttons, Dialogs::Buttons::YesNo);
+    QCOMPARE(boxes[2].text, Closing);
+    if (answer == DialogAnswer::Yes) {
+        QCOMPARE(LedgerFixture::bytesOf(taken), office);
+        QCOMPARE(LedgerFixture::bytesOf(taken + u".bak"_s), QByteArray("mine"));
+    } else {
+        QCOMPARE(LedgerFixture::bytesOf(taken), QByteArray("mine"));
+        QVERIFY(!QFile::exists(taken + u".bak"_s));
+    }
+    QVERIFY(!f.dialogs.hasFailures());
 }
 
 QTEST_MAIN(TestLedgerRenewal)

@@ -27,8 +27,7 @@ public:
     {
         return LedgerPrint::Options{};
     }
-    void preview(QWidget*, const LedgerPrint::Document&,
-                 const std::function<void()>& savePdf) override
+    void preview(QWidget*, const LedgerPrint::Book&, const std::function<void()>& savePdf) override
     {
         savePdf();
     }

@@ -61,6 +61,8 @@ private slots:
     void mendCMap();
     void longMapInSectionsOfAHundred();
     void mendKeepsThePdfWhole();
+    void mendTheEndOfAPdf_data();
+    void mendTheEndOfAPdf();
     void otherFontsAndOtherFilesStayAsTheyAre();
 };
 
@@ -131,6 +133,38 @@ void TestPdfToUnicode::mendKeepsThePdfWhole()
         length.match(QString::fromLatin1(mended.mid(three, 40))).captured(1).toLongLong();
     const qsizetype data = mended.indexOf("stream\n", three) + 7;
     QCOMPARE(mended.mid(data + streamLength, 10), QByteArray("\nendstream"));
+}
+
+void TestPdfToUnicode::mendTheEndOfAPdf_data()
+{
+    QTest::addColumn<QByteArray>("from"); // the end starts where this object does
+    QTest::addColumn<bool>("mended");
+
+    QTest::newRow("from the font") << QByteArray("2 0 obj") << true;
+    // The font or its map was written before the end that is kept: they stay as Qt wrote them.
+    QTest::newRow("from the map") << QByteArray("3 0 obj") << false;
+    QTest::newRow("after the map") << QByteArray("4 0 obj") << false;
+}
+
+void TestPdfToUnicode::mendTheEndOfAPdf()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(bool, mended);
+    const QByteArray pdf =
+        pdfWith(Head + "1 beginbfrange\n<0001> <0002> [<2F47> <2F49>]\nendbfrange" + Tail);
+    const QHash<QByteArray, PdfToUnicode::TextOf> fonts{{QByteArray("Test-Regular"), drawnAs}};
+    const qsizetype base = pdf.indexOf(from);
+    QVERIFY(base > 0);
+
+    // The end mended on its own is the end of the PDF mended whole.
+    const QByteArray end = PdfToUnicode::mend(pdf.mid(base), fonts, base);
+    if (mended) {
+        const QByteArray whole = PdfToUnicode::mend(pdf, fonts);
+        QVERIFY(whole != pdf);
+        QCOMPARE(pdf.left(base) + end, whole);
+    } else {
+        QCOMPARE(end, pdf.mid(base));
+    }
 }
 
 void TestPdfToUnicode::otherFontsAndOtherFilesStayAsTheyAre()

@@ -10,7 +10,7 @@
 namespace Era {
 
 enum class Style {
-    ToReiwa,    // 令和に換算: dates from 1 May 2019 on in Reiwa, the first year as 元年
+    ToReiwa,    // 令和に換算: dates from 1 May 2019 on in Reiwa
     KeepHeisei, // 平成のまま: the year numbers as the files and the list show them
 };
 
@@ -21,6 +21,9 @@ enum class Precision {
     Year, // a calendar year alone (年分): 2019 is 令和元年分, so 平成31年分 is Reiwa already
 };
 
+// Follows stored numbers that are no date: the printout shows them as they are stored.
+inline const QString Mark = QStringLiteral("※");
+
 // The era name and the year as they are printed, e.g. {"平成", "15"}, {"令和", "元"}.
 struct EraYear final {
     QString era;
@@ -30,11 +33,18 @@ struct EraYear final {
     bool operator==(const EraYear&) const = default;
 };
 
-// Year 0 and negative years are no dates of Reiwa and stay as they are stored, as does every
-// Heisei year with KeepHeisei (平成1年 stays 平成1年, as the list shows it).
+// The first year of either era is 元年: 平成元年, 令和元年. Year 0 and negative years are no
+// dates of Reiwa and stay as they are stored.
 EraYear eraYear(qint16 heiseiYear, qint16 month, qint16 day, Precision precision, Style style);
 
-// A whole date: 平成15年5月28日, 令和元年5月1日, 令和8年1月1日.
+// Whether stored numbers can be a date of the ledger: a Heisei year from 1 to 99, a month from 1
+// to 12, a day that the month has in that year (平成4年 is 1992, a leap year).
+bool isPossibleYear(qint16 heiseiYear);
+bool isPossibleMonth(qint16 month);
+bool isPossibleDate(qint16 heiseiYear, qint16 month, qint16 day);
+
+// A whole date: 平成15年5月28日, 令和元年5月1日, 令和8年1月1日. Numbers that are no date are
+// printed as stored, in Heisei, followed by the mark: 平成15年4月31日※.
 QString date(qint16 heiseiYear, qint16 month, qint16 day, Style style);
 
 } // namespace Era

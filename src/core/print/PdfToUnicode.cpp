@@ -200,7 +200,9 @@ struct CrossReference final {
     qsizetype startxrefNumberEnd = -1;
 };
 
-std::optional<CrossReference> readCrossReference(const QByteArray& pdf)
+// The cross-reference table at the end of the bytes, which are those of the file from base
+// on: positions in the table and after startxref count from the file's start.
+std::optional<CrossReference> readCrossReference(const QByteArray& pdf, qsizetype base)
 {
     CrossReference xref;
     const qsizetype keyword = pdf.lastIndexOf("startxref");
@@ -214,9 +216,11 @@ std::optional<CrossReference> readCrossReference(const QByteArray& pdf)
         ++i;
     xref.startxrefNumberEnd = i;
     bool ok = false;
-    xref.position = pdf.mid(xref.startxrefNumber, i - xref.startxrefNumber).toLongLong(&ok);
-    if (!ok || xref.position < 0 || !pdf.mid(xref.position).startsWith("xref"))
+    const qsizetype absolute =
+        pdf.mid(xref.startxrefNumber, i - xref.startxrefNumber).toLongLong(&ok);
+    if (!ok || absolute < base || !pdf.mid(absolute - base).startsWith("xref"))
         return std::nullopt;
+    xref.position = absolute - base;
     xref.trailer = pdf.indexOf("trailer", xref.position);
     if (xref.trailer < 0)
         return std::nullopt;
@@ -339,9 +343,9 @@ QByteArray mendCMap(QByteArrayView cmap, const TextOf& textOf)
            cmap.sliced(entries->bodyEnd).toByteArray();
 }
 
-QByteArray mend(const QByteArray& pdf, const QHash<QByteArray, TextOf>& fonts)
+QByteArray mend(const QByteArray& pdf, const QHash<QByteArray, TextOf>& fonts, qsizetype base)
 {
-    const std::optional<CrossReference> xref = readCrossReference(pdf);
+    const std::optional<CrossReference> xref = readCrossReference(pdf, base);
     if (!xref || fonts.isEmpty())
         return pdf;
 
@@ -363,21 +367,23 @@ QByteArray mend(const QByteArray& pdf, const QHash<QByteArray, TextOf>& fonts)
         const auto mending = fonts.constFind(name.first().mid(1));
         bool ok = false;
         const int number = reference[0].toInt(&ok);
-        if (mending == fonts.constEnd() || !ok || !xref->offsets.contains(number))
+        if (mending == fonts.constEnd() || !ok || !xref->offsets.contains(number) ||
+            xref->offsets.value(number) < base)
             continue;
-        edits << mendObject(pdf, xref->offsets.value(number), number, *mending);
+        edits << mendObject(pdf, xref->offsets.value(number) - base, number, *mending);
     }
     if (edits.isEmpty())
         return pdf;
     std::sort(edits.begin(), edits.end(),
               [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
 
-    // Everything after an edit moves by the edits before it. The cross-reference table comes
-    // after every object and is written again with the moved offsets.
-    const auto moved = [&edits](qsizetype position) {
+    // Everything after an edit moves by the edits before it; what lies before base does not
+    // move. The cross-reference table comes after every object and is written again with the
+    // moved offsets.
+    const auto moved = [&edits, base](qsizetype position) {
         qsizetype shift = 0;
         for (const Edit& edit : edits) {
-            if (edit.end > position)
+            if (base + edit.end > position)
                 break;
             shift += edit.bytes.size() - (edit.end - edit.begin);
         }
@@ -394,7 +400,7 @@ QByteArray mend(const QByteArray& pdf, const QHash<QByteArray, TextOf>& fonts)
         at = edit.end;
     }
     out += QByteArrayView(pdf).sliced(at, xref->position - at);
-    const qsizetype newPosition = out.size();
+    const qsizetype newPosition = base + out.size();
     out += crossReferenceText(*xref, moved);
     out += QByteArrayView(pdf).sliced(xref->trailer, xref->startxrefNumber - xref->trailer);
     out += QByteArray::number(newPosition);

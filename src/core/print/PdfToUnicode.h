@@ -24,6 +24,8 @@ QByteArray mendCMap(QByteArrayView cmap, const TextOf& textOf);
 // The PDF with the ToUnicode maps of the fonts named (by their /BaseFont) mended, stream
 // lengths and cross-reference offsets moved to match. A PDF laid out otherwise than Qt writes
 // it comes back unchanged: its text then reads as Qt wrote it, and it prints the same.
-QByteArray mend(const QByteArray& pdf, const QHash<QByteArray, TextOf>& fonts);
+// The bytes may be the end of the file from base on (Qt writes the fonts and the table last),
+// so a long PDF need not be held whole: what comes back is then the end from base on as well.
+QByteArray mend(const QByteArray& pdf, const QHash<QByteArray, TextOf>& fonts, qsizetype base = 0);
 
 } // namespace PdfToUnicode

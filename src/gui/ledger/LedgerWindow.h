@@ -5,6 +5,7 @@
 #include "core/ledger/LedgerWindowVariables.h"
 #include "core/maintenance/ReferenceBounds.h"
 #include "core/print/LedgerPrintLayout.h"
+#include "core/print/PrintOffice.h"
 #include "core/store/DataFolder.h"
 #include "core/store/LedgerFile.h"
 #include "core/store/LedgerRecord.h"
@@ -153,6 +154,9 @@ private:
 
     // year-end renewal
     void cmd_Renew_Click();
+    // The office data's copy beside the year file; the message for the user when it could
+    // not be written.
+    std::optional<QString> writeOfficeCopy(const QString& yearPath);
 
     // CSV export
     void cmd_CSV_Click();
@@ -179,7 +183,10 @@ private:
     // printing
     void setUpPrint();
     void cmd_Print_Click();
-    void savePrintedPdf(const LedgerPrint::Document& document);
+    void savePrintedPdf(const LedgerPrint::Book& book);
+    // Another office file for the printed header, chosen in a file dialog over parent; nothing
+    // when the user cancelled or the file could not be read (after telling why).
+    std::optional<PrintOffice::Choice> choosePrintOffice(QWidget* parent, const QString& current);
 
     // before a write (LedgerWindowStore.cpp)
     // Settles a pair write a crash interrupted and offers to repair a data or history file

@@ -2,13 +2,14 @@
 // the print preview, from which the user prints or saves a PDF.
 #include "gui/ledger/LedgerWindow.h"
 
-#include "core/office/OfficeFile.h"
+#include "core/print/PrintOffice.h"
 #include "core/store/LedgerFile.h"
 #include "gui/ledger/QtPrintDialogs.h"
 #include "gui/platform/Controls.h"
 #include "gui/platform/FileDialogComponent.h"
 #include "gui/platform/FormBuilder.h"
 #include "gui/platform/FormColors.h"
+#include "gui/platform/MessageTitles.h"
 #include "print/LedgerPdf.h"
 
 #include <QDir>
@@ -42,7 +43,7 @@ void LedgerWindow::setUpPrint()
     QWidget::setTabOrder(m_ui.cmd_Show, cmd_Print);
     connect(cmd_Print, &QPushButton::clicked, this, &LedgerWindow::cmd_Print_Click);
 
-    m_qtPrintDialogs = std::make_unique<QtPrintDialogs>();
+    m_qtPrintDialogs = std::make_unique<QtPrintDialogs>(m_dialogs);
     m_printDialogs = m_qtPrintDialogs.get();
 }
 
@@ -52,12 +53,6 @@ void LedgerWindow::cmd_Print_Click()
     if (m_vars.NoRecordFlag)
         return;
 
-    // The period of the office data belongs to the current ledger: a closed year or the
-    // history of all years gets the period as blanks to be filled in by hand.
-    const Result<OfficeRecord> read = OfficeFile::load(m_folder.officeFile());
-    std::optional<OfficeRecord> office;
-    if (read.ok())
-        office = read.value();
     const QString path = shownFilePath();
     PrintRequest request;
     request.options = m_printOptions;
@@ -72,16 +67,17 @@ void LedgerWindow::cmd_Print_Click()
         request.file = u"印刷する記録：全期間の業務処理簿"_s;
         break;
     }
-    if (!office) {
-        request.note =
-            u"事務所データを読めないため、作成期間と作成者は手書き用の空欄になります。"_s;
-    } else if (m_vars.ViewMode != ViewMode::DataView) {
-        office->period = Period{};
-        request.note =
-            u"作成者は事務所データから印刷します。作成期間は手書き用の空欄になります。"_s;
-    } else {
-        request.note = u"作成期間と作成者は事務所データから印刷します。"_s;
-    }
+    // A closed year is printed with the office data of its own period when the renewal left
+    // a copy beside it; the user may choose another office file.
+    PrintOffice::Choice office = PrintOffice::byDefault(m_vars.ViewMode, m_folder, path);
+    request.office = {office.source, office.note};
+    request.chooseOffice = [this, &office](QWidget* parent) -> std::optional<PrintOfficeText> {
+        std::optional<PrintOffice::Choice> chosen = choosePrintOffice(parent, office.path);
+        if (!chosen)
+            return std::nullopt;
+        office = std::move(*chosen);
+        return PrintOfficeText{office.source, office.note};
+    };
 
     const std::optional<LedgerPrint::Options> options = m_printDialogs->askOptions(this, request);
     if (!options)
@@ -95,21 +91,46 @@ void LedgerWindow::cmd_Print_Click()
         reportFailure(count.reason());
         return;
     }
-    const Result<QList<LedgerRecord>> records =
-        file.readRecords(1, std::min(count.value(), LedgerFile::MaxRecords));
-    if (!records.ok()) {
-        reportFailure(records.reason());
+    const Result<QByteArray> bytes =
+        file.readRecordsBytes(1, std::min(count.value(), LedgerFile::MaxRecords));
+    if (!bytes.ok()) {
+        reportFailure(bytes.reason());
         return;
     }
-    std::optional<LedgerPrint::Document> document;
+    // Only where the pages begin is worked out here; each page is laid out when it is shown.
+    std::optional<LedgerPrint::Book> book;
     {
         const WaitCursor wait;
-        document = LedgerPrint::layOut(records.value(), office, m_printOptions);
+        // Without office data, 社員 or 開業 as the entry panel calls the option.
+        book.emplace(LedgerPrint::Records::ofFile(bytes.value()), office.office, m_printOptions,
+                     LedgerPrint::Geometry(),
+                     m_state.OfficeKind ? LedgerPrint::OfficeKind::Corporation
+                                        : LedgerPrint::OfficeKind::Individual);
     }
-    m_printDialogs->preview(this, *document, [this, &document] { savePrintedPdf(*document); });
+    m_printDialogs->preview(this, *book, [this, &book] { savePrintedPdf(*book); });
 }
 
-void LedgerWindow::savePrintedPdf(const LedgerPrint::Document& document)
+std::optional<PrintOffice::Choice> LedgerWindow::choosePrintOffice(QWidget* parent,
+                                                                   const QString& current)
+{
+    FileDialogRequest dialog;
+    dialog.dialogTitle = u"事務所データの選択"_s;
+    dialog.filter = u"csvﾃﾞｰﾀ(*.csv)|*.csv"_s;
+    dialog.fileName = current;
+    const FileDialogResult chosen = m_dialogs.showOpen(parent, dialog);
+    if (!chosen.accepted)
+        return std::nullopt;
+    Result<PrintOffice::Choice> read = PrintOffice::chosen(m_vars.ViewMode, chosen.path);
+    if (!read.ok()) {
+        m_dialogs.beep();
+        m_dialogs.messageBox(parent, read.reason(), Dialogs::Buttons::Ok, Dialogs::Icon::Warning,
+                             MessageTitles::OperationError);
+        return std::nullopt;
+    }
+    return std::move(read.value());
+}
+
+void LedgerWindow::savePrintedPdf(const LedgerPrint::Book& book)
 {
     m_cmnDlog->setCancelError(true);
     const std::optional<QString> chosen =
@@ -120,7 +141,7 @@ void LedgerWindow::savePrintedPdf(const LedgerPrint::Document& document)
     Status written = Status::success();
     {
         const WaitCursor wait;
-        written = LedgerPdf::write(*chosen, document);
+        written = LedgerPdf::write(*chosen, book);
     }
     if (!written.ok()) {
         reportFailure(written.reason());

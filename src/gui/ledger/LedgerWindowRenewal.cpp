@@ -2,6 +2,7 @@
 // and is deleted, and the office window opens for the next period.
 #include "gui/ledger/LedgerWindow.h"
 
+#include "core/maintenance/OfficeCopy.h"
 #include "core/maintenance/Renewal.h"
 #include "gui/platform/DialogAnswer.h"
 #include "gui/platform/FileDialogComponent.h"
@@ -35,6 +36,9 @@ void LedgerWindow::cmd_Renew_Click()
         return;
     }
     m_yearSave.saved(yearPath);
+    // The closed year is printed later with the office data of its period: a copy of it goes
+    // beside the year file. Without it the year still closes; the user is told.
+    const std::optional<QString> officeCopyFailure = writeOfficeCopy(yearPath);
     if (const Status removed = Renewal::removeDataFile(data, yearPath); !removed.ok()) {
         reportFailure(removed.reason());
         return;
@@ -50,6 +54,22 @@ void LedgerWindow::cmd_Renew_Click()
     applyCommandState(CommandState::Loaded);
     setRangeBoxes(false);
 
+    if (officeCopyFailure)
+        reportFailure(*officeCopyFailure);
     close();
     emit yearClosed();
+}
+
+std::optional<QString> LedgerWindow::writeOfficeCopy(const QString& yearPath)
+{
+    Result<OfficeCopy::Outcome> written = OfficeCopy::write(m_folder, yearPath, false);
+    if (written.ok() && written.value() == OfficeCopy::Outcome::Occupied) {
+        if (m_report.ask(OfficeCopy::replaceQuestion(yearPath), MessageTitles::ConfirmMessage) !=
+            DialogAnswer::Yes)
+            return std::nullopt;
+        written = OfficeCopy::write(m_folder, yearPath, true);
+    }
+    if (!written.ok())
+        return OfficeCopy::failureMessage(yearPath, written.reason());
+    return std::nullopt;
 }

@@ -4,21 +4,25 @@
 
 #include <memory>
 
-class QPrinter;
-class QPrintPreviewDialog;
+class Dialogs;
+class PrintPreviewDialog;
 
-// The print windows the user sees: the options dialog and Qt's print preview, with a
-// PDFに保存 button added to the preview's tool bar.
+// The print windows the user sees: the options dialog and the print preview with its
+// PDFに保存. A failed print is told through dialogs.
 class QtPrintDialogs final : public PrintDialogs {
 public:
+    explicit QtPrintDialogs(Dialogs& dialogs);
+
     std::optional<LedgerPrint::Options> askOptions(QWidget* parent,
                                                    const PrintRequest& request) override;
-    void preview(QWidget* parent, const LedgerPrint::Document& document,
+    void preview(QWidget* parent, const LedgerPrint::Book& book,
                  const std::function<void()>& savePdf) override;
 
-    // The preview as preview() shows it, for printer, not yet shown. The document and the
-    // printer must outlive it.
-    static std::unique_ptr<QPrintPreviewDialog> createPreview(QPrinter& printer, QWidget* parent,
-                                                              const LedgerPrint::Document& document,
-                                                              const std::function<void()>& savePdf);
+    // The preview as preview() shows it, not yet shown.
+    std::unique_ptr<PrintPreviewDialog> createPreview(QWidget* parent,
+                                                      const LedgerPrint::Book& book,
+                                                      const std::function<void()>& savePdf);
+
+private:
+    Dialogs& m_dialogs;
 };
