@@ -38,10 +38,12 @@ void LedgerWindow::cmd_Renew_Click()
         reportFailure(copied.reason());
         return;
     }
-    if (const Status removed = Renewal::removeDataFile(data, yearPath); !removed.ok()) {
+    const Result<QString> removed = Renewal::removeDataFile(data, yearPath);
+    if (!removed.ok()) {
         reportFailure(removed.reason());
         return;
     }
+    tellRepaired(removed.value());
 
     ClearEntry();
     ClearDevision();
