@@ -65,7 +65,7 @@ bool InstanceLock::tryLock()
         return false;
     }
     const Status writable = SystemFile::requireWritableFolder(m_folder);
-    m_readOnly = m_lock.error() == QLockFile::PermissionError && !writable.ok();
+    m_readOnly = !writable.ok();
     m_refusal = u"データフォルダーを使用中にできませんでした。\n"
                 "フォルダーに書き込めるか確かめて下さい。\n%2\n\n"
                 "データフォルダー: %1"_s.arg(folder, writable.ok() ? QString() : writable.reason());
