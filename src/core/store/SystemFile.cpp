@@ -163,6 +163,15 @@ QString SystemFile::shown(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
+QString SystemFile::tooLarge(const QString& path, qint64 size, qint64 limit)
+{
+    return QStringLiteral("ファイル「%1」は%2バイトあり、読み込める大きさ（%3バイト）を超えて"
+                          "います。")
+        .arg(shown(path))
+        .arg(size)
+        .arg(limit);
+}
+
 QString SystemFile::notAFile(const QString& path, const FileKind& kind)
 {
     return QStringLiteral("「%1」はファイルではありません（%2）。").arg(shown(path), kind.name());
@@ -569,12 +578,7 @@ Result<QByteArray> SystemFile::readWhole(const QString& path, qint64 limit, Link
     if (Status opened = file.open(path, Mode::Read, links); !opened.ok())
         return Result<QByteArray>::failure(opened);
     if (file.size() > limit)
-        return Result<QByteArray>::failure(
-            QStringLiteral("ファイル「%1」は%2バイトあり、読み込める大きさ（%3バイト）を超えて"
-                           "います。")
-                .arg(shown(path))
-                .arg(file.size())
-                .arg(limit));
+        return Result<QByteArray>::failure(tooLarge(path, file.size(), limit));
     return file.read(0, file.size());
 }
 

@@ -120,6 +120,8 @@ public:
     static bool hasUndecodedBytes(const QString& path);
 
     static QString shown(const QString& path);
+    // Why a file of size bytes is not read whole, limit being the most that is.
+    static QString tooLarge(const QString& path, qint64 size, qint64 limit);
     static QString notAFile(const QString& path, const FileKind& kind);
     static QString missing(const QString& path);
 
