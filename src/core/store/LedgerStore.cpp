@@ -465,12 +465,14 @@ Status LedgerStore::checkAsRead(const AsRead& asRead, qint32 n) const
         const Result<QByteArray> held = LedgerFile(m_folder.dataFile()).readRecordBytes(n);
         same = held.ok() && held.value() == asRead.record;
     }
-    if (same)
-        return Status::success();
-    return Status::failure(QStringLiteral("データファイル「%1」は、この画面で読み込んだ後に"
-                                          "他のプログラムなどで変更されています。何も書き込んで"
-                                          "いません。")
-                               .arg(SystemFile::shown(m_folder.dataFile())));
+    return same ? Status::success() : Status::failure(changedSinceRead());
+}
+
+QString LedgerStore::changedSinceRead() const
+{
+    return QStringLiteral("データファイル「%1」は、この画面で読み込んだ後に他のプログラムなどで"
+                          "変更されています。何も書き込んでいません。")
+        .arg(SystemFile::shown(m_folder.dataFile()));
 }
 
 Result<LedgerStore::Written> LedgerStore::registerRecord(const LedgerRecord& record,
@@ -486,7 +488,8 @@ Result<LedgerStore::Written> LedgerStore::registerRecord(const LedgerRecord& rec
         return failWith<Written>(p, historyMissingQuestion().section(QLatin1Char('\n'), 0, 0) +
                                         QStringLiteral("登録しませんでした。"));
     if (asRead) {
-        if (Status unchanged = checkAsRead(*asRead); !unchanged.ok())
+        const qint32 last = qint32(asRead->length / LedgerRecord::Size);
+        if (Status unchanged = checkAsRead(*asRead, last); !unchanged.ok())
             return failWith<Written>(p, unchanged.reason());
     }
     if (p.dataCount() >= LedgerFile::MaxRecords)

@@ -63,17 +63,20 @@ public:
 
     // What the window read of the data file, for the check before it writes: a write is
     // refused, with nothing written, when the data file is no longer that file or no longer
-    // that long, or the record to be written over no longer holds what the window showed.
+    // that long, or the record to be written over (for a registration, the last one) no longer
+    // holds what the window read.
     struct AsRead {
         FileIdentity identity;
         qint64 length = 0;
-        QByteArray record; // the bytes of the record written over, as shown; empty: not compared
+        QByteArray record; // the bytes of that record as read; empty: not compared
     };
     // The data file as it is now; nothing when it is missing or not a regular file.
     std::optional<AsRead> dataFileNow() const;
     // Whether the data file is still as read, and record n of it (when asRead.record holds
     // bytes) still holds them; otherwise the sentence that says it changed.
     Status checkAsRead(const AsRead& asRead, qint32 n = 0) const;
+    // The sentence that says so.
+    QString changedSinceRead() const;
 
     // 登録: appends the record to the data file and to the history file. A missing history
     // file is created only while the data file holds no record (a first registration); beside

@@ -77,10 +77,19 @@ void LedgerWindow::cmd_Delete_Click()
         reportFailure(read.reason());
         return;
     }
+    // The record the list showed under the typed number, in the file the window read.
+    if (!dataFileUnchanged(record, QByteArray(),
+                           u"「表示」ボタンで一覧を読み直してから、もう一度削除して下さい。"_s))
+        return;
     if (!ShowRecord(static_cast<qint16>(record)))
         return;
     m_ui.txt_Delete->setText(u"1"_s);
-    const Result<LedgerStore::Written> written = LedgerStore(m_folder).markDeleted(record);
+    // The record as the panel now shows it, read a moment ago.
+    std::optional<LedgerStore::AsRead> asRead = m_dataAsRead;
+    if (asRead)
+        asRead->record = m_shown.bytes;
+    const Result<LedgerStore::Written> written =
+        LedgerStore(m_folder).markDeleted(record, asRead);
     if (!written.ok()) {
         // The panel carries the flag the file still holds, so an amendment keeps it.
         m_ui.txt_Delete->setText(QString::number(read.value().Deleted));
@@ -88,6 +97,8 @@ void LedgerWindow::cmd_Delete_Click()
         return;
     }
     tellRepaired(written.value().repaired);
+    if (m_shown.bytes.size() == LedgerRecord::Size)
+        m_shown.bytes[4] = 1; // the deletion flag, as written
 
     // A list that did not hold the data file's records is rebuilt from the file's count.
     if (m_state.RecordCount == *dataCount && m_ui.MSFGrid->rows() == *dataCount + 1)

@@ -100,6 +100,8 @@ void LedgerWindow::cmd_Show_Click()
     const std::optional<qint32> count = countShownFile();
     if (!count)
         return;
+    if (m_vars.ViewMode == ViewMode::DataView)
+        noteDataFileRead();
     m_state.RecordCount = *count;
     FillGrid();
     applyCommandState(CommandState::Shown);
