@@ -223,9 +223,9 @@ QString cutOffLine(qint64 length)
 {
     return u"ファイルの長さ%1バイトは%2の倍数ではありません。レコード%3は%4バイトで途切れて"
            u"います。"_s.arg(length)
-        .arg(LedgerRecord::Size)
-        .arg(length / LedgerRecord::Size + 1)
-        .arg(length % LedgerRecord::Size);
+               .arg(LedgerRecord::Size)
+               .arg(length / LedgerRecord::Size + 1)
+               .arg(length % LedgerRecord::Size);
 }
 
 // The data folder whose data file or history file the path leads to, by the file itself: a
@@ -261,8 +261,8 @@ QStringList folderAnomalies(const DataFolder& folder)
     const QString journal = LedgerStore(folder).journalPath();
     if (SystemFile::linkKindOf(journal).exists())
         found << u"データフォルダー「%1」に前回中断した書き込みの記録「%2」があります。Miltona を"
-                 u"起動すると、書き込みを完了するか取り消します。"_s.arg(
-                     shownPath(folder.path()), LedgerJournal::fileName());
+                 u"起動すると、書き込みを完了するか取り消します。"_s.arg(shownPath(folder.path()),
+                                                                         LedgerJournal::fileName());
     const FileKind dataKind = SystemFile::kindOf(folder.dataFile());
     if (!dataKind.isRegular())
         return found; // after a year-end renewal there is none, and nothing to agree with
@@ -298,9 +298,9 @@ QStringList folderAnomalies(const DataFolder& folder)
     for (qint64 n = 1; n <= d; ++n) {
         const QByteArrayView mine =
             QByteArrayView(data.value()).sliced((n - 1) * LedgerRecord::Size, LedgerRecord::Size);
-        const QByteArrayView kept = QByteArrayView(backup.value())
-                                        .sliced((b - d + n - 1) * LedgerRecord::Size,
-                                                LedgerRecord::Size);
+        const QByteArrayView kept =
+            QByteArrayView(backup.value())
+                .sliced((b - d + n - 1) * LedgerRecord::Size, LedgerRecord::Size);
         if (withoutFlag(mine) != withoutFlag(kept)) {
             if (first == 0)
                 first = n;

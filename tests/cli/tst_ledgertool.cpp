@@ -1438,8 +1438,8 @@ void TestLedgerTool::repairLeavesADataFolderInUseAlone()
     const QString target = writeFixture(u"data/"_s + file, bytes);
     const QString given = path(named);
     if (situation == u"running, hard link"_s)
-        QVERIFY(::link(QFile::encodeName(target).constData(), QFile::encodeName(given).constData()) ==
-                0);
+        QVERIFY(::link(QFile::encodeName(target).constData(),
+                       QFile::encodeName(given).constData()) == 0);
     else if (given != target)
         QVERIFY(QFile::link(target, given));
     std::unique_ptr<InstanceLock> running;
@@ -1471,7 +1471,7 @@ void TestLedgerTool::checkLooksAtTheDataFolder_data()
 {
     QTest::addColumn<QString>("checked");   // the file given to check
     QTest::addColumn<QString>("situation"); // what the folder holds beside it
-    QTest::addColumn<QStringList>("told");  // one text per line expected; none: 異常はありません
+    QTest::addColumn<QStringList>("told"); // one text per line expected; none: 異常はありません
     const QStringList none;
     QTest::newRow("a pair that agrees") << u"Vandrel01.dat"_s << u"agree"_s << none;
     QTest::newRow("the history of a pair that agrees")

@@ -135,8 +135,8 @@ void TestCrashLoop::killedWriterNeverLeavesTheFolderWrong()
             wrong << u"after kill %1: %2"_s.arg(kill + 1).arg(what);
         };
 
-        const QStringList left = QDir(dir.path()).entryList(
-            QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        const QStringList left =
+            QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
         for (const QString& name : left) {
             if (name.startsWith(LedgerJournal::fileName()) || name.startsWith(u".miltona-"_s) ||
                 name == u"miltona.temporaries"_s)

@@ -152,18 +152,29 @@ void TestLedgerWriteChecks::fileChangedUnderTheWindowIsNeverWritten()
 void TestLedgerWriteChecks::missingHistoryIsStartedAnewOnlyWhenAsked_data()
 {
     QTest::addColumn<int>("answer");
-    QTest::newRow("No") << int(DialogAnswer::No);
-    QTest::newRow("Yes") << int(DialogAnswer::Yes);
+    QTest::addColumn<bool>("viewedFirst"); // 読　込(全期間) and 戻　る before 新規
+    QTest::newRow("No") << int(DialogAnswer::No) << false;
+    QTest::newRow("Yes") << int(DialogAnswer::Yes) << false;
+    QTest::newRow("No, after viewing all periods") << int(DialogAnswer::No) << true;
 }
 
 void TestLedgerWriteChecks::missingHistoryIsStartedAnewOnlyWhenAsked()
 {
     QFETCH(int, answer);
+    QFETCH(bool, viewedFirst);
     LedgerFixture f;
     f.writeLedger(LedgerFixture::ledger(3));
     QVERIFY(QFile::remove(f.folder.backupFile()));
     f.open();
     const QByteArray data = f.dataBytes();
+    if (viewedFirst) {
+        // The view says the history is missing; it does not make an empty one.
+        f.click(f.ui().cmd_AllOpen);
+        QVERIFY2(f.dialogs.lastMessageBox().text.contains(u"Vandrel_Bup.dat"_s),
+                 qPrintable(f.dialogs.lastMessageBox().text));
+        QVERIFY(!QFileInfo::exists(f.folder.backupFile()));
+        f.click(f.ui().cmd_Back);
+    }
     f.click(f.ui().cmd_Addnew);
     fillValidEntry(f);
     f.dialogs.clearRecord();

@@ -2,6 +2,7 @@
 #include "core/maintenance/Renewal.h"
 #include "core/maintenance/Views.h"
 #include "core/store/WriteFaults.h"
+#include "support/ReadOnlyPath.h"
 #include "support/SampleRecords.h"
 
 #include <QDir>
@@ -47,6 +48,8 @@ private slots:
     void failedCopyKeepsTheDataFile();
     void failedDeletionIsReported();
     void everyFailingStepKeepsTheYear_data();
+    void renewalThatCannotFinishNeverStarts_data();
+    void renewalThatCannotFinishNeverStarts();
     void everyFailingStepKeepsTheYear();
     void viewingWantsAnExistingFile_data();
     void viewingWantsAnExistingFile();
@@ -220,8 +223,8 @@ void TestRenewal::everyFailingStepKeepsTheYear()
     // Every failure is told with its reason; the data file goes only after a year file that
     // holds every byte of it, and a year file is there whole or not at all.
     QVERIFY(!copied.ok() || !removed.ok() || !removed.value().isEmpty());
-    const QString told = copied.ok() ? (removed.ok() ? removed.value() : removed.reason())
-                                     : copied.reason();
+    const QString told =
+        copied.ok() ? (removed.ok() ? removed.value() : removed.reason()) : copied.reason();
     QVERIFY2(told.contains(error == EIO ? u"ディスクの読み書きでエラーが発生しました"_s
                                         : u"ディスクの空き容量が足りません"_s),
              qPrintable(told));
@@ -229,11 +232,55 @@ void TestRenewal::everyFailingStepKeepsTheYear()
         QCOMPARE(bytesOf(year), m_ledger);
     if (QFile::exists(folder.dataFile())) {
         QCOMPARE(bytesOf(folder.dataFile()), m_ledger);
-        QVERIFY2(!copied.ok() || !removed.ok(), "the data file stayed after a renewal told as done");
+        QVERIFY2(!copied.ok() || !removed.ok(),
+                 "the data file stayed after a renewal told as done");
     } else {
         QCOMPARE(bytesOf(year), m_ledger);
         QVERIFY2(copied.ok() && removed.ok(), qPrintable(told));
     }
+}
+
+void TestRenewal::renewalThatCannotFinishNeverStarts_data()
+{
+    QTest::addColumn<QString>("readOnly"); // in the data folder; "." the folder itself
+    QTest::addColumn<bool>("mayRenew");    // whether the data file can still go
+    QTest::newRow("a data folder that cannot be written") << u"."_s << false;
+    // Depending on how the system holds it: a file only without write permission goes with
+    // its folder's leave, one held against removal does not.
+    QTest::newRow("a data file that cannot be written") << u"Vandrel01.dat"_s << true;
+}
+
+void TestRenewal::renewalThatCannotFinishNeverStarts()
+{
+    QFETCH(QString, readOnly);
+    QFETCH(bool, mayRenew);
+    const DataFolder folder(m_folderPath);
+    const LedgerFile data(folder.dataFile());
+    const QString year = m_dir->filePath(u"H15.dat"_s);
+    Status copied = Status::success();
+    Result<QString> removed = Result<QString>::failure(QString());
+    {
+        const ReadOnlyPath locked(QDir(m_folderPath).filePath(readOnly));
+        if (!locked.active())
+            QSKIP("this system cannot make it read-only");
+        copied = Renewal::copyYear(data, year);
+        if (copied.ok())
+            removed = Renewal::removeDataFile(data, year);
+    }
+    if (mayRenew && copied.ok()) {
+        QVERIFY2(removed.ok(), qPrintable(removed.reason()));
+        QCOMPARE(bytesOf(year), m_ledger);
+        QVERIFY(!QFile::exists(folder.dataFile()));
+        return;
+    }
+    // Refused before the year file is made: no half-done renewal to press again for.
+    QVERIFY(!copied.ok());
+    QVERIFY2(copied.reason().startsWith(
+                 u"年度更新を中止しました。データファイルはそのまま残っています。\n"_s) &&
+                 copied.reason().contains(QDir::toNativeSeparators(m_folderPath)),
+             qPrintable(copied.reason()));
+    QVERIFY(!QFile::exists(year));
+    QCOMPARE(bytesOf(folder.dataFile()), m_ledger);
 }
 
 void TestRenewal::viewingWantsAnExistingFile_data()

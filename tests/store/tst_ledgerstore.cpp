@@ -257,8 +257,7 @@ void TestLedgerStore::everyFailurePointLeavesThePairAgreeing_data()
                 for (const qint64 keep : {qint64(0), qint64(150)}) {
                     QTest::addRow("%s, step %d, %s, %lld bytes", qPrintable(name), step,
                                   crash ? "crash" : "error", keep)
-                        << operation << step << crash << keep
-                        << std::optional<WriteFaults::Kind>();
+                        << operation << step << crash << keep << std::optional<WriteFaults::Kind>();
                 }
             }
             const std::pair<WriteFaults::Kind, const char*> seconds[]{
@@ -399,6 +398,10 @@ void TestLedgerStore::journalLeftBehindIsNeverMisapplied_data()
         << u"crafted"_s << u"aside"_s << foreign;
     QTest::newRow("a link to a journal elsewhere")
         << u"link"_s << u"aside"_s << u"シンボリックリンク"_s;
+    // Whole and this folder's, but the data file cannot be read now: nothing is known of it,
+    // so the journal stays for a later start, and nothing is said to have changed.
+    QTest::newRow("whole, with a data file that cannot be read")
+        << u"unreadable"_s << u"kept"_s << u"読めない"_s;
 }
 
 void TestLedgerStore::journalLeftBehindIsNeverMisapplied()
@@ -449,7 +452,8 @@ void TestLedgerStore::journalLeftBehindIsNeverMisapplied()
         crafted.operation = LedgerJournal::Operation::Amend;
         crafted.place.folder = f.folder.path();
         crafted.entries = {{LedgerJournal::Entry::Target::DataFile, 3, 3 * 296,
-                            QByteArray(296, '\xee'), bytesOf(f.folder.dataFile()).mid(2 * 296, 296)}};
+                            QByteArray(296, '\xee'),
+                            bytesOf(f.folder.dataFile()).mid(2 * 296, 296)}};
         bytes = crafted.encode();
     }
     const Files before = f.files();
@@ -458,6 +462,27 @@ void TestLedgerStore::journalLeftBehindIsNeverMisapplied()
         QVERIFY(QFile::link(elsewhere.filePath(u"journal"_s), path));
     } else {
         writeRaw(path, bytes);
+    }
+    if (kind == u"unreadable"_s) {
+        // Half of the registration reached the data file before the crash.
+        QFile data(f.folder.dataFile());
+        QVERIFY(data.open(QIODevice::Append));
+        data.write(added.first(100));
+        data.close();
+        QVERIFY(QFile::setPermissions(f.folder.dataFile(), QFileDevice::Permissions()));
+        if (QFile(f.folder.dataFile()).open(QIODevice::ReadOnly))
+            QSKIP("running with rights that read any file");
+        const Result<QString> refused = f.store.recover();
+        QVERIFY(!refused.ok());
+        QVERIFY2(refused.reason().contains(told) && !refused.reason().contains(u"変更"_s),
+                 qPrintable(refused.reason()));
+        QCOMPARE(bytesOf(path), bytes);
+        QVERIFY(!QFileInfo::exists(path + u".damaged-1"_s));
+        // Readable again, the write is finished.
+        QVERIFY(QFile::setPermissions(f.folder.dataFile(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QVERIFY(f.store.recover().value().contains(u"最後まで書き込んで完了しました"_s));
+        return;
     }
 
     const Result<QString> recovered = f.store.recover();
@@ -674,8 +699,7 @@ void TestLedgerStore::missingHistoryIsNeverMadeAnewUnasked_data()
     QTest::addColumn<Operation>("operation");
     QTest::addColumn<int>("records"); // in the data file
     QTest::addColumn<bool>("historyMade");
-    QTest::newRow("register, the first record of a new ledger")
-        << Operation::Register << 0 << true;
+    QTest::newRow("register, the first record of a new ledger") << Operation::Register << 0 << true;
     QTest::newRow("register beside records") << Operation::Register << 3 << false;
     QTest::newRow("amend") << Operation::Amend << 3 << false;
     QTest::newRow("delete") << Operation::Delete << 3 << false;

@@ -21,15 +21,13 @@ namespace Renewal {
 
 Status copyYear(const LedgerFile& data, const QString& yearPath)
 {
-    // The data file goes once the year file is whole. A folder from which it cannot go (no
-    // permission, a read-only disk) is found now, before a year file is made that would then
-    // stand beside the data file.
-    if (const Status writable =
-            SystemFile::requireWritableFolder(QFileInfo(data.path()).absolutePath());
-        !writable.ok())
-        return stopped(u"データファイルのあるフォルダーに書き込めないため、年度更新の後でデータ"
-                       u"ファイルを削除できません。フォルダーに書き込めるようにしてから、もう一度"
-                       u"「年度更新」を押して下さい。\n%1"_s.arg(writable.reason()));
+    // The data file goes once the year file is whole. A data file that cannot go (a folder
+    // without write permission, a read-only disk, a file held against removal) is found now,
+    // before a year file is made that would then stand beside it.
+    if (const Status removable = SystemFile::requireRemovable(data.path()); !removable.ok())
+        return stopped(u"年度更新の後でデータファイルを削除できないため、年度ファイルは作成して"
+                       u"いません。削除できるようにしてから（フォルダーへの書き込みの許可など）、"
+                       u"もう一度「年度更新」を押して下さい。\n%1"_s.arg(removable.reason()));
     if (const Status copied = data.copyTo(yearPath); !copied.ok())
         return stopped(copied.reason());
     const Result<QByteArray> original = data.readAll();

@@ -4,7 +4,6 @@
 #include "core/store/SystemFile.h"
 #include "core/store/WholeFile.h"
 
-
 #include <cmath>
 
 namespace {

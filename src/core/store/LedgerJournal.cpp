@@ -169,7 +169,8 @@ Status LedgerJournal::turnBack(const QString& path)
 
 std::optional<LedgerJournal::Direction> LedgerJournal::directionOf(const QString& path)
 {
-    const Result<QByteArray> bytes = SystemFile::readWhole(path, MaxSize, SystemFile::Links::DoNotFollow);
+    const Result<QByteArray> bytes =
+        SystemFile::readWhole(path, MaxSize, SystemFile::Links::DoNotFollow);
     if (!bytes.ok())
         return std::nullopt;
     const std::optional<LedgerJournal> journal = decode(bytes.value());
@@ -184,9 +185,9 @@ Result<QString> LedgerJournal::setAside(const QString& path)
     const QString prefix = info.fileName() + QStringLiteral(".damaged-");
     // The journals set aside before, by number.
     QList<int> numbers;
-    const QStringList names = QDir(info.absolutePath())
-                                  .entryList({prefix + QLatin1Char('*')},
-                                             QDir::Files | QDir::System | QDir::Hidden);
+    const QStringList names =
+        QDir(info.absolutePath())
+            .entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::System | QDir::Hidden);
     for (const QString& name : names) {
         bool isNumber = false;
         const int n = name.mid(prefix.size()).toInt(&isNumber);
@@ -194,7 +195,9 @@ Result<QString> LedgerJournal::setAside(const QString& path)
             numbers << n;
     }
     std::sort(numbers.begin(), numbers.end());
-    const auto asideName = [&path](int n) { return path + QStringLiteral(".damaged-%1").arg(n); };
+    const auto asideName = [&path](int n) {
+        return path + QStringLiteral(".damaged-%1").arg(n);
+    };
 
     const FileKind kind = SystemFile::linkKindOf(path);
     const Result<QByteArray> bytes =

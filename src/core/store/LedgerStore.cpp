@@ -372,8 +372,7 @@ Status perform(const LedgerJournal& journal, const QString& journalPath, const D
                                        .arg(written.reason(), filesOf(journal)));
         }
         // What the next recovery does is what the journal on disk says now.
-        const bool back =
-            LedgerJournal::directionOf(journalPath) == LedgerJournal::Direction::Back;
+        const bool back = LedgerJournal::directionOf(journalPath) == LedgerJournal::Direction::Back;
         return Status::failure(
             QStringLiteral("%1\n書き込んだ分を元に戻せませんでした。%2\n%3")
                 .arg(written.reason(), undoFailures.join(QLatin1Char('\n')),

@@ -95,8 +95,7 @@ public:
 
     // 削除: sets the deletion flag of record k of the data file to 1. Only those two bytes
     // change; the history file is not written. k must be a record of the data file.
-    Result<Written> markDeleted(qint32 k,
-                                const std::optional<AsRead>& asRead = std::nullopt) const;
+    Result<Written> markDeleted(qint32 k, const std::optional<AsRead>& asRead = std::nullopt) const;
 
     // Whether the history file is missing while the data file holds records: the history of
     // every period is gone, and the user is asked (historyMissingQuestion()) before a new,

@@ -24,6 +24,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
 
 namespace {
 
@@ -331,6 +335,27 @@ bool SystemFile::hasUndecodedBytes(const QString& path)
     return false;
 }
 
+Status SystemFile::requireRemovable(const QString& path)
+{
+    if (Status folder = requireWritableFolder(QFileInfo(path).absolutePath()); !folder.ok())
+        return folder;
+    const QString held = QStringLiteral("ファイル「%1」を削除できません（%2）。");
+#ifdef Q_OS_WIN
+    if (_waccess(wide(QDir::toNativeSeparators(path)), 2) != 0 && errno == EACCES)
+        return Status::failure(held.arg(shown(path), reasonOf(EACCES)));
+#elif defined(Q_OS_LINUX)
+    const int fd = ::open(encodedName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        int flags = 0;
+        const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        ::close(fd);
+        if (known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0)
+            return Status::failure(held.arg(shown(path), reasonOf(EPERM)));
+    }
+#endif
+    return Status::success();
+}
+
 Status SystemFile::requireWritableFolder(const QString& folder)
 {
 #ifdef Q_OS_WIN
@@ -593,8 +618,7 @@ Status SystemFile::syncFolder(const QString& folder)
     // Windows writes a folder's names through on its own; elsewhere the folder is synced like
     // a file. Systems that cannot sync a folder (EINVAL) or do not let it be opened keep
     // names as they keep the rest; only a failing disk is reported.
-    const int fd =
-        ::open(encodedName(folder).constData(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+    const int fd = ::open(encodedName(folder).constData(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
     if (fd < 0)
         return Status::success();
     int result = 0;
@@ -626,8 +650,7 @@ Status SystemFile::rename(const QString& from, const QString& to)
     const int result =
         _wrename(wide(QDir::toNativeSeparators(from)), wide(QDir::toNativeSeparators(to)));
 #else
-    const int result =
-        ::rename(encodedName(from).constData(), encodedName(to).constData());
+    const int result = ::rename(encodedName(from).constData(), encodedName(to).constData());
 #endif
     if (result != 0)
         return Status::failure(failed.arg(shown(from), shown(to), reasonOf(errno)));

@@ -109,6 +109,9 @@ public:
     // Whether files can be created in the folder and removed from it; else the reason why not
     // (no permission, a read-only file system), before anything is done there.
     static Status requireWritableFolder(const QString& folder);
+    // Whether the file could be removed now: its folder writable, and the file itself not held
+    // against removal (read-only on Windows, immutable or append-only on Linux).
+    static Status requireRemovable(const QString& path);
 
     // The bytes of a path as the system takes them. Names on disk are bytes; those that are
     // not UTF-8 come into a QString through decodedName(), which keeps each byte that is not

@@ -150,10 +150,9 @@ Result<QString> keepCopy(const QString& path)
         return Result<QString>::failure(
             QStringLiteral("ファイル「%1」の控えを作成できません。%2").arg(shownPath, reason));
     };
-    if (Status recorded = recordTemporary(folder, QFileInfo(temporary).fileName());
-        !recorded.ok())
-        return Result<QString>::failure(
-            QStringLiteral("ファイル「%1」の控えを作成できません。%2").arg(shownPath, recorded.reason()));
+    if (Status recorded = recordTemporary(folder, QFileInfo(temporary).fileName()); !recorded.ok())
+        return Result<QString>::failure(QStringLiteral("ファイル「%1」の控えを作成できません。%2")
+                                            .arg(shownPath, recorded.reason()));
     {
         SystemFile copy;
         Status written =
@@ -180,7 +179,8 @@ Result<QString> keepCopy(const QString& path)
         (void)SystemFile::remove(QDir(folder).filePath(TemporariesRecord));
         return Result<QString>::success(name);
     }
-    return failed(QStringLiteral("控えが既に%1個あるため、これ以上作成できません。").arg(MostCopies));
+    return failed(
+        QStringLiteral("控えが既に%1個あるため、これ以上作成できません。").arg(MostCopies));
 }
 
 int removeRecordedTemporaries(const QString& folder)

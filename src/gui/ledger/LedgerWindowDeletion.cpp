@@ -88,8 +88,7 @@ void LedgerWindow::cmd_Delete_Click()
     std::optional<LedgerStore::AsRead> asRead = m_dataAsRead;
     if (asRead)
         asRead->record = m_shown.bytes;
-    const Result<LedgerStore::Written> written =
-        LedgerStore(m_folder).markDeleted(record, asRead);
+    const Result<LedgerStore::Written> written = LedgerStore(m_folder).markDeleted(record, asRead);
     if (!written.ok()) {
         // The panel carries the flag the file still holds, so an amendment keeps it.
         m_ui.txt_Delete->setText(QString::number(read.value().Deleted));

@@ -50,8 +50,8 @@ void LedgerWindow::noteDataFileRead()
     m_dataAsRead = LedgerStore(m_folder).dataFileNow();
     if (!m_dataAsRead || m_dataAsRead->length < LedgerRecord::Size)
         return;
-    const Result<QByteArray> last = LedgerFile(m_folder.dataFile())
-                                        .readRecordBytes(lastRecordOf(*m_dataAsRead));
+    const Result<QByteArray> last =
+        LedgerFile(m_folder.dataFile()).readRecordBytes(lastRecordOf(*m_dataAsRead));
     if (last.ok())
         m_dataAsRead->record = last.value();
 }
@@ -70,8 +70,7 @@ qint32 LedgerWindow::lastRecordOf(const LedgerStore::AsRead& asRead)
     return qint32(asRead.length / LedgerRecord::Size);
 }
 
-bool LedgerWindow::dataFileUnchanged(qint32 record, const QByteArray& shown,
-                                     const QString& whatNow)
+bool LedgerWindow::dataFileUnchanged(qint32 record, const QByteArray& shown, const QString& whatNow)
 {
     if (!m_dataAsRead)
         return true;
@@ -79,8 +78,8 @@ bool LedgerWindow::dataFileUnchanged(qint32 record, const QByteArray& shown,
     expected.record = shown;
     Status unchanged = LedgerStore(m_folder).checkAsRead(expected, record);
     // Without the record's bytes, the list's row of it: what the user chose from.
-    if (unchanged.ok() && record > 0 && shown.isEmpty() &&
-        m_ui.MSFGrid->rows() > record && m_state.RecordCount >= record) {
+    if (unchanged.ok() && record > 0 && shown.isEmpty() && m_ui.MSFGrid->rows() > record &&
+        m_state.RecordCount >= record) {
         const Result<LedgerRecord> now = LedgerFile(m_folder.dataFile()).read(record);
         QStringList listed;
         for (int col = 0; col < ListTexts::ColumnCount; ++col)
