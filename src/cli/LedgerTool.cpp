@@ -44,6 +44,7 @@ const QString ByClientOption = u"--by-client"_s;
 const QString HeiseiOption = u"--heisei"_s;
 const QString PdfCommand = u"pdf"_s;
 const QString YesOption = u"--yes"_s;
+const QString HistoryOption = u"--history"_s;
 const QString StandardOutputName = u"-"_s;
 
 QString shownPath(const QString& path)
@@ -360,7 +361,10 @@ QString LedgerTool::usage()
            u"                          --by-client で委嘱者別（業務処理日付順）に並べ、\n"
            u"                          --with-deleted で削除したレコードも含め、\n"
            u"                          --heisei で日付を令和に換算せず平成のまま書きます。\n"
-           u"  check ファイル          ファイルの異常を1件1行で表示します。\n"
+           u"  check ファイル [--history]\n"
+           u"                          ファイルの異常を1件1行で表示します。全期間の履歴\n"
+           u"                          （Vandrel_Bup.dat、または --history を付けたとき）は\n"
+           u"                          整理番号が振り直された所から次の期間として検査します。\n"
            u"  repair ファイル [--yes] "
            u"途中で切れた最後のレコードのバイトを「ファイル.fragment-番号」\n"
            u"                          に移し、ファイルをレコードの長さの倍数に戻します。\n"
@@ -413,6 +417,13 @@ int LedgerTool::run(const QStringList& arguments)
             return wrongArguments(u"ファイル 出力ファイル [--with-deleted]"_s);
         return exportCsv(paths.at(0), paths.at(1), optionGiven);
     }
+    if (command == u"check"_s) {
+        if (!takeArguments(HistoryOption))
+            return Failure;
+        if (paths.size() != 1)
+            return wrongArguments(u"ファイル [--history]"_s);
+        return check(paths.first(), optionGiven);
+    }
     if (command == u"repair"_s) {
         if (!takeArguments(YesOption))
             return Failure;
@@ -429,7 +440,6 @@ int LedgerTool::run(const QStringList& arguments)
         {u"count"_s, &LedgerTool::count},
         {u"records"_s, &LedgerTool::records},
         {u"rows"_s, &LedgerTool::rows},
-        {u"check"_s, &LedgerTool::check},
     };
     for (const auto& [name, handler] : singleFileCommands) {
         if (command != name)
@@ -692,8 +702,16 @@ int LedgerTool::pdf(const QStringList& arguments)
     return Success;
 }
 
-int LedgerTool::check(const QString& path)
+int LedgerTool::check(const QString& path, bool history)
 {
+    // The history of all periods holds each closed period's records, then the current one's;
+    // every period numbers its records afresh.
+    // A data folder's history goes by its identity too: a link of another name to it counts.
+    const std::optional<DataFolder> folder = dataFolderOf(path);
+    const bool periods =
+        history ||
+        QFileInfo(path).fileName().compare(u"Vandrel_Bup.dat"_s, Qt::CaseInsensitive) == 0 ||
+        (folder && SystemFile::identityOf(path) == SystemFile::identityOf(folder->backupFile()));
     const Result<QByteArray> read = readLedger(path);
     if (!read.ok())
         return fail(read.reason());
@@ -706,7 +724,7 @@ int LedgerTool::check(const QString& path)
         ++anomalies;
     };
 
-    if (const std::optional<DataFolder> folder = dataFolderOf(path)) {
+    if (folder) {
         for (const QString& line : folderAnomalies(*folder))
             report(line);
     }
@@ -720,6 +738,7 @@ int LedgerTool::check(const QString& path)
             LedgerFile::MaxRecords));
 
     qint64 firstTurnNum = 0;
+    qint64 periodStart = 1; // the record that begins the period being checked
     const qsizetype total = whole + (rest != 0 ? 1 : 0);
     for (qsizetype i = 0; i < total; ++i) {
         const qint64 n = i + 1;
@@ -734,9 +753,12 @@ int LedgerTool::check(const QString& path)
         std::vector<std::pair<int, QString>> found;
         const QString at = u"レコード%1: "_s.arg(n);
 
-        if (n == 1) {
+        const qint64 expected = firstTurnNum + n - periodStart;
+        // A number that falls back to where its period began, or below, begins the next period.
+        if (n == 1 || (periods && record.TurnNum != expected && record.TurnNum <= firstTurnNum)) {
             firstTurnNum = record.TurnNum;
-        } else if (const qint64 expected = firstTurnNum + n - 1; record.TurnNum != expected) {
+            periodStart = n;
+        } else if (record.TurnNum != expected) {
             found.emplace_back(
                 0, at + u"整理番号は%1のはずですが%2です。"_s.arg(expected).arg(record.TurnNum));
         }

@@ -42,7 +42,9 @@ private:
     int rows(const QString& path);
     int exportCsv(const QString& path, const QString& outPath, bool withDeleted);
     int pdf(const QStringList& arguments);
-    int check(const QString& path);
+    // history: the file is a history of periods, each numbered afresh (also when it is named
+    // as the data folder's history file).
+    int check(const QString& path, bool history);
     int repair(const QString& path, bool confirmed);
 
     // Goes through the records of an opened ledger a block at a time: perRecord appends each

@@ -325,6 +325,8 @@ private slots:
     void checkFindsNothingInACleanFile();
     void checkReportsAnomalies_data();
     void checkReportsAnomalies();
+    void checkTakesTheHistoryPeriodByPeriod_data();
+    void checkTakesTheHistoryPeriodByPeriod();
     void missingFileIsReportedAndNotCreated_data();
     void missingFileIsReportedAndNotCreated();
     void folderIsReported();
@@ -1074,6 +1076,61 @@ void TestLedgerTool::checkReportsAnomalies()
     verifyUnchanged(file, bytes);
 }
 
+void TestLedgerTool::checkTakesTheHistoryPeriodByPeriod_data()
+{
+    QTest::addColumn<QList<qint32>>("numbers"); // the records' reference numbers
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("historyOption");
+    QTest::addColumn<QStringList>("reported"); // one text of each line; empty: clean
+
+    const QList<qint32> twoPeriods{1, 2, 3, 1, 2};
+    QTest::newRow("the history file after a renewal")
+        << twoPeriods << u"Vandrel_Bup.dat"_s << false << QStringList();
+    QTest::newRow("its name in other letters")
+        << twoPeriods << u"vandrel_bup.DAT"_s << false << QStringList();
+    QTest::newRow("a history set aside, with --history")
+        << twoPeriods << u"全期間の履歴_平成15年度.dat"_s << true << QStringList();
+    QTest::newRow("a jump in the first period, then the second")
+        << QList<qint32>{1, 2, 5, 6, 7, 1} << u"Vandrel_Bup.dat"_s << false
+        << QStringList{u"レコード3"_s, u"レコード4"_s, u"レコード5"_s};
+    QTest::newRow("a number typed over, in the second period")
+        << QList<qint32>{1, 2, 3, 1, 9, 3} << u"Vandrel_Bup.dat"_s << false
+        << QStringList{u"レコード5"_s};
+    // A data file or a year file holds one period: a number that falls back is an anomaly.
+    QTest::newRow("the same numbers in a year file")
+        << twoPeriods << u"処理簿_平成15年度.dat"_s << false
+        << QStringList{u"レコード4"_s, u"レコード5"_s};
+}
+
+void TestLedgerTool::checkTakesTheHistoryPeriodByPeriod()
+{
+    QFETCH(QList<qint32>, numbers);
+    QFETCH(QString, name);
+    QFETCH(bool, historyOption);
+    QFETCH(QStringList, reported);
+
+    std::vector<Rec> records(std::size_t(numbers.size()));
+    for (std::size_t i = 0; i < records.size(); ++i)
+        records[i].TurnNum = numbers[qsizetype(i)];
+    const QByteArray bytes = ledger(records);
+    const QString file = writeFixture(name, bytes);
+    QStringList arguments{u"check"_s, file};
+    if (historyOption)
+        arguments << u"--history"_s;
+    const Outcome run = runTool(arguments);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, reported.isEmpty() ? 0 : 1);
+    if (reported.isEmpty()) {
+        QCOMPARE(QString::fromUtf8(run.out), u"異常はありません。\n"_s);
+    } else {
+        const QStringList out = lines(run.out);
+        QCOMPARE(out.size(), reported.size());
+        for (qsizetype i = 0; i < out.size(); ++i)
+            QVERIFY2(out[i].startsWith(reported[i] + u':'), qPrintable(out[i]));
+    }
+    verifyUnchanged(file, bytes);
+}
+
 void TestLedgerTool::missingFileIsReportedAndNotCreated_data()
 {
     QTest::addColumn<QStringList>("command");
@@ -1182,6 +1239,7 @@ void TestLedgerTool::badArguments_data()
     QTest::newRow("rows with extra") << QStringList{u"rows"_s, u"FILE"_s, u"x"_s};
     QTest::newRow("check without file") << QStringList{u"check"_s};
     QTest::newRow("check with option") << QStringList{u"check"_s, u"--with-deleted"_s};
+    QTest::newRow("check with only --history") << QStringList{u"check"_s, u"--history"_s};
     QTest::newRow("export without out") << QStringList{u"export"_s, u"FILE"_s};
     QTest::newRow("export with only option")
         << QStringList{u"export"_s, u"FILE"_s, u"--with-deleted"_s};

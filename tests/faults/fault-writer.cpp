@@ -63,7 +63,11 @@ int writePair(const DataFolder& folder, const LedgerStore& store, std::mt19937& 
         const qint32 n = 1 + qint32(random() % unsigned(records));
         const LedgerRecord amended =
             SampleRecords::record(n, QStringLiteral("修正%1-%2").arg(run).arg(round));
-        if (!store.amendRecord(n, amended).ok())
+        // A deleted record is not amended: the store refuses it.
+        const Result<LedgerRecord> held = LedgerFile(folder.dataFile()).read(n);
+        if (!held.ok())
+            return 4;
+        if (held.value().Deleted == 0 && !store.amendRecord(n, amended).ok())
             return 5;
     } else if (records >= 2 && choice == 1) {
         if (!store.markDeleted(2 + qint32(random() % unsigned(records - 1))).ok())

@@ -41,6 +41,8 @@ private slots:
     void refusals();
     void refusedWhileAnotherFileIsShown();
     void listThatIsNotTheFilesTakesTheFilesBounds();
+    void deletesTheRecordThatCarriesTheNumber();
+    void severalRecordsOfOneNumberAreChosenByRow();
     void numbersAbove32767AreComparedWhole();
     void missingDataFileIsReportedNotCreated();
     void writeLeftByACrashIsSettledFirst();
@@ -218,6 +220,89 @@ void TestLedgerDeletion::listThatIsNotTheFilesTakesTheFilesBounds()
     deleteTyped(f, u"8"_s);
     QCOMPARE(f.dialogs.lastMessageBox().text, u"範囲外の数字が入力されました。"_s);
     QCOMPARE(f.dataBytes().toHex(), flagged(before, 7).toHex());
+}
+
+void TestLedgerDeletion::deletesTheRecordThatCarriesTheNumber()
+{
+    // 1 to 4, then 10 typed over the proposal 5.
+    LedgerFixture f;
+    QList<LedgerRecord> records = LedgerFixture::ledger(5);
+    records[4].TurnNum = 10;
+    f.writeLedger(records);
+    f.open();
+    const QByteArray data = f.dataBytes();
+    const QByteArray backup = f.backupBytes();
+
+    // No record carries 5: said so, nothing written (counting from the first would have
+    // deleted the record numbered 10).
+    f.dialogs.clearRecord();
+    deleteTyped(f, u"5"_s);
+    QCOMPARE(f.dialogs.sequence(),
+             (QList<Kind>{Kind::MessageBox, Kind::InputBox, Kind::Beep, Kind::MessageBox}));
+    QCOMPARE(f.dialogs.lastMessageBox().text, u"整理番号 5 のデータはありません。"_s);
+    QCOMPARE(f.dialogs.lastMessageBox().title, u"入力エラー"_s);
+    QCOMPARE(f.dataBytes(), data);
+
+    // 10 is the fifth record.
+    f.dialogs.clearRecord();
+    deleteTyped(f, u"10"_s);
+    QCOMPARE(f.dialogs.sequence(), (QList<Kind>{Kind::MessageBox, Kind::InputBox}));
+    QCOMPARE(f.dataBytes().toHex(), flagged(data, 5).toHex());
+    QCOMPARE(f.ui().txt_TurnNum->text(), u"10"_s);
+    QVERIFY(f.ui().MSFGrid->isRowShownHidden(5));
+    QCOMPARE(f.backupBytes(), backup);
+    QVERIFY(!f.dialogs.hasFailures());
+}
+
+void TestLedgerDeletion::severalRecordsOfOneNumberAreChosenByRow()
+{
+    // Records 3 and 4 both carry 3.
+    LedgerFixture f;
+    QList<LedgerRecord> records = LedgerFixture::ledger(5);
+    records[3].TurnNum = 3;
+    records[3].DoneDay = 29;
+    f.writeLedger(records);
+    f.open();
+    const QByteArray data = f.dataBytes();
+    const QString prompt = u"整理番号 3 のデータが 2 件あります。\n3行目：R3（平成15年5月28日）\n"
+                           u"4行目：R4（平成15年5月29日）\n削除する行の番号を入力して下さい。"_s;
+
+    // Left empty: nothing happens.
+    f.dialogs.clearRecord();
+    f.dialogs.queueAnswer(DialogAnswer::Yes);
+    f.dialogs.queueInput(u"3"_s);
+    f.dialogs.queueInput(QString());
+    f.click(f.ui().cmd_Delete);
+    QCOMPARE(f.dialogs.sequence(), (QList<Kind>{Kind::MessageBox, Kind::InputBox, Kind::InputBox}));
+    const DialogInteraction choice = f.dialogs.interactions().at(2);
+    QCOMPARE(choice.text, prompt);
+    QCOMPARE(choice.title, u"レコード削除"_s);
+    QCOMPARE(f.dataBytes(), data);
+
+    // A row that is not listed is refused.
+    f.dialogs.clearRecord();
+    f.dialogs.queueAnswer(DialogAnswer::Yes);
+    f.dialogs.queueInput(u"3"_s);
+    f.dialogs.queueInput(u"5"_s);
+    f.click(f.ui().cmd_Delete);
+    QCOMPARE(f.dialogs.lastMessageBox().text, u"行の番号は 3、4 のいずれかを入力して下さい。"_s);
+    QCOMPARE(f.dataBytes(), data);
+
+    // Row 4 chosen: that record goes, its twin stays.
+    f.dialogs.clearRecord();
+    f.dialogs.queueAnswer(DialogAnswer::Yes);
+    f.dialogs.queueInput(u"3"_s);
+    f.dialogs.queueInput(u"4"_s);
+    f.click(f.ui().cmd_Delete);
+    QCOMPARE(f.dataBytes().toHex(), flagged(data, 4).toHex());
+    QCOMPARE(f.ui().MSFGrid->textMatrix(4, 1), u"1"_s);
+
+    // Now one live record carries 3: no more choice.
+    f.dialogs.clearRecord();
+    deleteTyped(f, u"3"_s);
+    QCOMPARE(f.dialogs.sequence(), (QList<Kind>{Kind::MessageBox, Kind::InputBox}));
+    QCOMPARE(f.dataBytes().toHex(), flagged(flagged(data, 4), 3).toHex());
+    QVERIFY(!f.dialogs.hasFailures());
 }
 
 void TestLedgerDeletion::numbersAbove32767AreComparedWhole()

@@ -80,8 +80,9 @@ void TestLedgerExport::bothVariants()
     const QByteArray data = f.dataBytes();
     f.dialogs.clearRecord();
 
-    const QString all = f.dir.filePath(u"全件"_s); // used as typed: no extension is added
-    exportTo(f, true, all);
+    // A name typed without an extension gets the export's.
+    const QString all = f.dir.filePath(u"全件.csv"_s);
+    exportTo(f, true, f.dir.filePath(u"全件"_s));
     QCOMPARE(f.dialogs.sequence(),
              (QList<Kind>{Kind::MessageBox, Kind::MessageBox, Kind::SaveFile}));
     const DialogInteraction shown = f.dialogs.interactions().at(0);
@@ -98,7 +99,7 @@ void TestLedgerExport::bothVariants()
              (CsvHeaderLine + recordLine(1, false, true) + recordLine(2, true, true) +
               recordLine(3, false, true))
                  .toHex(' '));
-    QCOMPARE(QDir(f.dir.path()).entryList({u"全件*"_s}), QStringList{u"全件"_s});
+    QCOMPARE(QDir(f.dir.path()).entryList({u"全件*"_s}), QStringList{u"全件.csv"_s});
 
     const QString live = f.dir.filePath(u"live.csv"_s);
     exportTo(f, false, live);

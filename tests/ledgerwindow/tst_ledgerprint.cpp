@@ -12,6 +12,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QStandardPaths>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -266,9 +267,14 @@ void TestLedgerPrint::savesPdfFromThePreview()
     QCOMPARE(files[0].kind, DialogInteraction::Kind::SaveFile);
     QCOMPARE(files[0].title, u"PDFに保存"_s);
     QCOMPARE(files[0].filter, u"PDFﾌｧｲﾙ(*.pdf)|*.pdf"_s);
-    QCOMPARE(files[0].fileName, u"税理士業務処理簿.pdf"_s);
-    // The next save starts from the last file saved; cancelling it writes nothing.
-    QCOMPARE(files[1].fileName, path);
+    // Proposed: the period's year, in the documents folder.
+    const QString proposed = u"税理士業務処理簿_平成15年度.pdf"_s;
+    QCOMPARE(files[0].fileName,
+             QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                 .filePath(proposed));
+    // The next save starts in the folder of the last one, with the name proposed afresh;
+    // cancelling it writes nothing.
+    QCOMPARE(files[1].fileName, QDir(p.f.dir.path()).filePath(proposed));
     QVERIFY(p.f.dialogs.messageBoxes().isEmpty());
     QVERIFY(LedgerFixture::bytesOf(path).startsWith("%PDF-"));
 }
@@ -284,7 +290,9 @@ void TestLedgerPrint::pdfNeverReplacesALedgerFile()
 
     QCOMPARE(p.f.dataBytes(), before);
     QCOMPARE(p.f.dialogs.messageBoxes().size(), 1);
-    QVERIFY(p.f.dialogs.lastMessageBox().text.contains(u"業務処理簿のファイルです"_s));
+    QCOMPARE(p.f.dialogs.lastMessageBox().text,
+             u"「%1」はミルトナのデータファイル（Vandrel01.dat）です。PDFファイルには別の名前を"
+             u"指定して下さい。"_s.arg(QDir::toNativeSeparators(p.f.folder.dataFile())));
 }
 
 void TestLedgerPrint::qtPreviewShowsEveryPageAndSavesPdf()

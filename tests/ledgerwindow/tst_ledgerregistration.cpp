@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QtEndian>
 
 namespace {
 
@@ -82,6 +83,14 @@ private slots:
     void validation_data();
     void validation();
     void fieldIsMarkedWhileItsMessageShows();
+    void nonexistentCertificateDateIsRefused_data();
+    void nonexistentCertificateDateIsRefused();
+    void storedNonexistentDatesStillShow();
+    void referenceNumberInUseOrSkippingIsAsked_data();
+    void referenceNumberInUseOrSkippingIsAsked();
+    void amendOfADeletedRecordIsRefused();
+    void historyNeverTakesADeletionMark();
+    void printFollowsRegisterThenShow();
     void individualClientStoresNoClosingMonth();
     void amendWritesTheShownRecord();
     void amendFindsTheEngagementInTheHistory();
@@ -320,10 +329,12 @@ void TestLedgerRegistration::validation()
 void TestLedgerRegistration::fieldIsMarkedWhileItsMessageShows()
 {
     const QString range = QStringLiteral("範囲外の数字が入力されました。");
+    const QString noSuchDate = QStringLiteral("日付が正しくありません。");
     struct Case {
         QList<int> period;
         QString doneYear, doneMonth, doneDay;
-        QString failsOn; // empty: passes
+        QString failsOn;   // empty: passes
+        QString message{}; // empty: out of range
     };
     const QList<Case> cases{
         {{15, 4, 1, 16, 3, 31}, u"15"_qs, u"3"_qs, u"31"_qs, u"cmb_Date_2"_qs},
@@ -334,7 +345,16 @@ void TestLedgerRegistration::fieldIsMarkedWhileItsMessageShows()
         {{15, 4, 1, 16, 3, 31}, u"14"_qs, u"12"_qs, u"1"_qs, u"txt_Date_1"_qs},
         {{15, 4, 10, 16, 3, 31}, u"15"_qs, u"4"_qs, u"9"_qs, u"cmb_Date_4"_qs},
         {{15, 4, 10, 16, 3, 31}, u"15"_qs, u"4"_qs, u"10"_qs, QString()},
-        {{14, 4, 1, 16, 3, 31}, u"15"_qs, u"13"_qs, u"1"_qs, QString()}, // months not checked
+        // Within the period's years, a date the calendar does not have (平成15年 is 2003).
+        {{14, 4, 1, 16, 3, 31}, u"15"_qs, u"13"_qs, u"1"_qs, u"cmb_Date_2"_qs, noSuchDate},
+        {{14, 4, 1, 16, 3, 31}, u"15"_qs, u"0"_qs, u"1"_qs, u"cmb_Date_2"_qs, noSuchDate},
+        {{14, 4, 1, 16, 3, 31}, u"15"_qs, u"2"_qs, u"30"_qs, u"cmb_Date_4"_qs, noSuchDate},
+        {{14, 4, 1, 16, 3, 31}, u"15"_qs, u"9"_qs, u"31"_qs, u"cmb_Date_4"_qs, noSuchDate},
+        {{14, 4, 1, 16, 3, 31}, u"15"_qs, u"2"_qs, u"29"_qs, u"cmb_Date_4"_qs, noSuchDate},
+        {{14, 4, 1, 16, 3, 31}, u"15"_qs, u"4"_qs, u"0"_qs, u"cmb_Date_4"_qs, noSuchDate},
+        {{14, 4, 1, 16, 3, 31}, u"16"_qs, u"2"_qs, u"29"_qs, QString()}, // 2004 is a leap year
+        {{11, 4, 1, 13, 3, 31}, u"12"_qs, u"2"_qs, u"29"_qs, QString()}, // and so is 2000
+        {{14, 4, 1, 16, 3, 31}, u"15"_qs, u"8"_qs, u"31"_qs, QString()},
     };
     for (const Case& c : cases) {
         const QString label = c.doneYear + u'/' + c.doneMonth + u'/' + c.doneDay;
@@ -358,11 +378,224 @@ void TestLedgerRegistration::fieldIsMarkedWhileItsMessageShows()
             QVERIFY2(f.dataBytes().size() == 296, qPrintable(label));
             continue;
         }
-        QVERIFY2(f.dialogs.lastMessageBox().text == range, qPrintable(label));
+        QVERIFY2(f.dialogs.lastMessageBox().text == (c.message.isEmpty() ? range : c.message),
+                 qPrintable(label));
+        QVERIFY2(f.dialogs.lastMessageBox().title == u"入力エラー"_qs, qPrintable(label));
         QVERIFY2(shownWhileAsking == QColor(221, 229, 167), qPrintable(label));
         QVERIFY2(Controls::background(marked) == QColor(241, 233, 245), qPrintable(label));
         QVERIFY2(f.dataBytes().isEmpty(), qPrintable(label));
     }
+}
+
+void TestLedgerRegistration::nonexistentCertificateDateIsRefused_data()
+{
+    QTest::addColumn<bool>("attached");
+    QTest::addColumn<QStringList>("certificate"); // year, month, day
+    QTest::addColumn<QString>("failsOn");         // empty: registered
+
+    QTest::newRow("attached, 2月30日")
+        << true << QStringList{u"15"_qs, u"2"_qs, u"30"_qs} << u"cmb_Date_5"_qs;
+    QTest::newRow("attached, month 13")
+        << true << QStringList{u"15"_qs, u"13"_qs, u"1"_qs} << u"cmb_Date_3"_qs;
+    QTest::newRow("not attached, 9月31日")
+        << false << QStringList{u"15"_qs, u"9"_qs, u"31"_qs} << u"cmb_Date_5"_qs;
+    QTest::newRow("attached, 6月30日")
+        << true << QStringList{u"15"_qs, u"6"_qs, u"30"_qs} << QString();
+    // Zeros are the certificate not submitted.
+    QTest::newRow("not submitted") << false << QStringList{u"0"_qs, u"0"_qs, u"0"_qs} << QString();
+}
+
+void TestLedgerRegistration::nonexistentCertificateDateIsRefused()
+{
+    QFETCH(bool, attached);
+    QFETCH(QStringList, certificate);
+    QFETCH(QString, failsOn);
+
+    LedgerFixture f;
+    f.setPeriod(14, 4, 1, 16, 3, 31);
+    f.open();
+    const LedgerWindowUi& ui = f.ui();
+    f.click(ui.cmd_Addnew);
+    fillValidEntry(f, QStringLiteral("1"));
+    selectOption(attached ? ui.opt_AppendLetter : ui.opt_NonAppendLetter);
+    f.type(ui.txt_Date[2], certificate[0]);
+    Controls::setComboText(ui.cmb_Date[3], certificate[1]);
+    Controls::setComboText(ui.cmb_Date[5], certificate[2]);
+    QWidget* marked = failsOn.isEmpty() ? nullptr : f.window->findChild<QWidget*>(failsOn);
+    QColor shownWhileAsking;
+    f.dialogs.setOnInteraction([&](const DialogInteraction& i) {
+        if (marked && i.kind == DialogInteraction::Kind::MessageBox)
+            shownWhileAsking = Controls::background(marked);
+    });
+    f.dialogs.clearRecord();
+    f.click(ui.cmd_Regist);
+
+    if (failsOn.isEmpty()) {
+        QCOMPARE(f.dataBytes().size(), 296);
+        return;
+    }
+    QCOMPARE(f.dialogs.lastMessageBox().text, QStringLiteral("日付が正しくありません。"));
+    QCOMPARE(f.dialogs.lastMessageBox().title, QStringLiteral("入力エラー"));
+    QCOMPARE(shownWhileAsking, QColor(221, 229, 167));
+    QVERIFY(f.dataBytes().isEmpty());
+    QVERIFY(f.backupBytes().isEmpty());
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY(focused);
+    if (focused->objectName() != failsOn && focused->parentWidget())
+        focused = focused->parentWidget();
+    QCOMPARE(focused->objectName(), failsOn);
+}
+
+void TestLedgerRegistration::storedNonexistentDatesStillShow()
+{
+    // Files written before the check (or by other programs) may hold such dates: they open, show
+    // and are amended like any other.
+    LedgerFixture f;
+    LedgerRecord odd = LedgerFixture::record(1, u"A"_qs);
+    odd.DoneMonth = 2;
+    odd.DoneDay = 30;
+    odd.ProxyMonth = 13;
+    LedgerFixture::writeRecords(f.folder.dataFile(), {odd});
+    LedgerFixture::writeRecords(f.folder.backupFile(), {odd});
+    f.open();
+    QCOMPARE(f.state.RecordCount, 1);
+    QCOMPARE(f.ui().cmb_Date[2]->currentText(), QStringLiteral("2"));
+    QCOMPARE(f.ui().cmb_Date[4]->currentText(), QStringLiteral("30"));
+    QCOMPARE(f.ui().MSFGrid->textMatrix(1, 9), QStringLiteral("平成15年2月30日"));
+    f.type(f.ui().txt_Entrust_1, QStringLiteral("A2"));
+    f.click(f.ui().cmd_Amend);
+    QCOMPARE(f.dataBytes().mid(62, 3), QByteArray("A2 "));
+    QCOMPARE(f.dataBytes().mid(168, 4).toHex(' '), QByteArray("02 00 1e 00"));
+    QVERIFY(!f.dialogs.hasFailures());
+}
+
+void TestLedgerRegistration::referenceNumberInUseOrSkippingIsAsked_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("question"); // empty: none
+    QTest::addColumn<int>("answer");
+
+    const QString used = QStringLiteral("整理番号 3 は既に使われています。登録しますか。");
+    const QString skips =
+        QStringLiteral("整理番号 10 は次の番号 5 を飛ばしています。登録しますか。");
+    QTest::newRow("the proposal") << u"5"_qs << QString() << 0;
+    QTest::newRow("used, No") << u"3"_qs << used << DialogAnswer::No;
+    QTest::newRow("used, Yes") << u"3"_qs << used << DialogAnswer::Yes;
+    QTest::newRow("skipping, No") << u"10"_qs << skips << DialogAnswer::No;
+    QTest::newRow("skipping, Yes") << u"10"_qs << skips << DialogAnswer::Yes;
+    // A deleted record's number is free again; a gap below the proposal is filled silently.
+    QTest::newRow("a deleted record's") << u"2"_qs << QString() << 0;
+    QTest::newRow("below the first") << u"0"_qs << QString() << 0;
+}
+
+void TestLedgerRegistration::referenceNumberInUseOrSkippingIsAsked()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, question);
+    QFETCH(int, answer);
+
+    LedgerFixture f;
+    f.writeLedger(LedgerFixture::ledger(4, {2}));
+    f.open();
+    const QByteArray data = f.dataBytes();
+    const QByteArray history = f.backupBytes();
+    f.click(f.ui().cmd_Addnew);
+    QCOMPARE(f.ui().txt_TurnNum->text(), u"5"_qs);
+    fillValidEntry(f, typed);
+    f.dialogs.clearRecord();
+    if (!question.isEmpty())
+        f.dialogs.queueAnswer(answer);
+    f.click(f.ui().cmd_Regist);
+
+    if (question.isEmpty()) {
+        QVERIFY(f.dialogs.messageBoxes().isEmpty());
+    } else {
+        QCOMPARE(f.dialogs.sequence().first(), DialogInteraction::Kind::Beep);
+        const DialogInteraction box = f.dialogs.messageBoxes().first();
+        QCOMPARE(box.text, question);
+        QCOMPARE(box.title, QStringLiteral("確認メッセージ"));
+        QCOMPARE(box.buttons, Dialogs::Buttons::YesNoDefaultNo);
+        QCOMPARE(box.icon, Dialogs::Icon::Warning);
+    }
+    if (!question.isEmpty() && answer == DialogAnswer::No) {
+        // Back to the number, nothing written, still a new entry.
+        QCOMPARE(f.dataBytes(), data);
+        QCOMPARE(f.backupBytes(), history);
+        QCOMPARE(QApplication::focusWidget(), f.ui().txt_TurnNum);
+        QVERIFY(f.ui().cmd_Regist->isEnabled());
+        return;
+    }
+    QCOMPARE(f.dataBytes().size(), 5 * 296);
+    QCOMPARE(qFromLittleEndian<qint32>(f.dataBytes().constData() + 4 * 296), typed.toInt());
+    QCOMPARE(f.backupBytes().size(), 5 * 296);
+    QVERIFY(!f.dialogs.hasFailures());
+}
+
+void TestLedgerRegistration::amendOfADeletedRecordIsRefused()
+{
+    LedgerFixture f;
+    f.writeLedger(LedgerFixture::ledger(3));
+    f.open();
+    const QByteArray history = f.backupBytes();
+    // Deleted with 削　除: the panel shows the deleted record.
+    f.dialogs.queueAnswer(DialogAnswer::Yes);
+    f.dialogs.queueInput(u"2"_qs);
+    f.click(f.ui().cmd_Delete);
+    QCOMPARE(f.ui().txt_Delete->text(), u"1"_qs);
+    const QByteArray data = f.dataBytes();
+
+    f.dialogs.clearRecord();
+    f.type(f.ui().txt_Entrust_1, QStringLiteral("B2"));
+    f.click(f.ui().cmd_Amend);
+    QCOMPARE(f.dialogs.sequence(),
+             (QList<DialogInteraction::Kind>{DialogInteraction::Kind::Beep,
+                                             DialogInteraction::Kind::MessageBox}));
+    QCOMPARE(f.dialogs.lastMessageBox().text, QStringLiteral("削除されたデータは修正できません。"));
+    QCOMPARE(f.dialogs.lastMessageBox().title, QStringLiteral("操作エラー"));
+    // The history keeps the record, undeleted, for 全期間, its CSV and its print.
+    QCOMPARE(f.dataBytes(), data);
+    QCOMPARE(f.backupBytes(), history);
+    f.click(f.ui().cmd_AllOpen);
+    QCOMPARE(f.ui().MSFGrid->textMatrix(2, 1), u"0"_qs);
+    QVERIFY(!f.ui().MSFGrid->isRowShownHidden(2));
+
+    // The store refuses it too, whoever asks.
+    const Result<LedgerStore::Written> amended =
+        LedgerStore(f.folder).amendRecord(2, LedgerFixture::record(2, u"B3"_qs, 1));
+    QVERIFY(!amended.ok());
+    QCOMPARE(amended.reason(), QStringLiteral("削除されたデータは修正できません。"));
+    QCOMPARE(f.dataBytes(), data);
+    QCOMPARE(f.backupBytes(), history);
+}
+
+void TestLedgerRegistration::historyNeverTakesADeletionMark()
+{
+    // A record carrying the flag 1 (from a panel or any other caller) amends a live record: the
+    // data file takes what it was given, the history keeps its own flag.
+    LedgerFixture f;
+    f.writeLedger(LedgerFixture::ledger(2));
+    const Result<LedgerStore::Written> amended =
+        LedgerStore(f.folder).amendRecord(2, LedgerFixture::record(2, u"B2"_qs, 1));
+    QVERIFY2(amended.ok(), qPrintable(amended.reason()));
+    QCOMPARE(amended.value().backupRecord, 2);
+    QCOMPARE(f.backupBytes().mid(296 + 62, 3), QByteArray("B2 "));
+    QCOMPARE(f.backupBytes().mid(296 + 4, 2).toHex(' '), QByteArray("00 00"));
+}
+
+void TestLedgerRegistration::printFollowsRegisterThenShow()
+{
+    LedgerFixture f;
+    f.writeLedger(LedgerFixture::ledger(2));
+    f.open();
+    auto* print = f.window->findChild<QPushButton*>(u"cmd_Print"_qs);
+    QVERIFY(print->isEnabled());
+    f.click(f.ui().cmd_Addnew);
+    QVERIFY(!print->isEnabled());
+    fillValidEntry(f, u"3"_qs);
+    f.click(f.ui().cmd_Regist);
+    QVERIFY(!print->isEnabled());
+    f.click(f.ui().cmd_Show);
+    QVERIFY(print->isEnabled());
 }
 
 void TestLedgerRegistration::individualClientStoresNoClosingMonth()

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QStandardPaths>
 
 using namespace Qt::Literals::StringLiterals;
 using Kind = DialogInteraction::Kind;
@@ -60,9 +61,10 @@ void TestLedgerRenewal::closesTheYear()
     QSignalSpy unloaded(f.window.get(), &LedgerWindow::unloaded);
     f.dialogs.clearRecord();
 
-    const QString year = f.dir.filePath(u"処理簿_平成15年度"_s); // used as typed
-    f.dialogs.queueAnswer(DialogAnswer::Yes);                    // confirmation
-    f.dialogs.queueFileChosen(year);
+    // A name typed without an extension gets the year file's.
+    const QString year = f.dir.filePath(u"処理簿_平成15年度.dat"_s);
+    f.dialogs.queueAnswer(DialogAnswer::Yes); // confirmation
+    f.dialogs.queueFileChosen(f.dir.filePath(u"処理簿_平成15年度"_s));
     f.dialogs.queueAnswer(DialogAnswer::Yes); // closing question
     f.click(f.ui().cmd_Renew);
 
@@ -75,6 +77,10 @@ void TestLedgerRenewal::closesTheYear()
     const DialogInteraction save = f.dialogs.interactions().at(1);
     QCOMPARE(save.title, u"Dataの保存"_s);
     QCOMPARE(save.filter, u"datﾃﾞｰﾀ(*.dat)|*.dat"_s);
+    // Proposed: the period's year, in the documents folder.
+    QCOMPARE(save.fileName,
+             QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                 .filePath(u"処理簿_平成15年度.dat"_s));
     QCOMPARE(f.dialogs.lastMessageBox().text, Closing);
 
     // The year file is the old data file, deleted record included; the data file is gone and
@@ -82,7 +88,7 @@ void TestLedgerRenewal::closesTheYear()
     QCOMPARE(LedgerFixture::bytesOf(year), data);
     QVERIFY(!QFile::exists(f.folder.dataFile()));
     QCOMPARE(f.backupBytes(), backup);
-    QCOMPARE(QDir(f.dir.path()).entryList({u"処理簿*"_s}), QStringList{u"処理簿_平成15年度"_s});
+    QCOMPARE(QDir(f.dir.path()).entryList({u"処理簿*"_s}), QStringList{u"処理簿_平成15年度.dat"_s});
     QVERIFY(!f.window->isVisible());
     QCOMPARE(unloaded.size(), 1);
     QCOMPARE(closed.size(), 1);
@@ -102,8 +108,10 @@ void TestLedgerRenewal::stayingOpenShowsAnEmptyLedger()
     writeLedger(f);
     f.open();
     const QByteArray data = f.dataBytes();
-    // A view of the history and an open range are left behind too.
+    // The history shown offers no 年度更新; back on the data file, an open range is left behind.
     f.click(f.ui().cmd_AllOpen);
+    QVERIFY(!f.ui().cmd_Renew->isEnabled());
+    f.click(f.ui().cmd_Back);
     f.click(f.ui().cmd_FindAppoint);
     QSignalSpy closed(f.window.get(), &LedgerWindow::yearClosed);
 

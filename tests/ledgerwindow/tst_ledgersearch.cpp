@@ -24,8 +24,8 @@ QList<int> range(int first, int last)
     return rows;
 }
 
-// What the progress window showed: the bar when it appeared and when it went, and the command
-// buttons while it was up.
+// What the progress window showed: the bar when it appeared and when it went, whether it was
+// painted in between, and the command buttons (印刷 too) while it was up.
 struct ProgressWatch final : QObject {
     struct Seen {
         int maximum;
@@ -33,22 +33,33 @@ struct ProgressWatch final : QObject {
     };
     QList<Seen> shown;
     QList<Seen> hidden;
+    QList<int> paintsBeforeHidden;
     QList<bool> anyCommandEnabled;
-    const LedgerWindowUi* ui = nullptr;
+    int paints = 0;
+    const LedgerFixture* f = nullptr;
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::Paint) {
+            for (QObject* o = watched; o != nullptr; o = o->parent()) {
+                if (qobject_cast<ProgressWindow*>(o) != nullptr)
+                    ++paints;
+            }
+        }
         auto* window = qobject_cast<ProgressWindow*>(watched);
         if (window != nullptr && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
             const Seen seen{window->ProBar()->maximum(), window->ProBar()->value()};
             if (event->type() == QEvent::Show) {
                 shown << seen;
+                paints = 0;
                 bool any = false;
-                for (const QPushButton* button : ui->commandButtons())
-                    any = any || button->isEnabled();
+                for (const QPushButton* button : f->window->findChildren<QPushButton*>())
+                    any =
+                        any || (button->objectName().startsWith(u"cmd_"_s) && button->isEnabled());
                 anyCommandEnabled << any;
             } else {
                 hidden << seen;
+                paintsBeforeHidden << paints;
             }
         }
         return false;
@@ -62,6 +73,7 @@ class TestLedgerSearch final : public QObject {
 
 private slots:
     void marksTheRange();
+    void quickMarkingShowsNoProgressWindow();
     void marksFromTheFirstReferenceNumber();
     void refusals_data();
     void refusals();
@@ -91,8 +103,10 @@ void TestLedgerSearch::marksTheRange()
     buttons[u"cmd_Find"_s] = u"enabled shown"_s;
     QCOMPARE(f.buttonStates(), buttons);
 
+    // The progress window is shown at once here, as for a marking that takes its time.
+    f.window->setProgressDelay(0);
     ProgressWatch watch;
-    watch.ui = &ui;
+    watch.f = &f;
     qApp->installEventFilter(&watch);
     f.type(ui.txt_find[0], u"3"_s);
     f.type(ui.txt_find[1], u"5"_s);
@@ -103,12 +117,13 @@ void TestLedgerSearch::marksTheRange()
     QCOMPARE(f.rowsIn(SearchMark), range(3, 5));
     QCOMPARE(f.rowsIn(White), (QList<int>{1, 2, 6, 7, 8, 9, 10}));
     QVERIFY(ui.MSFGrid->isRowShownHidden(4));
-    // The progress window came and went; its bar ran over the 45 cells of the range, and no
-    // command could be pressed meanwhile.
+    // The progress window came, was painted and went; its bar ran over the 45 cells of the
+    // range, and no command could be pressed meanwhile.
     QCOMPARE(watch.shown.size(), 1);
     QCOMPARE(watch.shown[0].value, 0);
     QCOMPARE(watch.anyCommandEnabled, QList<bool>{false});
     QCOMPARE(watch.hidden.size(), 1);
+    QVERIFY(watch.paintsBeforeHidden[0] > 0);
     QCOMPARE(watch.hidden[0].maximum, 45);
     QCOMPARE(watch.hidden[0].value, 45);
     QVERIFY(f.dialogs.interactions().isEmpty());
@@ -147,6 +162,27 @@ void TestLedgerSearch::marksTheRange()
     QCOMPARE(watch.hidden[1].maximum, 15);
     QCOMPARE(watch.hidden[1].value, 15);
     QCOMPARE(f.rowsIn(SearchMark), QList<int>{10});
+}
+
+void TestLedgerSearch::quickMarkingShowsNoProgressWindow()
+{
+    LedgerFixture f;
+    LedgerFixture::writeRecords(f.folder.dataFile(), LedgerFixture::ledger(10));
+    f.open();
+    const QMap<QString, QString> buttons = f.buttonStates();
+    ProgressWatch watch;
+    watch.f = &f;
+    f.click(f.ui().cmd_FindAppoint);
+    f.type(f.ui().txt_find[0], u"1"_s);
+    f.type(f.ui().txt_find[1], u"10"_s);
+    qApp->installEventFilter(&watch);
+    f.click(f.ui().cmd_Find);
+    qApp->removeEventFilter(&watch);
+    // Ten rows are marked within a glance: no window flashes up unpainted.
+    QCOMPARE(f.rowsIn(SearchMark), range(1, 10));
+    QVERIFY(watch.shown.isEmpty());
+    // 印刷 comes back with the others.
+    QCOMPARE(f.buttonStates()[u"cmd_Print"_s], buttons[u"cmd_Print"_s]);
 }
 
 void TestLedgerSearch::marksFromTheFirstReferenceNumber()

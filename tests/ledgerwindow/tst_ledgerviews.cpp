@@ -55,6 +55,17 @@ void expectNoRecords(LedgerFixture& f, QPushButton* button)
     QCOMPARE(f.dialogs.lastMessageBox().text, u"１件も登録されていません。"_s);
 }
 
+// The window as the data view of writeFiles() shows it: its records, its list, record 1.
+void expectDataView(LedgerFixture& f, const QMap<QString, QString>& buttons)
+{
+    QCOMPARE(f.window->variables().ViewMode, ViewMode::DataView);
+    QCOMPARE(f.state.RecordCount, 5);
+    QCOMPARE(f.ui().MSFGrid->rows(), 6);
+    QCOMPARE(f.ui().MSFGrid->textMatrix(5, 5).trimmed(), u"R5"_s);
+    QCOMPARE(shownName(f), u"R1"_s);
+    QCOMPARE(f.buttonStates(), buttons);
+}
+
 } // namespace
 
 class TestLedgerViews final : public QObject {
@@ -63,8 +74,9 @@ class TestLedgerViews final : public QObject {
 private slots:
     void yearFileViewAndBack();
     void allPeriodsViewAndBack();
-    void cancelledOpenDialogLeavesAnEmptyView();
-    void missingFileIsRefusedNotCreated();
+    void cancelledOpenDialogKeepsTheView();
+    void refusedNamesKeepTheView_data();
+    void refusedNamesKeepTheView();
     void emptyYearFileShowsAnEmptyList();
     void backToAnEmptyDataFile();
 };
@@ -91,7 +103,9 @@ void TestLedgerViews::yearFileViewAndBack()
     QCOMPARE(f.ui().MSFGrid->textMatrix(12, 5).trimmed(), u"Y12"_s);
     QCOMPARE(shownName(f), u"Y1"_s);
     const QMap<QString, QString> normal = buttons;
-    for (const char* name : {"cmd_Delete", "cmd_Amend", "cmd_AllOpen", "cmd_Renew"})
+    // Nothing that adds a record, writes one or closes the year while a closed year is shown.
+    for (const char* name :
+         {"cmd_Addnew", "cmd_Regist", "cmd_Delete", "cmd_Amend", "cmd_AllOpen", "cmd_Renew"})
         buttons[QLatin1StringView(name)] = u"disabled shown"_s;
     buttons[u"cmd_Open"_s] = u"disabled hidden"_s;
     buttons[u"cmd_Return"_s] = u"enabled shown"_s;
@@ -140,13 +154,19 @@ void TestLedgerViews::allPeriodsViewAndBack()
     QCOMPARE(shownName(f), u"H1"_s);
     QCOMPARE(f.ui().MSFGrid->model()->backColor(5, 0), MoveMark);
     const QMap<QString, QString> normal = buttons;
+    // A record registered here would go to the data file unseen, and the year to close is not
+    // the one shown.
+    for (const char* name : {"cmd_Addnew", "cmd_Regist", "cmd_Renew"})
+        buttons[QLatin1StringView(name)] = u"disabled shown"_s;
     buttons[u"cmd_AllOpen"_s] = u"disabled hidden"_s;
     buttons[u"cmd_Back"_s] = u"enabled shown"_s;
     QCOMPARE(f.buttonStates(), buttons);
 
-    // 表示 counts the history it shows.
+    // 表示 counts the history it shows, and leaves the view's commands as they are.
     QVERIFY(LedgerFile(f.folder.backupFile()).write(9, LedgerFixture::record(9, u"H9"_s)).ok());
     f.click(f.ui().cmd_Show);
+    buttons[u"cmd_Find"_s] = u"enabled shown"_s;
+    QCOMPARE(f.buttonStates(), buttons);
     QCOMPARE(f.state.RecordCount, 9);
     QCOMPARE(f.ui().MSFGrid->textMatrix(9, 5).trimmed(), u"H9"_s);
     f.click(f.ui().cmd_Last);
@@ -163,7 +183,7 @@ void TestLedgerViews::allPeriodsViewAndBack()
     QVERIFY(!f.dialogs.hasFailures());
 }
 
-void TestLedgerViews::cancelledOpenDialogLeavesAnEmptyView()
+void TestLedgerViews::cancelledOpenDialogKeepsTheView()
 {
     LedgerFixture f;
     const Files files = writeFiles(f);
@@ -172,57 +192,103 @@ void TestLedgerViews::cancelledOpenDialogLeavesAnEmptyView()
 
     f.dialogs.queueFileCancelled();
     f.click(f.ui().cmd_Open);
-    // Emptied, in the year-file view without a file, the buttons as they were.
-    QCOMPARE(f.window->variables().ViewMode, ViewMode::YearFileView);
+    // Nothing was let go of: the data file's records, list and commands are still there.
+    expectDataView(f, buttons);
     QVERIFY(f.window->variables().OpenPath.isEmpty());
-    QCOMPARE(f.state.RecordCount, 0);
-    QCOMPARE(f.state.CurrentRecord, 0);
-    QVERIFY(f.ui().txt_TurnNum->text().isEmpty());
-    QCOMPARE(f.ui().MSFGrid->rows(), 2);
-    for (int col = 0; col < 15; ++col)
-        QVERIFY(f.ui().MSFGrid->textMatrix(1, col).isEmpty());
-    QCOMPARE(f.buttonStates(), buttons);
+    f.dialogs.clearRecord();
+    f.click(f.ui().cmd_Show);
+    QVERIFY(f.dialogs.interactions().isEmpty());
+    QCOMPARE(f.state.RecordCount, 5);
 
-    // Nothing fails on it: every command finds no record.
-    for (QPushButton* button : {f.ui().cmd_Show, f.ui().cmd_Next, f.ui().cmd_Last,
-                                f.ui().cmd_Delete, f.ui().cmd_CSV, f.ui().cmd_Renew})
-        expectNoRecords(f, button);
-
-    // A second 読　込 opens a file; cancelling again leaves that file's path but no view of it.
+    // After a year file was viewed, a cancel keeps its path for nothing and the data view.
     openYearFile(f, files.year);
     QCOMPARE(f.state.RecordCount, 12);
     f.click(f.ui().cmd_Return);
     f.dialogs.queueFileCancelled();
     f.click(f.ui().cmd_Open);
     QCOMPARE(f.window->variables().OpenPath, files.year);
-    QCOMPARE(f.state.RecordCount, 0);
-    expectNoRecords(f, f.ui().cmd_Show);
-    // 読　込(全期間) and its 戻　る lead back to the data file.
+    QCOMPARE(f.state.RecordCount, 5);
+    QCOMPARE(shownName(f), u"R1"_s);
+
+    // From the history, a cancel leaves the history shown.
     f.click(f.ui().cmd_AllOpen);
+    const QMap<QString, QString> history = f.buttonStates();
+    f.dialogs.queueFileCancelled();
+    f.click(f.ui().cmd_Open);
+    QCOMPARE(f.window->variables().ViewMode, ViewMode::AllPeriodsView);
+    QCOMPARE(f.state.RecordCount, 8);
+    QCOMPARE(shownName(f), u"H1"_s);
+    QCOMPARE(f.buttonStates(), history);
     f.click(f.ui().cmd_Back);
     QCOMPARE(f.window->variables().ViewMode, ViewMode::DataView);
     QCOMPARE(f.state.RecordCount, 5);
     QVERIFY(!f.dialogs.hasFailures());
 }
 
-void TestLedgerViews::missingFileIsRefusedNotCreated()
+void TestLedgerViews::refusedNamesKeepTheView_data()
 {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message"); // %1: the path
+
+    const QString kept = u"\n画面は読込の前の表示のままです。"_s;
+    QTest::newRow("a mistyped name")
+        << u"missing"_s << u"ファイル「%1」が見つかりません。ファイル名を確かめて下さい。"_s + kept;
+    QTest::newRow("a CSV export")
+        << u"csv"_s
+        << u"「%1」は業務処理簿のファイルではないため読み込めません。長さ%2バイトがレコードの"
+           u"長さ296バイトの倍数ではありません。"_s +
+               kept;
+    QTest::newRow("text as long as records")
+        << u"text"_s
+        << u"「%1」は業務処理簿のファイルではないため読み込めません。レコード1の整理番号の"
+           u"値が業務処理簿のものではありません。"_s +
+               kept;
+}
+
+void TestLedgerViews::refusedNamesKeepTheView()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+
     LedgerFixture f;
     writeFiles(f);
     f.open();
     const QMap<QString, QString> buttons = f.buttonStates();
+    QString path = f.dir.filePath(u"平成14年度.dat"_s);
+    QByteArray bytes;
+    if (kind == u"csv"_s) {
+        // The list exported as it stands, then chosen in the open dialog.
+        path = f.dir.filePath(u"list.csv"_s);
+        f.dialogs.queueAnswer(DialogAnswer::Yes);
+        f.dialogs.queueAnswer(DialogAnswer::Yes);
+        f.dialogs.queueFileChosen(path);
+        f.click(f.ui().cmd_CSV);
+        bytes = LedgerFixture::bytesOf(path);
+        QVERIFY(bytes.size() % 296 != 0);
+        message.replace(u"%2"_s, QString::number(bytes.size()));
+    } else if (kind == u"text"_s) {
+        bytes = QByteArray(2 * 296, 'x');
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
     f.dialogs.clearRecord();
-    const QString missing = f.dir.filePath(u"平成14年度.dat"_s);
 
-    openYearFile(f, missing);
+    openYearFile(f, path);
     QCOMPARE(f.dialogs.sequence(), (QList<Kind>{Kind::OpenFile, Kind::Beep, Kind::MessageBox}));
     const DialogInteraction box = f.dialogs.lastMessageBox();
-    QCOMPARE(box.text, u"ファイル「%1」が見つかりません。ファイル名を確かめて下さい。"_s.arg(
-                           QDir::toNativeSeparators(missing)));
+    QCOMPARE(box.text, message.arg(QDir::toNativeSeparators(path)));
     QCOMPARE(box.title, u"操作エラー"_s);
-    QVERIFY(!QFileInfo::exists(missing));
-    QCOMPARE(f.state.RecordCount, 0);
-    QCOMPARE(f.buttonStates(), buttons);
+    QCOMPARE(box.icon, Dialogs::Icon::Warning);
+    // The window shows the ledger it showed, and every command works on it.
+    expectDataView(f, buttons);
+    f.dialogs.clearRecord();
+    f.click(f.ui().cmd_Show);
+    f.click(f.ui().cmd_Last);
+    QCOMPARE(shownName(f), u"R5"_s);
+    QVERIFY(f.dialogs.interactions().isEmpty());
+    // Nothing is made or changed by looking.
+    QCOMPARE(QFileInfo::exists(path), kind != u"missing"_s);
+    QCOMPARE(LedgerFixture::bytesOf(path), bytes);
 }
 
 void TestLedgerViews::emptyYearFileShowsAnEmptyList()

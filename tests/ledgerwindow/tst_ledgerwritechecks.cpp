@@ -141,6 +141,11 @@ void TestLedgerWriteChecks::fileChangedUnderTheWindowIsNeverWritten()
         QVERIFY2(box.text.contains(u"次の整理番号は12"_s) || change != u"append"_s,
                  qPrintable(box.text));
         QVERIFY(f.ui().cmd_Regist->isEnabled());
+        // The number the other program took is given up for the next one.
+        if (change == u"append"_s) {
+            f.ui().txt_TurnNum->clear();
+            f.type(f.ui().txt_TurnNum, u"12"_s);
+        }
         f.dialogs.clearRecord();
         f.click(f.ui().cmd_Regist);
         QVERIFY2(!f.dialogs.hasFailures(), qPrintable(f.dialogs.failures().join(u'\n')));

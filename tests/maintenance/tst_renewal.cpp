@@ -97,10 +97,13 @@ void TestRenewal::ownFilesAreRefused_data()
     QTest::newRow("another folder") << u"H15.dat"_s << QString() << QString();
     QTest::newRow("a new name in a missing folder")
         << u"missing/Vandrel01.dat"_s << QString() << QString();
-#if !defined(Q_OS_WIN) && !defined(Q_OS_DARWIN)
-    // Case counts where the file system counts it.
-    QTest::newRow("another case") << u"Vandrel/VANDREL01.DAT"_s << QString() << QString();
-#endif
+    // The folder may lie on a file system that does not tell the case apart.
+    QTest::newRow("another case") << u"Vandrel/VANDREL01.DAT"_s << QString()
+                                  << u"データファイル（Vandrel01.dat）"_s;
+    QTest::newRow("the journal") << u"Vandrel/miltona.journal"_s << QString()
+                                 << u"書き込みの記録（miltona.journal）"_s;
+    QTest::newRow("the lock") << u"Vandrel/miltona.lock"_s << QString()
+                              << u"使用中の印のファイル（miltona.lock）"_s;
 }
 
 void TestRenewal::ownFilesAreRefused()
@@ -292,6 +295,19 @@ void TestRenewal::viewingWantsAnExistingFile_data()
     QTest::newRow("a name that does not exist")
         << u"missing"_s << u"ファイル「%1」が見つかりません。ファイル名を確かめて下さい。"_s;
     QTest::newRow("a folder") << u"folder"_s << u"「%1」はファイルではないため読み込めません。"_s;
+    // Shown as records, a CSV would fill the list with rows of its text.
+    QTest::newRow("a CSV export")
+        << u"csv"_s
+        << u"「%1」は業務処理簿のファイルではないため読み込めません。長さ33バイトがレコードの"
+           u"長さ296バイトの倍数ではありません。"_s;
+    QTest::newRow("a year file cut short")
+        << u"cut"_s
+        << u"「%1」は業務処理簿のファイルではないため読み込めません。長さ1400バイトがレコードの"
+           u"長さ296バイトの倍数ではありません。"_s;
+    QTest::newRow("text as long as two records")
+        << u"text"_s
+        << u"「%1」は業務処理簿のファイルではないため読み込めません。レコード1の整理番号の値が"
+           u"業務処理簿のものではありません。"_s;
 #ifdef Q_OS_UNIX
     QTest::newRow("a pipe") << u"fifo"_s << u"「%1」はファイルではないため読み込めません。"_s;
 #endif
@@ -308,6 +324,12 @@ void TestRenewal::viewingWantsAnExistingFile()
         QVERIFY(writeFile(path, QByteArray()));
     else if (kind == u"folder"_s)
         QVERIFY(QDir().mkpath(path));
+    else if (kind == u"csv"_s)
+        QVERIFY(writeFile(path, "\"1\",\"0\",\"corp\"\r\n\"2\",\"1\",\"ind\"\r\n\r\n"));
+    else if (kind == u"cut"_s)
+        QVERIFY(writeFile(path, m_ledger.first(1400)));
+    else if (kind == u"text"_s)
+        QVERIFY(writeFile(path, QByteArray(2 * 296, ',')));
 #ifdef Q_OS_UNIX
     else if (kind == u"fifo"_s)
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QStandardPaths>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -807,9 +808,10 @@ void TestOfficeWindow::yearEndCopyBytes()
     OfficeFixture::type(ui.txt_Name[0], u"東京都"_s);
     OfficeFixture::type(ui.txt_Name01, u"山田"_s);
 
-    const QString copy = f.dir.path() + u"/copy of 2003"_s; // no extension is added
+    // A name typed without an extension gets the copy's.
+    const QString copy = f.dir.path() + u"/copy of 2003.csv"_s;
     f.dialogs.queueAnswer(DialogAnswer::No);
-    f.dialogs.queueFileChosen(copy);
+    f.dialogs.queueFileChosen(f.dir.path() + u"/copy of 2003"_s);
     OfficeFixture::click(ui.cmd_Save);
 
     const QList<DialogInteraction> boxes = f.dialogs.messageBoxes();
@@ -823,6 +825,10 @@ void TestOfficeWindow::yearEndCopyBytes()
     QCOMPARE(files[0].kind, DialogInteraction::Kind::SaveFile);
     QCOMPARE(files[0].title, u"Dataの保存"_s);
     QCOMPARE(files[0].filter, u"csvﾃﾞｰﾀ(*.csv)|*.csv"_s);
+    // Proposed: the period's year, in the documents folder.
+    QCOMPARE(files[0].fileName,
+             QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                 .filePath(u"事務所データ_平成15年度.csv"_s));
     QVERIFY(!f.dialogs.hasFailures());
 
     // The period texts quoted as they stand in the controls.
@@ -830,7 +836,7 @@ void TestOfficeWindow::yearEndCopyBytes()
                                 "#TRUE#\r\n" +
                                 quoted(Tokyo) + "\r\n\"\"\r\n" + nameAndRetireLines({Yamada}, {});
     QCOMPARE(OfficeFixture::bytesOf(copy), expected);
-    QVERIFY(!QFileInfo::exists(copy + u".csv"_s));
+    QVERIFY(!QFileInfo::exists(f.dir.path() + u"/copy of 2003"_s));
     // The office file is not touched by the copy; the folder is made all the same.
     QVERIFY(QFileInfo(f.folder.path()).isDir());
     QVERIFY(!QFileInfo::exists(f.folder.officeFile()));

@@ -144,6 +144,7 @@ void TestScriptedDialogs::unqueuedBoxesRefuseAndAreReported_data()
 
     QTest::newRow("yes/no") << Buttons::YesNo << DialogAnswer::No;
     QTest::newRow("yes/no/cancel") << Buttons::YesNoCancel << DialogAnswer::Cancel;
+    QTest::newRow("yes/no, no by default") << Buttons::YesNoDefaultNo << DialogAnswer::No;
 }
 
 void TestScriptedDialogs::unqueuedBoxesRefuseAndAreReported()

@@ -12,6 +12,7 @@ bool offers(Dialogs::Buttons buttons, int answer)
     case Dialogs::Buttons::Ok:
         return answer == DialogAnswer::Ok;
     case Dialogs::Buttons::YesNo:
+    case Dialogs::Buttons::YesNoDefaultNo:
         return answer == DialogAnswer::Yes || answer == DialogAnswer::No;
     case Dialogs::Buttons::YesNoCancel:
         return answer == DialogAnswer::Yes || answer == DialogAnswer::No ||
@@ -27,6 +28,7 @@ int refusal(Dialogs::Buttons buttons)
     case Dialogs::Buttons::Ok:
         return DialogAnswer::Ok;
     case Dialogs::Buttons::YesNo:
+    case Dialogs::Buttons::YesNoDefaultNo:
         return DialogAnswer::No;
     case Dialogs::Buttons::YesNoCancel:
         break;

@@ -29,6 +29,20 @@ std::optional<EntryProblem> wholeNumberProblem(EntryField field, const QString& 
     return EntryProblem{field, EntryMessages::OutOfRange};
 }
 
+std::optional<EntryProblem> dateProblem(qint16 heiseiYear, qint16 month, qint16 day,
+                                        EntryField monthField, EntryField dayField)
+{
+    if (month < 1 || month > 12)
+        return EntryProblem{monthField, EntryMessages::NoSuchDate};
+    const int year = heiseiYear + 1988;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    constexpr int Days[12]{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int last = month == 2 && leap ? 29 : Days[month - 1];
+    if (day < 1 || day > last)
+        return EntryProblem{dayField, EntryMessages::NoSuchDate};
+    return std::nullopt;
+}
+
 namespace {
 
 // The work year and the processing year: present, numeric, above zero and whole.
@@ -131,5 +145,16 @@ std::optional<EntryProblem> ValidateEntry(const EntryForm& form, const Period& p
         if (y == period.PeriodToYear && m == period.PeriodToMonth && d > period.PeriodToDay)
             return outOfPeriod(EntryField::ProxyDay);
     }
+
+    // What is stored is printed for the tax office: a date must be one the calendar has. A
+    // certificate year of 0 is the certificate not submitted. Boxes that do not convert are
+    // left to the record building, which names them.
+    if (auto problem = dateProblem(Y, M, D, EntryField::DoneMonth, EntryField::DoneDay))
+        return problem;
+    const std::optional<qint16> y = NumberText::toWholeNumber(form.ProxyYear);
+    const std::optional<qint16> m = NumberText::toWholeNumber(form.ProxyMonth);
+    const std::optional<qint16> d = NumberText::toWholeNumber(form.ProxyDay);
+    if (y && m && d && *y != 0)
+        return dateProblem(*y, *m, *d, EntryField::ProxyMonth, EntryField::ProxyDay);
     return std::nullopt;
 }

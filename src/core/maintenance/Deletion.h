@@ -5,12 +5,16 @@
 #include "core/store/LedgerRecord.h"
 #include "core/store/Result.h"
 
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
 
+#include <optional>
 #include <variant>
 
-// Logical deletion of one record of the data file, named by its reference number. Reference
-// numbers run on from the first record's, so the number v names record v - first + 1.
+// Logical deletion of one record of the data file, named by its reference number. The record
+// is the one that carries the number: numbers normally run on from the first record's, but one
+// typed over its proposal does not, and counting from the first would then name another record.
 namespace Deletion {
 
 // Why a typed reference number is refused: the message, whether its box is an input error or an
@@ -32,10 +36,28 @@ Result<ReferenceBounds> boundsFromFile(const LedgerFile& data, qint32 count);
 // number, negative, a fraction. The value is kept as typed, never cut to 16 bits.
 std::variant<double, Problem> typedNumber(const QString& typed);
 
-// The record number of a checked reference number: refused below the first or above the last
-// reference number, as the first record itself, and past the data file's count (reference
-// numbers that do not run on).
-std::variant<qint32, Problem> recordNumber(double value, const ReferenceBounds& bounds,
-                                           qint32 dataCount);
+// Several live records carry the typed number: the user chooses one by its row.
+struct Several {
+    qint64 number = 0;
+    QList<qint32> records;
+
+    friend bool operator==(const Several&, const Several&) = default;
+};
+
+// The record of the data file (records: its whole records back to back) that a checked
+// reference number names: the live record that carries it, or when none is live a deleted one
+// (deleting it again changes nothing). Refused as the first record itself; when no record
+// carries the number, as out of range outside the bounds and as missing within them.
+std::variant<qint32, Problem, Several> target(QByteArrayView records, double value,
+                                              const ReferenceBounds& bounds);
+
+// The input box's prompt that lists the rows carrying the number, each with its client and
+// processing date, so the user can tell them apart.
+QString choicePrompt(QByteArrayView records, const Several& several);
+
+// The record chosen by the row typed into that box; nothing when the box was left empty (or
+// cancelled). A row that is not one of the listed ones is refused, and so is the first record.
+std::optional<std::variant<qint32, Problem>> chosenRecord(const QString& typed,
+                                                          const Several& several);
 
 } // namespace Deletion

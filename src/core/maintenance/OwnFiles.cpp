@@ -1,5 +1,8 @@
 #include "core/maintenance/OwnFiles.h"
 
+#include "core/startup/InstanceLock.h"
+#include "core/store/LedgerStore.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,14 +23,6 @@ std::filesystem::path fsPath(const QString& path)
 #endif
 }
 
-// Windows and macOS file systems find a file whatever the case of its name; the others do not.
-constexpr Qt::CaseSensitivity FileNameCase =
-#if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
-    Qt::CaseInsensitive;
-#else
-    Qt::CaseSensitive;
-#endif
-
 QString resolved(const QString& path)
 {
     const QFileInfo info(path);
@@ -45,11 +40,10 @@ namespace OwnFiles {
 
 bool sameFile(const QString& a, const QString& b)
 {
-    // Two names of one existing file (a hard link too) are the same file whatever they read.
     std::error_code error;
     if (std::filesystem::equivalent(fsPath(a), fsPath(b), error) && !error)
         return true;
-    return resolved(a).compare(resolved(b), FileNameCase) == 0;
+    return resolved(a).compare(resolved(b), Qt::CaseInsensitive) == 0;
 }
 
 std::optional<QString> refusal(const QString& chosen, const DataFolder& folder,
@@ -62,6 +56,8 @@ std::optional<QString> refusal(const QString& chosen, const DataFolder& folder,
         {folder.dataFile(), u"データファイル"_s},
         {folder.backupFile(), u"バックアップファイル"_s},
         {folder.officeFile(), u"事務所データのファイル"_s},
+        {LedgerStore(folder).journalPath(), u"書き込みの記録"_s},
+        {folder.path() + u'/' + InstanceLock::fileName(), u"使用中の印のファイル"_s},
     };
     for (const auto& own : ownFiles) {
         if (sameFile(chosen, own.path))

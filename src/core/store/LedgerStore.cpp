@@ -509,6 +509,11 @@ Result<LedgerStore::Written> LedgerStore::registerRecord(const LedgerRecord& rec
                     Written{QString(), p.dataCount() + 1, p.backupCount() + 1});
 }
 
+QString LedgerStore::deletedNotAmendable()
+{
+    return QStringLiteral("削除されたデータは修正できません。");
+}
+
 Result<LedgerStore::Written> LedgerStore::amendRecord(qint32 n, const LedgerRecord& record,
                                                       const std::optional<AsRead>& asRead) const
 {
@@ -525,6 +530,10 @@ Result<LedgerStore::Written> LedgerStore::amendRecord(qint32 n, const LedgerReco
     const Result<QByteArray> old = data.readRecordBytes(n);
     if (!old.ok())
         return failWith<Written>(p, old.reason());
+    // A deleted record is out of the ledger; writing it would bring its text back into the
+    // history as if it were current.
+    if (qFromLittleEndian<qint16>(old.value().constData() + DeletedAt) != 0)
+        return failWith<Written>(p, deletedNotAmendable());
 
     LedgerJournal journal;
     journal.operation = LedgerJournal::Operation::Amend;
@@ -539,8 +548,11 @@ Result<LedgerStore::Written> LedgerStore::amendRecord(qint32 n, const LedgerReco
             return failWith<Written>(p, held.reason());
         if (sameEngagement(held.value(), old.value())) {
             backupRecord = candidate;
+            // The history never takes a deletion mark: it keeps the flag it holds.
+            QByteArray history = p.bytes;
+            history.replace(DeletedAt, 2, held.value().sliced(DeletedAt, 2));
             journal.entries.append(
-                Entry{Entry::Target::BackupFile, candidate, p.backupLength, p.bytes, held.value()});
+                Entry{Entry::Target::BackupFile, candidate, p.backupLength, history, held.value()});
         }
     }
     return carryOut(journal, journalPath(), m_folder, p, Written{QString(), n, backupRecord});

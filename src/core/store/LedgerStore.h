@@ -89,9 +89,11 @@ public:
     // records of closed periods, so the candidate is record n + (history count - data count),
     // and it is replaced only when it still holds what record n held (the deletion flag aside);
     // otherwise backupRecord is 0 and only the data file is written, so a record of an earlier
-    // period is never overwritten.
+    // period is never overwritten. The history's record keeps its own deletion flag, and a
+    // record deleted in the data file is refused (deletedNotAmendable()).
     Result<Written> amendRecord(qint32 n, const LedgerRecord& record,
                                 const std::optional<AsRead>& asRead = std::nullopt) const;
+    static QString deletedNotAmendable();
 
     // 削除: sets the deletion flag of record k of the data file to 1. Only those two bytes
     // change; the history file is not written. k must be a record of the data file.

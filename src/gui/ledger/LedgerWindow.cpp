@@ -14,12 +14,15 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -93,7 +96,15 @@ LedgerWindow::LedgerWindow(SharedState& state, const DataFolder& folder, Dialogs
                            QWidget* parent)
     : QWidget(parent), m_state(state), m_folder(folder), m_dialogs(dialogs),
       m_report(dialogs, this, m_vars.Answer),
-      m_cmnDlog(std::make_unique<FileDialogComponent>(dialogs, this))
+      m_cmnDlog(std::make_unique<FileDialogComponent>(dialogs, this)),
+      m_csvSave({u"Dataの保存"_s, u"csvﾃﾞｰﾀ(*.csv)|*.csv"_s, u"csv"_s, SavePath::Kind::Document,
+                 u"CSVファイル"_s}),
+      m_yearSave({u"Dataの保存"_s, u"datﾃﾞｰﾀ(*.dat)|*.dat"_s, u"dat"_s, SavePath::Kind::Ledger,
+                  u"年度ファイル"_s}),
+      m_historySave({u"全期間の履歴の保存"_s, u"datﾃﾞｰﾀ(*.dat)|*.dat"_s, u"dat"_s,
+                     SavePath::Kind::Ledger, u"全期間の履歴の控え"_s}),
+      m_pdfSave({u"PDFに保存"_s, u"PDFﾌｧｲﾙ(*.pdf)|*.pdf"_s, u"pdf"_s, SavePath::Kind::Document,
+                 u"PDFファイル"_s})
 {
     FormBuilder::setName(this, QStringLiteral("frmDisposalNote"));
     m_ui.setupUi(this);
@@ -143,7 +154,9 @@ void LedgerWindow::load()
 void LedgerWindow::Form_Load()
 {
     // The window object outlives its closing, but a loaded window starts with fresh controls:
-    // no list, no marks, no ticks and no options left from the last time it was open.
+    // no list, no marks, no ticks and no options left from the last time it was open, and a
+    // file dialog without the last name chosen in it.
+    m_cmnDlog = std::make_unique<FileDialogComponent>(m_dialogs, this);
     m_ui.MSFGrid->clear();
     ClearDevision();
     for (QRadioButton* option : {m_ui.opt_Corporation, m_ui.opt_Individual, m_ui.opt_AppendLetter,
@@ -230,6 +243,12 @@ void LedgerWindow::reportFailure(const QString& reason)
 
 void LedgerWindow::applyCommandState(CommandState state)
 {
+    // 印刷 keeps the rule of registration: nothing but 登録 after 新規, nothing but 表示 after
+    // 登録.
+    if (state == CommandState::NewEntry || state == CommandState::Registered)
+        cmd_Print->setEnabled(false);
+    else if (state == CommandState::Loaded || state == CommandState::Shown)
+        cmd_Print->setEnabled(true);
     if (state == CommandState::Loaded) {
         WidgetStates::apply(m_ui, std::span<const Row>(LoadedState));
         return;
@@ -288,4 +307,23 @@ QString LedgerWindow::shownFilePath() const
 std::unique_ptr<LedgerFile> LedgerWindow::shownFile() const
 {
     return std::make_unique<LedgerFile>(shownFilePath());
+}
+
+QString LedgerWindow::shownFileLabel() const
+{
+    switch (m_vars.ViewMode) {
+    case ViewMode::DataView:
+        return SavePath::yearLabel(m_state.period);
+    case ViewMode::YearFileView:
+        return QFileInfo(m_vars.OpenPath).completeBaseName();
+    case ViewMode::AllPeriodsView:
+        break;
+    }
+    return u"全期間"_s;
+}
+
+QString LedgerWindow::proposedName(const QString& base, const QString& label,
+                                   const QString& extension)
+{
+    return (label.isEmpty() ? base : base + u'_' + label) + u'.' + extension;
 }

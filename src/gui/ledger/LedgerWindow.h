@@ -13,6 +13,7 @@
 #include "gui/ledger/LedgerWindowUi.h"
 #include "gui/platform/Dialogs.h"
 #include "gui/platform/Reporter.h"
+#include "gui/platform/SaveCommand.h"
 #include "gui/platform/WidgetStates.h"
 
 #include <QWidget>
@@ -45,6 +46,10 @@ public:
     // The options dialog and the preview of 印刷; the window's own Qt ones until replaced (the
     // tests script them). Not owned.
     void setPrintDialogs(PrintDialogs& dialogs) { m_printDialogs = &dialogs; }
+
+    // How long the range marking runs before its progress window is shown; a marking done
+    // sooner shows none. The tests set 0 to see the window.
+    void setProgressDelay(int milliseconds) { m_progressDelayMs = milliseconds; }
 
 signals:
     // The window has closed after its closing question was answered Yes.
@@ -95,6 +100,9 @@ private:
     void cmd_Addnew_Click();
     void cmd_Regist_Click();
     void cmd_Amend_Click();
+    // Asks before a number another live record carries, or one that jumps over the proposal,
+    // is registered; false when the user said No (or the data file could not be read).
+    bool confirmReferenceNumber(const LedgerRecord& record, qint32 dataCount);
 
     // The states of the command buttons that the commands put the window in.
     enum class CommandState {
@@ -108,9 +116,8 @@ private:
         RangeReleased,  // after 解　除
         // the views of other files and the way back
         YearFileOpened, // 読　込(一期間) with a file chosen: nothing that writes or closes the year
-        YearFileReturned,   // 戻　る from the year-file view
-        AllPeriodsOpened,   // 読　込(全期間)
-        AllPeriodsReturned, // 戻　る from the all-periods view
+        AllPeriodsOpened, // 読　込(全期間): nothing that adds to the ledger or closes the year
+        DataViewReturned, // either 戻　る: the data file's commands, both views closed
     };
     void applyCommandState(CommandState state);
     static std::span<const WidgetStates::Row<LedgerWindowUi>> maintenanceRows(CommandState state);
@@ -135,6 +142,10 @@ private:
     // deletion
     void cmd_Delete_Click();
     std::optional<ReferenceBounds> deletionBounds(qint32 dataCount);
+    // The record the typed number names among the data file's records; nothing after the user
+    // was told why not or left the choice among several.
+    std::optional<qint32> deletionTarget(const QByteArray& records, double value,
+                                         const ReferenceBounds& bounds);
 
     // search
     void cmd_FindAppoint_Click();
@@ -158,6 +169,9 @@ private:
     void cmd_Back_Click();
     void emptyWindow();
     void showEmptyView();
+    // The data file shown again with the data view's commands: both 戻　る, and a view that
+    // could not be opened.
+    void backToDataView();
     // The data file counted, its first record shown, its list filled and marked, the cursor on
     // its first live record: the window's load and both ways back from the other views.
     void openDataView();
@@ -207,6 +221,12 @@ private:
     std::optional<qint32> countShownFile();
     QString shownFilePath() const;
     std::unique_ptr<LedgerFile> shownFile() const;
+    // What the file shown is called in the names proposed for its exports: the period's year
+    // (令和7年度), a year file's own name, or 全期間; empty when there is nothing to say.
+    QString shownFileLabel() const;
+    // base_label.extension, or base.extension without a label.
+    static QString proposedName(const QString& base, const QString& label,
+                                const QString& extension);
 
     SharedState& m_state;
     DataFolder m_folder;
@@ -215,13 +235,22 @@ private:
     LedgerWindowVariables m_vars;
     Reporter m_report;
     std::unique_ptr<FileDialogComponent> m_cmnDlog;
+    // The commands that write a file the user names, each with its own dialog settings, and the
+    // folder the open dialog last opened a file in.
+    SaveCommand m_csvSave;
+    SaveCommand m_yearSave;
+    SaveCommand m_historySave;
+    SaveCommand m_pdfSave;
+    QString m_openFolder;
+    int m_progressDelayMs = 100;
     ShownRecord m_shown;
     std::optional<LedgerStore::AsRead> m_dataAsRead;
+    // A hash of the data file's records the list shows; nothing when it shows another file.
+    std::optional<size_t> m_listedData;
     bool m_askingCertificate = false;
     // 印刷 is not a control of the form: it stands in its free place beside 表示.
     QPushButton* cmd_Print = nullptr;
     std::unique_ptr<PrintDialogs> m_qtPrintDialogs;
     PrintDialogs* m_printDialogs = nullptr;
     LedgerPrint::Options m_printOptions;
-    QString m_pdfPath;
 };

@@ -1,5 +1,6 @@
 // 削　除: a record of the data file is marked deleted. It keeps its place and every field; only
-// its deletion flag becomes 1, and the list hides its row.
+// its deletion flag becomes 1, and the list hides its row. The record is the one that carries
+// the typed reference number, wherever it lies in the file.
 #include "gui/ledger/LedgerWindow.h"
 
 #include "core/ledger/ListTexts.h"
@@ -19,6 +20,12 @@ const QString& titleOf(const Deletion::Problem& problem)
 {
     return problem.kind == Deletion::Problem::Kind::InputError ? MessageTitles::InputError
                                                                : MessageTitles::OperationError;
+}
+
+void refuse(Reporter& report, const Deletion::Problem& problem)
+{
+    report.refuse(problem.message, titleOf(problem),
+                  problem.withIcon ? Dialogs::Icon::Warning : Dialogs::Icon::None);
 }
 
 } // namespace
@@ -42,18 +49,18 @@ void LedgerWindow::cmd_Delete_Click()
     const QString typed =
         m_dialogs.inputBox(this, u"削除する整理番号を入力して下さい。"_s, u"レコード削除"_s);
 
-    const auto refuse = [this](const Deletion::Problem& problem) {
-        m_report.refuse(problem.message, titleOf(problem),
-                        problem.withIcon ? Dialogs::Icon::Warning : Dialogs::Icon::None);
-    };
     const std::variant<double, Deletion::Problem> value = Deletion::typedNumber(typed);
     if (const auto* problem = std::get_if<Deletion::Problem>(&value)) {
-        refuse(*problem);
+        refuse(m_report, *problem);
         return;
     }
     // A write a crash interrupted is settled, and a cut-off record repaired, before the data
     // file is counted.
     if (!prepareWrite())
+        return;
+    const QString readAgain = u"「表示」ボタンで一覧を読み直してから、もう一度削除して下さい。"_s;
+    // The number is looked for in the file the window read, not in another put in its place.
+    if (!dataFileUnchanged(0, QByteArray(), readAgain))
         return;
     // A data file that has gone is reported, not created again empty.
     const std::optional<qint32> dataCount =
@@ -63,13 +70,23 @@ void LedgerWindow::cmd_Delete_Click()
     const std::optional<ReferenceBounds> bounds = deletionBounds(*dataCount);
     if (!bounds)
         return;
-    const std::variant<qint32, Deletion::Problem> k =
-        Deletion::recordNumber(std::get<double>(value), *bounds, *dataCount);
-    if (const auto* problem = std::get_if<Deletion::Problem>(&k)) {
-        refuse(*problem);
+    const Result<QByteArray> records =
+        LedgerFile(m_folder.dataFile()).readRecordsBytes(1, *dataCount);
+    if (!records.ok()) {
+        reportFailure(records.reason());
         return;
     }
-    const qint32 record = std::get<qint32>(k);
+    // Records written over in place keep the file and its length: the list tells them.
+    if (m_listedData && m_state.RecordCount == *dataCount &&
+        qHash(records.value()) != *m_listedData) {
+        reportFailure(LedgerStore(m_folder).changedSinceRead() + u'\n' + readAgain);
+        return;
+    }
+    const std::optional<qint32> found =
+        deletionTarget(records.value(), std::get<double>(value), *bounds);
+    if (!found)
+        return;
+    const qint32 record = *found;
 
     const LedgerFile data(m_folder.dataFile());
     const Result<LedgerRecord> read = data.read(record);
@@ -78,8 +95,7 @@ void LedgerWindow::cmd_Delete_Click()
         return;
     }
     // The record the list showed under the typed number, in the file the window read.
-    if (!dataFileUnchanged(record, QByteArray(),
-                           u"「表示」ボタンで一覧を読み直してから、もう一度削除して下さい。"_s))
+    if (!dataFileUnchanged(record, QByteArray(), readAgain))
         return;
     if (!ShowRecord(static_cast<qint16>(record)))
         return;
@@ -105,6 +121,32 @@ void LedgerWindow::cmd_Delete_Click()
     m_state.RecordCount = *dataCount;
     FillGrid();
     RefreshHighlight();
+}
+
+std::optional<qint32> LedgerWindow::deletionTarget(const QByteArray& records, double value,
+                                                   const ReferenceBounds& bounds)
+{
+    const std::variant<qint32, Deletion::Problem, Deletion::Several> target =
+        Deletion::target(records, value, bounds);
+    if (const auto* problem = std::get_if<Deletion::Problem>(&target)) {
+        refuse(m_report, *problem);
+        return std::nullopt;
+    }
+    if (const auto* record = std::get_if<qint32>(&target))
+        return *record;
+    // Several live records carry the number: the user says which by its row.
+    const Deletion::Several& several = std::get<Deletion::Several>(target);
+    const QString typed =
+        m_dialogs.inputBox(this, Deletion::choicePrompt(records, several), u"レコード削除"_s);
+    const std::optional<std::variant<qint32, Deletion::Problem>> chosen =
+        Deletion::chosenRecord(typed, several);
+    if (!chosen)
+        return std::nullopt;
+    if (const auto* problem = std::get_if<Deletion::Problem>(&*chosen)) {
+        refuse(m_report, *problem);
+        return std::nullopt;
+    }
+    return std::get<qint32>(*chosen);
 }
 
 std::optional<ReferenceBounds> LedgerWindow::deletionBounds(qint32 dataCount)

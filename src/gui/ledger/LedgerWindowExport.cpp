@@ -1,10 +1,10 @@
-// CSV: the list as it stands, written to a file the user names. The export copies the list's
-// texts, whichever file the window shows; it reads no ledger file.
+// CSV: the list as it stands, written to a file the user names (never over a ledger or one of
+// the data folder's own files). The export copies the list's texts, whichever file the window
+// shows; it reads no ledger file.
 #include "gui/ledger/LedgerWindow.h"
 
 #include "core/ledger/ListTexts.h"
 #include "core/maintenance/CsvExport.h"
-#include "core/maintenance/OwnFiles.h"
 #include "gui/platform/DialogAnswer.h"
 #include "gui/platform/FileDialogComponent.h"
 #include "gui/platform/ListGrid.h"
@@ -33,21 +33,17 @@ void LedgerWindow::ExportCsv()
             : CsvExport::Variant::LiveOnly;
 
     m_cmnDlog->setCancelError(true);
-    m_cmnDlog->setDialogTitle(u"Dataの保存"_s);
-    m_cmnDlog->setFilter(u"csvﾃﾞｰﾀ(*.csv)|*.csv"_s);
-    if (m_cmnDlog->ShowSave() == FileDialogComponent::Outcome::Cancelled)
+    const std::optional<QString> chosen = m_csvSave.ask(
+        *m_cmnDlog, m_report, m_folder, proposedName(u"業務処理簿"_s, shownFileLabel(), u"csv"_s));
+    if (!chosen)
         return;
-    const QString path = m_cmnDlog->fileName();
-    if (const std::optional<QString> refusal =
-            OwnFiles::refusal(path, m_folder, u"CSVファイル"_s)) {
-        m_report.refuse(*refusal, MessageTitles::OperationError);
-        return;
-    }
+    const QString& path = *chosen;
     const QList<QStringList> rows = gridRows();
     if (const Status written = CsvExport::exportRows(rows, variant, path); !written.ok()) {
         reportFailure(written.reason());
         return;
     }
+    m_csvSave.saved(path);
     // The file's bytes stay as they are; the user learns where the export shows 〓. A file
     // that cannot be read again now has nothing more to say than the export already did.
     if (const Result<QByteArray> shown = LedgerFile(shownFilePath()).readAll(); shown.ok()) {

@@ -112,31 +112,19 @@ void LedgerWindow::cmd_Print_Click()
 void LedgerWindow::savePrintedPdf(const LedgerPrint::Document& document)
 {
     m_cmnDlog->setCancelError(true);
-    m_cmnDlog->setDialogTitle(u"PDFに保存"_s);
-    m_cmnDlog->setFilter(u"PDFﾌｧｲﾙ(*.pdf)|*.pdf"_s);
-    m_cmnDlog->setFileName(m_pdfPath.isEmpty() ? u"税理士業務処理簿.pdf"_s : m_pdfPath);
-    if (m_cmnDlog->ShowSave() == FileDialogComponent::Outcome::Cancelled)
+    const std::optional<QString> chosen =
+        m_pdfSave.ask(*m_cmnDlog, m_report, m_folder,
+                      proposedName(u"税理士業務処理簿"_s, shownFileLabel(), u"pdf"_s));
+    if (!chosen)
         return;
-    const QString chosen = m_cmnDlog->fileName();
-    // The ledger files must not be written over by a PDF.
-    const QString target = QFileInfo(chosen).canonicalFilePath();
-    for (const QString& ledger :
-         {m_folder.dataFile(), m_folder.backupFile(), m_folder.officeFile(), shownFilePath()}) {
-        if (!target.isEmpty() && target == QFileInfo(ledger).canonicalFilePath()) {
-            reportFailure(
-                u"「%1」は業務処理簿のファイルです。別のファイル名を指定して下さい。"_s.arg(
-                    QDir::toNativeSeparators(chosen)));
-            return;
-        }
-    }
     Status written = Status::success();
     {
         const WaitCursor wait;
-        written = LedgerPdf::write(chosen, document);
+        written = LedgerPdf::write(*chosen, document);
     }
     if (!written.ok()) {
         reportFailure(written.reason());
         return;
     }
-    m_pdfPath = chosen;
+    m_pdfSave.saved(*chosen);
 }

@@ -2,10 +2,12 @@
 #include "gui/ledger/LedgerWindow.h"
 
 #include "core/entry/EntryRecord.h"
+#include "core/maintenance/ReferenceNumbers.h"
 #include "core/store/LedgerFile.h"
 #include "core/store/LedgerStore.h"
 #include "core/store/NumberText.h"
 #include "gui/platform/Controls.h"
+#include "gui/platform/DialogAnswer.h"
 #include "gui/platform/MessageTitles.h"
 
 #include <QComboBox>
@@ -91,6 +93,8 @@ void LedgerWindow::cmd_Regist_Click()
             MessageTitles::OperationError);
         return;
     }
+    if (!confirmReferenceNumber(record, dataCount.value()))
+        return;
     const Result<bool> historyFull = store.historyFull();
     if (!historyFull.ok()) {
         reportFailure(historyFull.reason());
@@ -130,6 +134,30 @@ void LedgerWindow::cmd_Regist_Click()
     m_ui.cmd_Show->setFocus(Qt::OtherFocusReason);
 }
 
+bool LedgerWindow::confirmReferenceNumber(const LedgerRecord& record, qint32 dataCount)
+{
+    // Deletion finds a record by its number, so a number carried twice, or a gap that breaks
+    // the run, is the user's choice and not a slip of the keyboard.
+    const Result<QByteArray> records =
+        dataCount > 0 ? LedgerFile(m_folder.dataFile()).readRecordsBytes(1, dataCount)
+                      : Result<QByteArray>::success(QByteArray());
+    if (!records.ok()) {
+        reportFailure(records.reason());
+        return false;
+    }
+    const std::optional<QString> question = ReferenceNumbers::registrationQuestion(
+        records.value(), record.TurnNum, qint64(m_vars.NewTurnNum) + dataCount);
+    if (!question)
+        return true;
+    m_dialogs.beep();
+    if (m_report.ask(*question, MessageTitles::ConfirmMessage, Dialogs::Buttons::YesNoDefaultNo) ==
+        DialogAnswer::Yes)
+        return true;
+    m_ui.txt_TurnNum->setFocus(Qt::OtherFocusReason);
+    m_ui.txt_TurnNum->selectAll();
+    return false;
+}
+
 void LedgerWindow::cmd_Amend_Click()
 {
     RequireRecords();
@@ -145,6 +173,16 @@ void LedgerWindow::cmd_Amend_Click()
             QStringLiteral("過去のデータは修正できません。「戻　る」ボタンで現在のデータに戻して"
                            "下さい。"),
             MessageTitles::OperationError);
+        return;
+    }
+    // A deleted record stays as it was deleted, in the data file and in the history.
+    const Result<LedgerRecord> stored = LedgerFile(m_folder.dataFile()).read(m_shown.number);
+    if (!stored.ok()) {
+        reportFailure(stored.reason());
+        return;
+    }
+    if (stored.value().Deleted != 0) {
+        m_report.refuse(LedgerStore::deletedNotAmendable(), MessageTitles::OperationError);
         return;
     }
     const std::optional<LedgerRecord> built = recordToWrite();

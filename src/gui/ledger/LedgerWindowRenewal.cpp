@@ -2,7 +2,6 @@
 // and is deleted, and the office window opens for the next period.
 #include "gui/ledger/LedgerWindow.h"
 
-#include "core/maintenance/OwnFiles.h"
 #include "core/maintenance/Renewal.h"
 #include "gui/platform/DialogAnswer.h"
 #include "gui/platform/FileDialogComponent.h"
@@ -18,16 +17,13 @@ void LedgerWindow::cmd_Renew_Click()
     if (m_report.ask(u"年度更新をするとレコードの追加・削除ができません。\nよろしいですか"_s,
                      MessageTitles::ConfirmMessage) != DialogAnswer::Yes)
         return;
-    m_cmnDlog->setDialogTitle(u"Dataの保存"_s);
-    m_cmnDlog->setFilter(u"datﾃﾞｰﾀ(*.dat)|*.dat"_s);
-    if (m_cmnDlog->ShowSave() == FileDialogComponent::Outcome::Cancelled)
+    // A closed year is written once: never over another file, least of all an earlier year.
+    const std::optional<QString> chosen =
+        m_yearSave.ask(*m_cmnDlog, m_report, m_folder,
+                       proposedName(u"処理簿"_s, SavePath::yearLabel(m_state.period), u"dat"_s));
+    if (!chosen)
         return;
-    const QString yearPath = m_cmnDlog->fileName();
-    if (const std::optional<QString> refusal =
-            OwnFiles::refusal(yearPath, m_folder, u"年度ファイル"_s)) {
-        m_report.refuse(*refusal, MessageTitles::OperationError);
-        return;
-    }
+    const QString& yearPath = *chosen;
 
     // A write a crash interrupted is settled first, so the year file takes the whole year.
     if (!prepareWrite())
@@ -38,6 +34,7 @@ void LedgerWindow::cmd_Renew_Click()
         reportFailure(copied.reason());
         return;
     }
+    m_yearSave.saved(yearPath);
     const Result<QString> removed = Renewal::removeDataFile(data, yearPath);
     if (!removed.ok()) {
         reportFailure(removed.reason());

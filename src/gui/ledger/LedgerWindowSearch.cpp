@@ -14,8 +14,13 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QWindow>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -24,6 +29,8 @@ const QColor OpenBox(255, 255, 255);
 // How long the marking may keep the window's events waiting: long enough that a full list is
 // marked in a few steps, short enough that the progress window and the list repaint smoothly.
 constexpr qint64 EventIntervalMs = 30;
+// How long the progress window may take to appear on the screen before it is painted anyway.
+constexpr qint64 MappingWaitMs = 200;
 
 } // namespace
 
@@ -70,49 +77,82 @@ void LedgerWindow::markRange(qint32 firstRow, qint32 lastRow)
 {
     // The window's events run while the list is marked, so no command may start meanwhile;
     // each gets its state back at the end.
-    const auto buttons = m_ui.commandButtons();
-    std::array<bool, std::tuple_size_v<decltype(buttons)>> wasEnabled{};
-    for (size_t i = 0; i < buttons.size(); ++i) {
-        wasEnabled[i] = buttons[i]->isEnabled();
-        buttons[i]->setEnabled(false);
+    const auto formButtons = m_ui.commandButtons();
+    std::vector<QPushButton*> buttons(formButtons.begin(), formButtons.end());
+    buttons.push_back(cmd_Print);
+    std::vector<bool> wasEnabled;
+    for (QPushButton* button : buttons) {
+        wasEnabled.push_back(button->isEnabled());
+        button->setEnabled(false);
     }
     for (QLineEdit* box : m_ui.txt_find)
         box->setEnabled(false);
 
-    ProgressWindow progress;
-    progress.load();
-    progress.move(frameGeometry().center() - progress.rect().center());
-    QProgressBar* bar = progress.ProBar();
+    // The progress window appears only when the marking takes longer than a glance, and then
+    // is painted before the marking goes on: a window shown and hidden between two events
+    // would flash up empty.
+    std::unique_ptr<ProgressWindow> progress;
     // The bar runs from the range's first cell to its last, so it ends full whatever the range.
     const int cells = (lastRow - firstRow + 1) * ListTexts::ColumnCount;
-    bar->setRange(0, cells);
-    bar->setValue(0);
+    const auto showProgress = [this, &progress, cells](int coloured) {
+        progress = std::make_unique<ProgressWindow>();
+        progress->load();
+        progress->move(frameGeometry().center() - progress->rect().center());
+        QProgressBar* bar = progress->ProBar();
+        bar->setRange(0, cells);
+        bar->setValue(coloured);
+        // The window system maps the window a moment after show(); painting waits for that.
+        QElapsedTimer mapping;
+        mapping.start();
+        while (!(progress->windowHandle() && progress->windowHandle()->isExposed()) &&
+               mapping.elapsed() < MappingWaitMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(2);
+        }
+        progress->repaint();
+        QCoreApplication::processEvents();
+    };
 
     // Every cell of every row in the range, the hidden deletion column and the hidden rows of
     // deleted records included. The grid hears of the cells once per batch, and the window's
     // events run between batches.
     ListGrid* grid = m_ui.MSFGrid;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     int coloured = 0;
+    if (m_progressDelayMs <= 0)
+        showProgress(coloured);
     grid->beginBatch();
     for (qint32 row = firstRow; row <= lastRow; ++row) {
         grid->setRowsBackColor(row, row, SearchMark);
         coloured += ListTexts::ColumnCount;
         if (sinceEvents.elapsed() >= EventIntervalMs) {
             grid->endBatch();
-            bar->setValue(coloured);
+            if (!progress && sinceStart.elapsed() >= m_progressDelayMs)
+                showProgress(coloured);
+            if (progress)
+                progress->ProBar()->setValue(coloured);
             QCoreApplication::processEvents();
             sinceEvents.restart();
             grid->beginBatch();
         }
     }
     grid->endBatch();
-    bar->setValue(coloured);
+    if (progress) {
+        progress->ProBar()->setValue(coloured);
+        progress->repaint();
+        progress->hide();
+        // Should the window system have given the progress window the keyboard after all.
+        if (!isActiveWindow()) {
+            activateWindow();
+            QCoreApplication::processEvents();
+        }
+    }
 
     for (size_t i = 0; i < buttons.size(); ++i)
         buttons[i]->setEnabled(wasEnabled[i]);
-    progress.hide();
 }
 
 void LedgerWindow::cmd_Cancel_Click()

@@ -28,20 +28,21 @@ constexpr Row RangeReleasedState[]{
 // A year file is only looked at: nothing that writes a record or closes the year, and 戻　る
 // in the place of 読　込(一期間).
 constexpr Row YearFileOpenedState[]{
-    {&Ui::cmd_Delete, Off}, {&Ui::cmd_Amend, Off},     {&Ui::cmd_AllOpen, Off},
-    {&Ui::cmd_Renew, Off},  {&Ui::cmd_Open, Off, Off}, {&Ui::cmd_Return, On, On},
+    {&Ui::cmd_Addnew, Off},    {&Ui::cmd_Regist, Off},    {&Ui::cmd_Delete, Off},
+    {&Ui::cmd_Amend, Off},     {&Ui::cmd_AllOpen, Off},   {&Ui::cmd_Renew, Off},
+    {&Ui::cmd_Open, Off, Off}, {&Ui::cmd_Return, On, On},
 };
-constexpr Row YearFileReturnedState[]{
-    {&Ui::cmd_Delete, On}, {&Ui::cmd_Amend, On},    {&Ui::cmd_AllOpen, On},
-    {&Ui::cmd_Renew, On},  {&Ui::cmd_Open, On, On}, {&Ui::cmd_Return, Off, Off},
-};
+// The history of all periods is looked at too: a record registered here would go to the data
+// file unseen, and the year to close is not the one shown.
 constexpr Row AllPeriodsOpenedState[]{
-    {&Ui::cmd_AllOpen, Off, Off},
-    {&Ui::cmd_Back, On, On},
+    {&Ui::cmd_Addnew, Off},       {&Ui::cmd_Regist, Off},  {&Ui::cmd_Renew, Off},
+    {&Ui::cmd_AllOpen, Off, Off}, {&Ui::cmd_Back, On, On},
 };
-constexpr Row AllPeriodsReturnedState[]{
-    {&Ui::cmd_AllOpen, On, On},
-    {&Ui::cmd_Back, Off, Off},
+// Back on the data file, from either view: its commands, and neither 戻　る.
+constexpr Row DataViewReturnedState[]{
+    {&Ui::cmd_Addnew, On},     {&Ui::cmd_Regist, Off},  {&Ui::cmd_Delete, On},
+    {&Ui::cmd_Amend, On},      {&Ui::cmd_Renew, On},    {&Ui::cmd_AllOpen, On, On},
+    {&Ui::cmd_Back, Off, Off}, {&Ui::cmd_Open, On, On}, {&Ui::cmd_Return, Off, Off},
 };
 
 } // namespace
@@ -57,12 +58,10 @@ std::span<const Row> LedgerWindow::maintenanceRows(CommandState state)
         return RangeReleasedState;
     case CommandState::YearFileOpened:
         return YearFileOpenedState;
-    case CommandState::YearFileReturned:
-        return YearFileReturnedState;
     case CommandState::AllPeriodsOpened:
         return AllPeriodsOpenedState;
-    case CommandState::AllPeriodsReturned:
-        return AllPeriodsReturnedState;
+    case CommandState::DataViewReturned:
+        return DataViewReturnedState;
     case CommandState::Loaded:
     case CommandState::NewEntry:
     case CommandState::Registered:

@@ -131,15 +131,19 @@ bool LedgerWindow::setHistoryAside()
         MessageTitles::ConfirmMessage);
     if (answer != DialogAnswer::Yes)
         return false;
-    m_cmnDlog->setDialogTitle(QStringLiteral("全期間の履歴の保存"));
-    m_cmnDlog->setFilter(QStringLiteral("datﾃﾞｰﾀ(*.dat)|*.dat"));
-    if (m_cmnDlog->ShowSave() == FileDialogComponent::Outcome::Cancelled)
+    // Written once, like a closed year: never over another file.
+    const std::optional<QString> chosen =
+        m_historySave.ask(*m_cmnDlog, m_report, m_folder,
+                          proposedName(QStringLiteral("全期間の履歴"),
+                                       SavePath::yearLabel(m_state.period), QStringLiteral("dat")));
+    if (!chosen)
         return false;
-    const Result<QString> setAside = LedgerStore(m_folder).setHistoryAside(m_cmnDlog->fileName());
+    const Result<QString> setAside = LedgerStore(m_folder).setHistoryAside(*chosen);
     if (!setAside.ok()) {
         reportFailure(setAside.reason());
         return false;
     }
+    m_historySave.saved(*chosen);
     tellRepaired(setAside.value());
     return true;
 }

@@ -8,6 +8,8 @@
 #include "gui/platform/ListGrid.h"
 #include "gui/platform/MessageTitles.h"
 
+#include <QFileInfo>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -18,35 +20,37 @@ const QColor Unmarked(255, 255, 255);
 
 void LedgerWindow::cmd_Open_Click()
 {
-    emptyWindow();
-    m_vars.ViewMode = ViewMode::YearFileView;
     m_cmnDlog->setCancelError(true);
     m_cmnDlog->setDialogTitle(u"Dataの読込"_s);
     m_cmnDlog->setFilter(u"datﾃﾞｰﾀ(*.dat)|*.dat"_s);
-    // The window is emptied already: after a cancel or a refused name it shows no file at all,
-    // and every command finds no record in it.
-    if (m_cmnDlog->ShowOpen() == FileDialogComponent::Outcome::Cancelled) {
-        showEmptyView();
+    // Its own start: where a year file was last opened, else where the last one was closed.
+    m_cmnDlog->setFileName((m_openFolder.isEmpty() ? m_yearSave.startFolder() : m_openFolder) +
+                           u'/');
+    // The file is chosen and checked before the window lets go of what it shows: after a cancel
+    // or a refused name the window still shows its file, its records and its commands, so no
+    // command can take an emptied list for the ledger.
+    if (m_cmnDlog->ShowOpen() == FileDialogComponent::Outcome::Cancelled)
         return;
-    }
     const QString path = m_cmnDlog->fileName();
     if (const std::optional<QString> refusal = Views::openRefusal(path)) {
-        showEmptyView();
-        m_report.refuse(*refusal, MessageTitles::OperationError);
+        m_report.refuse(*refusal + u"\n画面は読込の前の表示のままです。"_s,
+                        MessageTitles::OperationError);
         return;
     }
+    m_openFolder = QFileInfo(path).absolutePath();
+    emptyWindow();
     m_vars.OpenPath = path;
-    if (!openView(ViewMode::YearFileView, LedgerFile::WhenMissing::Fail))
+    if (!openView(ViewMode::YearFileView, LedgerFile::WhenMissing::Fail)) {
+        backToDataView();
         return;
+    }
     RefreshHighlight();
     applyCommandState(CommandState::YearFileOpened);
 }
 
 void LedgerWindow::cmd_Return_Click()
 {
-    emptyWindow();
-    openDataView();
-    applyCommandState(CommandState::YearFileReturned);
+    backToDataView();
 }
 
 void LedgerWindow::cmd_AllOpen_Click()
@@ -56,16 +60,23 @@ void LedgerWindow::cmd_AllOpen_Click()
     // behind the user's back (registration asks before it starts one).
     const bool historyGone = LedgerStore(m_folder).historyMissing().value();
     if (!openView(ViewMode::AllPeriodsView,
-                  historyGone ? LedgerFile::WhenMissing::Fail : LedgerFile::WhenMissing::Create))
+                  historyGone ? LedgerFile::WhenMissing::Fail : LedgerFile::WhenMissing::Create)) {
+        backToDataView();
         return;
+    }
     applyCommandState(CommandState::AllPeriodsOpened);
 }
 
 void LedgerWindow::cmd_Back_Click()
 {
+    backToDataView();
+}
+
+void LedgerWindow::backToDataView()
+{
     emptyWindow();
     openDataView();
-    applyCommandState(CommandState::AllPeriodsReturned);
+    applyCommandState(CommandState::DataViewReturned);
 }
 
 void LedgerWindow::emptyWindow()

@@ -35,7 +35,10 @@ OfficeWindow::OfficeWindow(SharedState& state, const DataFolder& folder, Dialogs
                            QWidget* parent)
     : QWidget(parent), m_state(state), m_folder(folder), m_dialogs(dialogs),
       m_report(dialogs, this, m_vars.Answer),
-      m_cmnDlog(std::make_unique<FileDialogComponent>(dialogs, this))
+      m_cmnDlog(std::make_unique<FileDialogComponent>(dialogs, this)),
+      m_copySave({QStringLiteral("Dataの保存"), QStringLiteral("csvﾃﾞｰﾀ(*.csv)|*.csv"),
+                  QStringLiteral("csv"), SavePath::Kind::Document,
+                  QStringLiteral("年度更新用の事務所データ")})
 {
     FormBuilder::setName(this, QStringLiteral("frmOfficeRegist"));
     m_ui.setupUi(this);

@@ -7,6 +7,7 @@
 #include "gui/office/OfficeWindowUi.h"
 #include "gui/platform/Dialogs.h"
 #include "gui/platform/Reporter.h"
+#include "gui/platform/SaveCommand.h"
 
 #include <QWidget>
 
@@ -80,7 +81,7 @@ private:
 
     // saving
     void saveOffice(const Period& period);
-    void saveYearEndCopy();
+    void saveYearEndCopy(const Period& period);
 
     // The values of the controls as the office file holds them; the period is left at 0.
     OfficeRecord recordFromControls() const;
@@ -97,5 +98,7 @@ private:
     Variables m_vars;
     Reporter m_report;
     std::unique_ptr<FileDialogComponent> m_cmnDlog;
+    // The year-end copy's dialog and the folder it last saved in.
+    SaveCommand m_copySave;
     RetireDateDialog* m_frmRetireDate = nullptr;
 };

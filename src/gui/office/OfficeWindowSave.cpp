@@ -77,7 +77,7 @@ void OfficeWindow::cmd_Save_Click()
     if (m_vars.Answer == DialogAnswer::Yes)
         saveOffice(period);
     else if (m_vars.Answer == DialogAnswer::No)
-        saveYearEndCopy();
+        saveYearEndCopy(period);
 }
 
 void OfficeWindow::saveOffice(const Period& period)
@@ -122,23 +122,30 @@ void OfficeWindow::saveOffice(const Period& period)
                       MessageTitles::Confirm);
 }
 
-void OfficeWindow::saveYearEndCopy()
+void OfficeWindow::saveYearEndCopy(const Period& period)
 {
     // Only OK can answer this notice, so it decides nothing.
     m_report.tell(QStringLiteral("年度更新用保存ですか。"), MessageTitles::Confirm);
 
     m_cmnDlog->setCancelError(true);
-    m_cmnDlog->setDialogTitle(QStringLiteral("Dataの保存"));
-    m_cmnDlog->setFilter(QStringLiteral("csvﾃﾞｰﾀ(*.csv)|*.csv"));
-    if (m_cmnDlog->ShowSave() == FileDialogComponent::Outcome::Cancelled)
-        return; // a cancel ends the save silently and leaves cmd_Next as it was
+    const QString label = SavePath::yearLabel(period);
+    // Never over the ledger or the office file itself: the copy is the year's, beside them.
+    const std::optional<QString> chosen = m_copySave.ask(
+        *m_cmnDlog, m_report, m_folder,
+        QStringLiteral("事務所データ") + (label.isEmpty() ? QString() : QLatin1Char('_') + label) +
+            QStringLiteral(".csv"));
+    // After a cancel, a refused name or a No nothing was saved: cmd_Next stays as it was.
+    if (!chosen)
+        return;
 
-    const Status saved =
-        OfficeFile::saveYearEndCopy(m_cmnDlog->fileName(), periodTexts(), recordFromControls());
+    const Status saved = OfficeFile::saveYearEndCopy(*chosen, periodTexts(), recordFromControls());
     // Every end but the cancel opens the way to the ledger, as a finished copy does; a failure
     // is told, since silence would look like a saved copy.
     m_ui.cmd_Next->setEnabled(true);
-    if (!saved.ok())
+    if (!saved.ok()) {
         reportFailure(QStringLiteral("年度更新用の事務所データを保存できませんでした。\n%1")
                           .arg(saved.reason()));
+        return;
+    }
+    m_copySave.saved(*chosen);
 }

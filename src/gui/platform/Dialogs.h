@@ -11,7 +11,9 @@ class QWidget;
 // windows can be driven by scripted answers in the tests and by real Qt dialogs in the program.
 class Dialogs {
 public:
-    enum class Buttons { Ok, YesNo, YesNoCancel };
+    // YesNoDefaultNo: the question before something is replaced or an unusual value is kept,
+    // where a hurried Enter must not consent.
+    enum class Buttons { Ok, YesNo, YesNoCancel, YesNoDefaultNo };
     enum class Icon { None, Warning };
 
     Dialogs() = default;

@@ -28,7 +28,8 @@ int QtDialogs::messageBox(QWidget* parent, const QString& text, Buttons buttons,
     box.setTextFormat(Qt::PlainText);
     box.setIcon(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon);
 
-    // The first button is the default one, as on the platform the windows were designed for.
+    // The first button is the default one, as on the platform the windows were designed for,
+    // except where a question asks to replace or keep something unusual.
     switch (buttons) {
     case Buttons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
@@ -38,6 +39,11 @@ int QtDialogs::messageBox(QWidget* parent, const QString& text, Buttons buttons,
     case Buttons::YesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+        break;
+    case Buttons::YesNoDefaultNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
         box.setEscapeButton(QMessageBox::No);
         break;
     case Buttons::YesNoCancel:
@@ -66,6 +72,7 @@ int QtDialogs::messageBox(QWidget* parent, const QString& text, Buttons buttons,
     case Buttons::Ok:
         return DialogAnswer::Ok;
     case Buttons::YesNo:
+    case Buttons::YesNoDefaultNo:
         return DialogAnswer::No;
     case Buttons::YesNoCancel:
         break;

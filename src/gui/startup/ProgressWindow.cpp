@@ -42,6 +42,9 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QWidget(parent)
     FormBuilder::setName(this, u"frmProgressBar"_s);
     setWindowIcon(progressIcon());
     setFixedSize(FormBuilder::twipsSize(4380, 1095));
+    // It only tells how far the marking is: the keyboard stays with the window that asked.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
 
     m_ProBar = FormBuilder::create<QProgressBar>(this, u"ProBar"_s,
                                                  FormBuilder::twips(600, 360, 3000, 250));
