@@ -205,6 +205,103 @@ bool appendJsonRecord(Cp932Table& table, QByteArrayView record, QByteArray& out)
 // A ledger's answer is handed on in blocks of about this size: few writes, little memory.
 constexpr qsizetype OutputBlock = qsizetype(1) << 18;
 
+// The line that tells of a file whose last record is cut off.
+QString cutOffLine(qint64 length)
+{
+    return u"ファイルの長さ%1バイトは%2の倍数ではありません。レコード%3は%4バイトで途切れて"
+           u"います。"_s.arg(length)
+               .arg(LedgerRecord::Size)
+               .arg(length / LedgerRecord::Size + 1)
+               .arg(length % LedgerRecord::Size);
+}
+
+// The data folder whose data file or history file the path leads to, by the file itself: a
+// link or another name for it counts. The folders looked at are the one the path resolves
+// into, the one it names and the one the program uses.
+std::optional<DataFolder> dataFolderOf(const QString& path)
+{
+    const std::optional<FileIdentity> identity = SystemFile::identityOf(path);
+    if (!identity)
+        return std::nullopt;
+    QStringList folders;
+    const QString canonical = SystemFile::canonicalPath(path);
+    if (!canonical.isEmpty())
+        folders << canonical.left(canonical.lastIndexOf(u'/'));
+    folders << QFileInfo(path).absolutePath();
+    if (const Result<DataFolder> configured = DataFolder::resolve({}); configured.ok())
+        folders << configured.value().path();
+    for (const QString& candidate : std::as_const(folders)) {
+        const DataFolder folder(candidate);
+        if (SystemFile::identityOf(folder.dataFile()) == identity ||
+            SystemFile::identityOf(folder.backupFile()) == identity)
+            return folder;
+    }
+    return std::nullopt;
+}
+
+// What check reports of the data folder beside the file: a write left unfinished, and a data
+// file and history file that do not agree (the history ends with the data file's records, the
+// deletion flags aside).
+QStringList folderAnomalies(const DataFolder& folder)
+{
+    QStringList found;
+    const QString journal = LedgerStore(folder).journalPath();
+    if (SystemFile::linkKindOf(journal).exists())
+        found << u"データフォルダー「%1」に前回中断した書き込みの記録「%2」があります。Miltona を"
+                 u"起動すると、書き込みを完了するか取り消します。"_s.arg(shownPath(folder.path()),
+                                                                         LedgerJournal::fileName());
+    const FileKind dataKind = SystemFile::kindOf(folder.dataFile());
+    if (!dataKind.isRegular())
+        return found; // after a year-end renewal there is none, and nothing to agree with
+    const qint64 dataRecords = dataKind.size / LedgerRecord::Size;
+    if (SystemFile::kindOf(folder.backupFile()).type == FileKind::Type::Missing) {
+        if (dataRecords > 0)
+            found << u"全期間の履歴ファイル「%1」がありません。データファイルの%2件のレコードの"
+                     u"履歴が残っていません。"_s.arg(shownPath(folder.backupFile()))
+                         .arg(dataRecords);
+        return found;
+    }
+    const Result<QByteArray> data = LedgerFile(folder.dataFile()).readAll();
+    const Result<QByteArray> backup = LedgerFile(folder.backupFile()).readAll();
+    if (!data.ok() || !backup.ok()) {
+        found << (data.ok() ? backup.reason() : data.reason());
+        return found;
+    }
+    const qint64 d = data.value().size() / LedgerRecord::Size;
+    const qint64 b = backup.value().size() / LedgerRecord::Size;
+    if (b < d) {
+        found << u"全期間の履歴ファイルのレコード（%1件）がデータファイルのレコード（%2件）より"
+                 u"少なく、二つのファイルが一致していません。"_s.arg(b)
+                     .arg(d);
+        return found;
+    }
+    constexpr int DeletedAt = 4;
+    const auto withoutFlag = [](QByteArrayView record) {
+        return record.first(DeletedAt).toByteArray() + QByteArray(2, '\0') +
+               record.sliced(DeletedAt + 2).toByteArray();
+    };
+    qint64 first = 0;
+    qint64 differing = 0;
+    for (qint64 n = 1; n <= d; ++n) {
+        const QByteArrayView mine =
+            QByteArrayView(data.value()).sliced((n - 1) * LedgerRecord::Size, LedgerRecord::Size);
+        const QByteArrayView kept =
+            QByteArrayView(backup.value())
+                .sliced((b - d + n - 1) * LedgerRecord::Size, LedgerRecord::Size);
+        if (withoutFlag(mine) != withoutFlag(kept)) {
+            if (first == 0)
+                first = n;
+            ++differing;
+        }
+    }
+    if (differing > 0)
+        found << u"データファイルのレコード%1と全期間の履歴ファイルのレコード%2が一致しません"
+                 u"（一致しないレコードは%3件です）。"_s.arg(first)
+                     .arg(b - d + first)
+                     .arg(differing);
+    return found;
+}
+
 // Where a field starts, from the record's field table, so that a record cut short is examined
 // only as far as it goes.
 int fieldOffset(const QString& name)
@@ -447,6 +544,8 @@ int LedgerTool::exportCsv(const QString& path, const QString& outPath, bool with
     const bool toStandardOutput = outPath == StandardOutputName;
     // A named pipe or a device in the target's place is refused, never replaced by a file.
     if (!toStandardOutput) {
+        if (const auto refused = refuseUnwritableName(outPath))
+            return *refused;
         if (Status target = WholeFile::checkTarget(outPath); !target.ok())
             return fail(target.reason());
     }
@@ -489,11 +588,13 @@ int LedgerTool::exportCsv(const QString& path, const QString& outPath, bool with
     if (!written.ok())
         return fail(written.reason());
 
-    // The file's bytes are left as they are; the user learns where the export shows 〓.
-    if (!places.isEmpty()) {
+    // The file's bytes are left as they are; the user learns where the export shows 〓, and
+    // of a last record cut off, as check tells it.
+    if (!places.isEmpty())
         m_err << Undecodable::exportWarning(places) << u'\n';
-        m_err.flush();
-    }
+    if (!LedgerFile::isWholeLength(reader.size()))
+        m_err << cutOffLine(reader.size()) << u'\n';
+    m_err.flush();
     return Success;
 }
 
@@ -504,12 +605,21 @@ bool LedgerTool::drawsPages(int argc, const char* const argv[])
 
 std::optional<int> LedgerTool::refuseOverwritingInput(const QString& path, const QString& outPath)
 {
-    // The output replaces its target whole, so writing over the ledger would lose it.
-    const QString input = QFileInfo(path).canonicalFilePath();
-    const QString output = QFileInfo(outPath).canonicalFilePath();
-    if (!output.isEmpty() && output == input)
+    // The output replaces its target whole, so writing over the ledger would lose it, by
+    // whatever name it is given.
+    const std::optional<FileIdentity> output = SystemFile::identityOf(outPath);
+    if (output && output == SystemFile::identityOf(path))
         return fail(u"出力ファイル「%1」は読み込むファイルと同じです。別のファイルを指定して"
                     u"ください。"_s.arg(shownPath(outPath)));
+    return std::nullopt;
+}
+
+std::optional<int> LedgerTool::refuseUnwritableName(const QString& outPath)
+{
+    // Output files are replaced through Qt, which would write another name than the one given.
+    if (SystemFile::hasUndecodedBytes(outPath))
+        return fail(u"出力ファイルの名前「%1」にはUTF-8として読めないバイトがあるため、書き込め"
+                    u"ません。別の名前を指定してください。"_s.arg(shownPath(outPath)));
     return std::nullopt;
 }
 
@@ -565,6 +675,8 @@ int LedgerTool::pdf(const QStringList& arguments)
     }
     if (const auto refused = refuseOverwritingInput(path, outPath))
         return *refused;
+    if (const auto refused = refuseUnwritableName(outPath))
+        return *refused;
     // A named pipe or a device in the target's place is refused, never replaced by a file.
     if (Status target = WholeFile::checkTarget(outPath); !target.ok())
         return fail(target.reason());
@@ -585,8 +697,12 @@ int LedgerTool::check(const QString& path, bool history)
 {
     // The history of all periods holds each closed period's records, then the current one's;
     // every period numbers its records afresh.
-    const bool periods = history || QFileInfo(path).fileName().compare(u"Vandrel_Bup.dat"_s,
-                                                                       Qt::CaseInsensitive) == 0;
+    // A data folder's history goes by its identity too: a link of another name to it counts.
+    const std::optional<DataFolder> folder = dataFolderOf(path);
+    const bool periods =
+        history ||
+        QFileInfo(path).fileName().compare(u"Vandrel_Bup.dat"_s, Qt::CaseInsensitive) == 0 ||
+        (folder && SystemFile::identityOf(path) == SystemFile::identityOf(folder->backupFile()));
     const Result<QByteArray> read = readLedger(path);
     if (!read.ok())
         return fail(read.reason());
@@ -599,14 +715,14 @@ int LedgerTool::check(const QString& path, bool history)
         ++anomalies;
     };
 
+    if (folder) {
+        for (const QString& line : folderAnomalies(*folder))
+            report(line);
+    }
     const qsizetype whole = length / LedgerRecord::Size;
     const qsizetype rest = length % LedgerRecord::Size;
     if (rest != 0)
-        report(u"ファイルの長さ%1バイトは%2の倍数ではありません。レコード%3は%4バイトで途切れて"
-               u"います。"_s.arg(length)
-                   .arg(LedgerRecord::Size)
-                   .arg(whole + 1)
-                   .arg(rest));
+        report(cutOffLine(length));
     const qint32 counted = LedgerFile::countFromLength(length);
     if (counted > LedgerFile::MaxRecords)
         report(u"レコードが%1件あり、扱える%2件を超えています。"_s.arg(counted).arg(
@@ -690,17 +806,15 @@ int LedgerTool::repair(const QString& path, bool confirmed)
                          .arg(length.value())
                          .arg(LedgerRecord::Size));
 
-    // In a data folder, the program may be using the file, or a write it left unfinished may
-    // be what cut the record; the program settles that itself when it starts.
-    const QFileInfo info(path);
-    const QString fileName = info.fileName();
+    // A file of a data folder, by whatever name it is given: the program may be using it, or
+    // a write it left unfinished may be what cut the record; the program settles that itself
+    // when it starts.
     std::unique_ptr<InstanceLock> lock;
-    if (fileName == u"Vandrel01.dat"_s || fileName == u"Vandrel_Bup.dat"_s) {
-        const DataFolder folder(info.absolutePath());
-        if (SystemFile::kindOf(LedgerStore(folder).journalPath()).exists())
+    if (const std::optional<DataFolder> folder = dataFolderOf(path)) {
+        if (SystemFile::linkKindOf(LedgerStore(*folder).journalPath()).exists())
             return fail(u"フォルダー「%1」に前回中断した書き込みの記録があります。先に Miltona を"
-                        u"起動して修復して下さい。"_s.arg(shownPath(folder.path())));
-        lock = std::make_unique<InstanceLock>(folder);
+                        u"起動して修復して下さい。"_s.arg(shownPath(folder->path())));
+        lock = std::make_unique<InstanceLock>(*folder);
         if (!lock->tryLock())
             return fail(lock->refusal());
     }

@@ -62,6 +62,8 @@ private:
     int fail(const QString& message);
     // A failure when outPath names the file read from path: writing it would lose the ledger.
     std::optional<int> refuseOverwritingInput(const QString& path, const QString& outPath);
+    // A failure when outPath holds bytes that are not UTF-8, which no output can be written to.
+    std::optional<int> refuseUnwritableName(const QString& outPath);
     // Writes text to out in UTF-8; Success, or the failure reported.
     int print(const QString& text);
 

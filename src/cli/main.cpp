@@ -1,6 +1,7 @@
 #include "cli/LedgerTool.h"
 #include "cli/ToolOutput.h"
 #include "core/startup/ProcessGuards.h"
+#include "core/store/SystemFile.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -16,6 +17,22 @@ void onlySeriousMessages(QtMsgType type, const QMessageLogContext& context, cons
 {
     if (type == QtCriticalMsg || type == QtFatalMsg)
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+// The arguments as given. A file name whose bytes are not UTF-8 keeps them (see
+// SystemFile::decodedName), so that the file of that very name is opened.
+QStringList arguments(int argc, char* argv[])
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    return QCoreApplication::arguments().mid(1);
+#else
+    QStringList given;
+    for (int i = 1; i < argc; ++i)
+        given << SystemFile::decodedName(QByteArray(argv[i]));
+    return given;
+#endif
 }
 
 } // namespace
@@ -38,7 +55,7 @@ int main(int argc, char* argv[])
     QTextStream err(stderr);
     QTextStream in(stdin);
     LedgerTool tool(out, err, in);
-    const int code = tool.run(QCoreApplication::arguments().mid(1));
+    const int code = tool.run(arguments(argc, argv));
     err.flush();
     return code;
 }

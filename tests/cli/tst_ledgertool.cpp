@@ -1,6 +1,8 @@
 // The tool is run as a process on ledger files built here byte by byte, so that the file format
 // the tests rely on is the one written down for the ledger, not the one the store produces.
 
+#include "core/startup/InstanceLock.h"
+#include "core/store/DataFolder.h"
 #include "support/FileSizeLimit.h"
 #include "support/NotRegularFiles.h"
 
@@ -19,6 +21,12 @@
 #include <array>
 #include <memory>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -340,7 +348,16 @@ private slots:
     void outputThatCannotBeWrittenFails();
     void repair_data();
     void repair();
+    void repairLeavesADataFolderInUseAlone_data();
     void repairLeavesADataFolderInUseAlone();
+    void checkLooksAtTheDataFolder_data();
+    void checkLooksAtTheDataFolder();
+    void fileFarPastTheLastRecordIsRefused_data();
+    void fileFarPastTheLastRecordIsRefused();
+    void exportWarnsOfACutOffRecord_data();
+    void exportWarnsOfACutOffRecord();
+    void nameThatIsNotUtf8IsOpenedAsNamed_data();
+    void nameThatIsNotUtf8IsOpenedAsNamed();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -1461,17 +1478,238 @@ void TestLedgerTool::repair()
         QCOMPARE(runTool({u"count"_s, file}).out, rest >= 148 ? QByteArray("4\n") : "3\n");
 }
 
+void TestLedgerTool::repairLeavesADataFolderInUseAlone_data()
+{
+    QTest::addColumn<QString>("named");     // the name repair is given, in the temporary folder
+    QTest::addColumn<QString>("file");      // the data folder's file it leads to
+    QTest::addColumn<QString>("situation"); // "journal": a write left unfinished; "running"
+    QTest::newRow("a write left unfinished beside the data file")
+        << u"data/Vandrel01.dat"_s << u"Vandrel01.dat"_s << u"journal"_s;
+    QTest::newRow("the data file while Miltona runs")
+        << u"data/Vandrel01.dat"_s << u"Vandrel01.dat"_s << u"running"_s;
+    QTest::newRow("the history file while Miltona runs")
+        << u"data/Vandrel_Bup.dat"_s << u"Vandrel_Bup.dat"_s << u"running"_s;
+    QTest::newRow("a link of another name to the data file while Miltona runs")
+        << u"elsewhere/ledger.dat"_s << u"Vandrel01.dat"_s << u"running"_s;
+    QTest::newRow("a hard link of another name beside the data file while Miltona runs")
+        << u"data/copy.dat"_s << u"Vandrel01.dat"_s << u"running, hard link"_s;
+}
+
 void TestLedgerTool::repairLeavesADataFolderInUseAlone()
 {
-    // A journal of an unfinished write lies beside the data file: the program settles it.
+    QFETCH(QString, named);
+    QFETCH(QString, file);
+    QFETCH(QString, situation);
+    QVERIFY(QDir(m_dir->path()).mkpath(u"data"_s));
+    QVERIFY(QDir(m_dir->path()).mkpath(u"elsewhere"_s));
     const QByteArray bytes = ledger(cleanRecords()) + QByteArray(10, 'x');
-    const QString file = writeFixture(u"Vandrel01.dat"_s, bytes);
-    writeFixture(u"miltona.journal"_s, QByteArray("MLJ1"));
-    const Outcome run = runTool({u"repair"_s, file, u"--yes"_s});
+    const QString target = writeFixture(u"data/"_s + file, bytes);
+    const QString given = path(named);
+    if (situation == u"running, hard link"_s)
+        QVERIFY(::link(QFile::encodeName(target).constData(),
+                       QFile::encodeName(given).constData()) == 0);
+    else if (given != target)
+        QVERIFY(QFile::link(target, given));
+    std::unique_ptr<InstanceLock> running;
+    if (situation.startsWith(u"running"_s)) {
+        running = std::make_unique<InstanceLock>(DataFolder(path(u"data"_s)));
+        QVERIFY(running->tryLock());
+    } else {
+        writeFixture(u"data/miltona.journal"_s, QByteArray("MLJ2"));
+    }
+
+    const Outcome run = runTool({u"repair"_s, given, u"--yes"_s});
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(isOneLine(run.err), run.err.constData());
     QVERIFY2(QString::fromUtf8(run.err).contains(u"Miltona"_s), run.err.constData());
+    verifyUnchanged(target, bytes);
+    QVERIFY(!QFileInfo::exists(given + u".fragment-1"_s));
+    QVERIFY(!QFileInfo::exists(target + u".fragment-1"_s));
+
+    // Once Miltona has ended, the same name repairs the file.
+    if (!running)
+        return;
+    running.reset();
+    const Outcome after = runTool({u"repair"_s, given, u"--yes"_s});
+    QVERIFY2(after.exitCode == 0, after.err.constData());
+    QCOMPARE(fileBytes(target), ledger(cleanRecords()));
+}
+
+void TestLedgerTool::checkLooksAtTheDataFolder_data()
+{
+    QTest::addColumn<QString>("checked");   // the file given to check
+    QTest::addColumn<QString>("situation"); // what the folder holds beside it
+    QTest::addColumn<QStringList>("told"); // one text per line expected; none: 異常はありません
+    const QStringList none;
+    QTest::newRow("a pair that agrees") << u"Vandrel01.dat"_s << u"agree"_s << none;
+    QTest::newRow("the history of a pair that agrees")
+        << u"Vandrel_Bup.dat"_s << u"agree"_s << none;
+    QTest::newRow("a data file after a year-end renewal")
+        << u"Vandrel_Bup.dat"_s << u"no data file"_s << none;
+    QTest::newRow("a write left unfinished")
+        << u"Vandrel01.dat"_s << u"journal"_s << QStringList{u"miltona.journal"_s};
+    QTest::newRow("no history file")
+        << u"Vandrel01.dat"_s << u"no history"_s << QStringList{u"Vandrel_Bup.dat"_s};
+    QTest::newRow("a history shorter than the data file")
+        << u"Vandrel01.dat"_s << u"short history"_s << QStringList{u"少なく"_s};
+    QTest::newRow("a record the history holds otherwise")
+        << u"Vandrel_Bup.dat"_s << u"differing"_s << QStringList{u"レコード2"_s};
+}
+
+void TestLedgerTool::checkLooksAtTheDataFolder()
+{
+    QFETCH(QString, checked);
+    QFETCH(QString, situation);
+    QFETCH(QStringList, told);
+    QVERIFY(QDir(m_dir->path()).mkpath(u"data"_s));
+    // A closed period of one record in the history, then the current three in both files, the
+    // third deleted in the data file only.
+    std::vector<Rec> current = cleanRecords();
+    Rec closed;
+    closed.TurnNum = 9; // numbered on, so that the history has no anomaly of its own
+    std::vector<Rec> history{closed};
+    history.insert(history.end(), current.begin(), current.end());
+    current[2].Deleted = 1;
+    if (situation == u"differing"_s)
+        history[2].EntrustName = "Other Name";
+    if (situation == u"short history"_s)
+        history.resize(2);
+    if (situation != u"no data file"_s)
+        writeFixture(u"data/Vandrel01.dat"_s, ledger(current));
+    if (situation != u"no history"_s)
+        writeFixture(u"data/Vandrel_Bup.dat"_s, ledger(history));
+    if (situation == u"journal"_s)
+        writeFixture(u"data/miltona.journal"_s, QByteArray());
+
+    const Outcome run = runTool({u"check"_s, path(u"data/"_s + checked)});
+    QCOMPARE(run.err, QByteArray());
+    const QStringList reported = lines(run.out);
+    if (told.isEmpty()) {
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(reported, QStringList{u"異常はありません。"_s});
+        return;
+    }
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(reported.size(), told.size());
+    for (qsizetype i = 0; i < told.size(); ++i)
+        QVERIFY2(reported[i].contains(told[i]), qPrintable(reported[i]));
+}
+
+void TestLedgerTool::fileFarPastTheLastRecordIsRefused_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::newRow("count") << QStringList{u"count"_s};
+    QTest::newRow("check") << QStringList{u"check"_s};
+    QTest::newRow("records") << QStringList{u"records"_s};
+    QTest::newRow("rows") << QStringList{u"rows"_s};
+    QTest::newRow("export") << QStringList{u"export"_s, u"-"_s};
+}
+
+void TestLedgerTool::fileFarPastTheLastRecordIsRefused()
+{
+    QFETCH(QStringList, command);
+    // Two gigabytes that take no room on disk, as a damaged or foreign file can be.
+    const QString file = path(u"huge.dat"_s);
+    {
+        QFile huge(file);
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(qint64(2) * 1024 * 1024 * 1024));
+    }
+    QStringList arguments{command.first(), file};
+    arguments << command.mid(1);
+    const Outcome run = runTool(arguments, RunWith{{}, {}, 30000});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(isOneLine(run.err), run.err.constData());
+    QVERIFY2(QString::fromUtf8(run.err).contains(u"読み込める大きさ"_s), run.err.constData());
+    QCOMPARE(run.out, QByteArray());
+}
+
+void TestLedgerTool::exportWarnsOfACutOffRecord_data()
+{
+    QTest::addColumn<int>("rest"); // bytes of the cut-off record
+    QTest::newRow("4 bytes") << 4;
+    QTest::newRow("200 bytes") << 200;
+}
+
+void TestLedgerTool::exportWarnsOfACutOffRecord()
+{
+    QFETCH(int, rest);
+    const QByteArray bytes = ledger(cleanRecords()) + bytesOf(Rec()).left(rest);
+    const QString file = writeFixture(u"ledger.dat"_s, bytes);
+    const Outcome checked = runTool({u"check"_s, file});
+    const Outcome run = runTool({u"export"_s, file, path(u"list.csv"_s)});
+    QCOMPARE(run.exitCode, 0);
+    // The same words as check uses for it.
+    const QString warning = QString::fromUtf8(run.err).trimmed();
+    QVERIFY2(warning.contains(u"途切れています"_s), qPrintable(warning));
+    QVERIFY2(lines(checked.out).contains(warning), qPrintable(QString::fromUtf8(checked.out)));
+    QVERIFY(QFileInfo::exists(path(u"list.csv"_s)));
     verifyUnchanged(file, bytes);
+}
+
+void TestLedgerTool::nameThatIsNotUtf8IsOpenedAsNamed_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("out"); // what standard output starts with
+    QTest::newRow("count") << u"count"_s << 0 << QByteArray("3\n");
+    QTest::newRow("records") << u"records"_s << 0 << QByteArray("[\n");
+    QTest::newRow("rows") << u"rows"_s << 0 << QByteArray("[\n");
+    QTest::newRow("check") << u"check"_s << 0 << QByteArray("異常はありません。\n");
+    QTest::newRow("export to standard output") << u"export -"_s << 0 << QByteArray();
+    QTest::newRow("export to a name that is not UTF-8 either")
+        << u"export OUT"_s << 2 << QByteArray();
+}
+
+void TestLedgerTool::nameThatIsNotUtf8IsOpenedAsNamed()
+{
+    QFETCH(QString, command);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, out);
+#ifndef Q_OS_UNIX
+    QSKIP("file names are bytes only on Unix systems");
+#else
+    // 台帳.dat in code page 932, as an old office disk holds it: not UTF-8.
+    const QByteArray folder = QFile::encodeName(m_dir->path());
+    const QByteArray name = folder + "/" + hx("91e4929f") + ".dat";
+    const QByteArray bytes = ledger(cleanRecords());
+    {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        ::close(fd);
+    }
+    // The shell hands the tool the name's very bytes, as a terminal would.
+    const QByteArray outName = folder + "/" + hx("88ea9797") + ".csv";
+    QStringList words = command.split(u' ');
+    QString script = u"exec \"$0\" "_s + words.takeFirst() + u" \"$(printf '%b' \"$1\")\""_s;
+    if (!words.isEmpty())
+        script += words.first() == u"OUT"_s ? u" \"$(printf '%b' \"$2\")\""_s : u" -"_s;
+    const auto escaped = [](const QByteArray& raw) {
+        QString text;
+        for (const char c : raw)
+            text += (uchar(c) < 0x80 && c != '\\') ? QString(QLatin1Char(c))
+                                                   : u"\\0%1"_s.arg(uchar(c), 3, 8, QChar(u'0'));
+        return text;
+    };
+    QProcess process;
+    process.start(u"/bin/sh"_s, {u"-c"_s, script, QString::fromUtf8(MILTONA_LEDGER_BIN),
+                                 escaped(name), escaped(outName)});
+    QVERIFY(process.waitForFinished(60000));
+    const QByteArray err = process.readAllStandardError();
+    QVERIFY2(process.exitCode() == exitCode, err.constData());
+    QVERIFY(process.readAllStandardOutput().startsWith(out));
+    if (exitCode == 0) {
+        QVERIFY2(err.isEmpty(), err.constData());
+    } else {
+        QVERIFY2(QString::fromUtf8(err).contains(u"UTF-8"_s), err.constData());
+        QVERIFY(::access(outName.constData(), F_OK) != 0);
+    }
+    // The file is read, never changed.
+    struct stat info {};
+    QCOMPARE(::stat(name.constData(), &info), 0);
+    QCOMPARE(qint64(info.st_size), qint64(bytes.size()));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestLedgerTool)

@@ -1,12 +1,18 @@
 // Kills a program that writes the ledger (fault-writer) with SIGKILL at random moments, some
-// three hundred times, and after every kill settles the folder as the next start would and
-// checks the pair: both files whole records only, the history the closed periods followed by the
-// data file's records (the deletion flags aside), and record n numbered n.
+// hundreds of times, and after every kill settles the folder as the next start would and checks
+// what it holds. The pair: both files whole records only, the history the closed periods
+// followed by the year files' records and the data file's (the deletion flags aside), and in
+// every period record n numbered n. The office file: always one of the versions saved, whole.
+// Always: no journal set aside (a kill is no damage), no temporary left after the start's
+// clean-up, and the user's own files beside the ledger, named like its files, untouched.
 
+#include "core/office/OfficeFile.h"
 #include "core/store/DataFolder.h"
+#include "core/store/LedgerJournal.h"
 #include "core/store/LedgerRecord.h"
 #include "core/store/LedgerStore.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -20,7 +26,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int Kills = 300;
 constexpr int ClosedRecords = 3;
 constexpr int DeletedAt = 4;
 
@@ -30,12 +35,29 @@ QByteArray bytesOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray withoutDeletionFlag(QByteArray record)
+QByteArray withoutDeletionFlags(QByteArray records)
 {
-    record[DeletedAt] = 0;
-    record[DeletedAt + 1] = 0;
-    return record;
+    for (qsizetype at = 0; at + LedgerRecord::Size <= records.size(); at += LedgerRecord::Size) {
+        records[at + DeletedAt] = 0;
+        records[at + DeletedAt + 1] = 0;
+    }
+    return records;
 }
+
+// Whether record n of the period's bytes is numbered n.
+bool numberedOn(const QByteArray& period)
+{
+    for (qsizetype at = 0; at < period.size(); at += LedgerRecord::Size) {
+        if (qFromLittleEndian<qint32>(period.constData() + at) != at / LedgerRecord::Size + 1)
+            return false;
+    }
+    return true;
+}
+
+// Files a user keeps beside the ledger, under names like its own, from long ago.
+const QStringList UsersFiles{u"Vandrel01.dat.backup"_s, u"Vandrel01.dat.202403"_s,
+                             u"Vandrel_Bup.dat.R06end"_s, u"OfficeReg.csv.copy01"_s,
+                             u"OfficeReg.csv.aBcDeF"_s};
 
 } // namespace
 
@@ -43,14 +65,26 @@ class TestCrashLoop final : public QObject {
     Q_OBJECT
 
 private slots:
-    void killedWriterNeverLeavesThePairDisagreeing();
+    void killedWriterNeverLeavesTheFolderWrong_data();
+    void killedWriterNeverLeavesTheFolderWrong();
 };
 
-void TestCrashLoop::killedWriterNeverLeavesThePairDisagreeing()
+void TestCrashLoop::killedWriterNeverLeavesTheFolderWrong_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("kills");
+    QTest::newRow("registrations, amendments, deletions") << u"pairs"_s << 300;
+    QTest::newRow("with year-end renewals") << u"renewals"_s << 200;
+    QTest::newRow("office saves and copies") << u"office"_s << 150;
+}
+
+void TestCrashLoop::killedWriterNeverLeavesTheFolderWrong()
 {
 #ifndef Q_OS_UNIX
     QSKIP("needs SIGKILL");
 #endif
+    QFETCH(QString, mode);
+    QFETCH(int, kills);
     QTemporaryDir dir;
     const DataFolder folder(dir.path());
     const LedgerStore store(folder);
@@ -63,19 +97,24 @@ void TestCrashLoop::killedWriterNeverLeavesThePairDisagreeing()
         QVERIFY(backup.open(QIODevice::WriteOnly));
         QCOMPARE(backup.write(closed), closed.size());
     }
+    for (const QString& name : UsersFiles) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(name.toUtf8()), name.toUtf8().size());
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-400),
+                                 QFileDevice::FileModificationTime));
+    }
 
     QRandomGenerator random(QRandomGenerator::global()->generate());
-    int torn = 0;
-    int disagreeing = 0;
-    int misnumbered = 0;
+    QStringList wrong;
     int repairs = 0;
     int exitedEarly = 0;
     QElapsedTimer clock;
     clock.start();
-    for (int kill = 0; kill < Kills; ++kill) {
+    for (int kill = 0; kill < kills && wrong.size() < 5; ++kill) {
         QProcess writer;
         writer.setProgram(QString::fromUtf8(MILTONA_FAULT_WRITER));
-        writer.setArguments({folder.path(), QString::number(random.generate())});
+        writer.setArguments({mode, folder.path(), QString::number(random.generate())});
         writer.start();
         QVERIFY(writer.waitForStarted());
         QThread::usleep(random.bounded(500u, 25000u));
@@ -86,37 +125,76 @@ void TestCrashLoop::killedWriterNeverLeavesThePairDisagreeing()
             qWarning("the writer ended by itself with %d", writer.exitCode());
         }
 
+        // The next start.
+        folder.removeLeftoverTemporaries();
         const Result<QString> recovered = store.recover();
         QVERIFY2(recovered.ok(), qPrintable(recovered.reason()));
         if (!recovered.value().isEmpty())
             ++repairs;
+        const auto problem = [&](const QString& what) {
+            wrong << u"after kill %1: %2"_s.arg(kill + 1).arg(what);
+        };
+
+        const QStringList left =
+            QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QString& name : left) {
+            if (name.startsWith(LedgerJournal::fileName()) || name.startsWith(u".miltona-"_s) ||
+                name == u"miltona.temporaries"_s)
+                problem(u"left behind: "_s + name);
+        }
+
+        if (mode == u"office"_s) {
+            const Result<OfficeRecord> office = OfficeFile::load(folder.officeFile());
+            if (QFile::exists(folder.officeFile()) && !office.ok())
+                problem(office.reason());
+            // A copy is there whole or not at all; they are cleared for the next round.
+            for (const QString& name : left) {
+                if (!name.endsWith(u".bak"_s))
+                    continue;
+                if (!OfficeFile::load(dir.filePath(name)).ok())
+                    problem(u"a cut-off copy "_s + name);
+                QFile::remove(dir.filePath(name));
+            }
+            continue;
+        }
 
         const QByteArray data = bytesOf(folder.dataFile());
         const QByteArray backup = bytesOf(folder.backupFile());
         if (data.size() % LedgerRecord::Size != 0 || backup.size() % LedgerRecord::Size != 0) {
-            ++torn;
+            problem(u"a torn record"_s);
             continue;
         }
-        bool agree =
-            backup.size() == closed.size() + data.size() && backup.first(closed.size()) == closed;
-        for (qsizetype at = 0; agree && at < data.size(); at += LedgerRecord::Size) {
-            agree = withoutDeletionFlag(data.mid(at, LedgerRecord::Size)) ==
-                    withoutDeletionFlag(backup.mid(closed.size() + at, LedgerRecord::Size));
-            if (qFromLittleEndian<qint32>(data.constData() + at) != at / LedgerRecord::Size + 1)
-                ++misnumbered;
+        // The closed periods and the current one, in order. A renewal cut off after its year
+        // file was made leaves the data file beside it, the same period twice.
+        QList<QByteArray> periods;
+        for (int n = 1; QFile::exists(folder.path() + u"/years/Y%1.dat"_s.arg(n)); ++n)
+            periods << bytesOf(folder.path() + u"/years/Y%1.dat"_s.arg(n));
+        if (!periods.isEmpty() && periods.constLast() == data && QFile::exists(folder.dataFile()))
+            periods.removeLast();
+        periods << data;
+        QByteArray expected = closed;
+        for (const QByteArray& period : std::as_const(periods)) {
+            expected += period;
+            if (!numberedOn(period))
+                problem(u"a period misnumbered"_s);
         }
-        if (!agree)
-            ++disagreeing;
+        if (withoutDeletionFlags(backup) != withoutDeletionFlags(expected))
+            problem(u"the history (%1 records) and the periods (%2 records) disagree"_s
+                        .arg(backup.size() / LedgerRecord::Size)
+                        .arg(expected.size() / LedgerRecord::Size));
     }
-    const qint64 records = bytesOf(folder.dataFile()).size() / LedgerRecord::Size;
-    qInfo("crash loop: %d kills in %lld ms, %lld records written, %d repairs told, "
-          "%d disagreeing pairs, %d torn records",
-          Kills, clock.elapsed(), records, repairs, disagreeing, torn);
-    QCOMPARE(torn, 0);
-    QCOMPARE(disagreeing, 0);
-    QCOMPARE(misnumbered, 0);
+    qInfo("crash loop, %s: %d kills in %lld ms, %lld records in the history, %d repairs told",
+          qPrintable(mode), kills, clock.elapsed(),
+          bytesOf(folder.backupFile()).size() / LedgerRecord::Size, repairs);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
     QCOMPARE(exitedEarly, 0);
-    QVERIFY2(records > 0, "the writer never got a record written");
+    for (const QString& name : UsersFiles)
+        QCOMPARE(bytesOf(dir.filePath(name)), name.toUtf8());
+    if (mode == u"office"_s)
+        QVERIFY2(OfficeFile::load(folder.officeFile()).ok(), "the writer never saved");
+    else
+        QVERIFY2(bytesOf(folder.backupFile()).size() > closed.size(),
+                 "the writer never got a record written");
 }
 
 QTEST_GUILESS_MAIN(TestCrashLoop)

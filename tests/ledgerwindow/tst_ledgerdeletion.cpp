@@ -198,6 +198,14 @@ void TestLedgerDeletion::listThatIsNotTheFilesTakesTheFilesBounds()
     QVERIFY(data.write(7, LedgerFixture::record(7, u"R7"_s)).ok());
     const QByteArray before = f.dataBytes();
 
+    // The file is not the one the window read: nothing is deleted until the list is read again.
+    deleteTyped(f, u"7"_s);
+    QVERIFY2(f.dialogs.lastMessageBox().text.contains(u"変更されています"_s),
+             qPrintable(f.dialogs.lastMessageBox().text));
+    QCOMPARE(f.dataBytes(), before);
+    f.click(f.ui().cmd_Show);
+    f.dialogs.clearRecord();
+
     deleteTyped(f, u"7"_s);
     QVERIFY2(!f.dialogs.hasFailures(), qPrintable(f.dialogs.failures().join(u'\n')));
     QCOMPARE(f.dialogs.messageBoxes().size(), 1); // the confirmation only

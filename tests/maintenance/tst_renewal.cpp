@@ -1,12 +1,16 @@
 #include "core/maintenance/OwnFiles.h"
 #include "core/maintenance/Renewal.h"
 #include "core/maintenance/Views.h"
+#include "core/store/WriteFaults.h"
+#include "support/ReadOnlyPath.h"
 #include "support/SampleRecords.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -43,6 +47,10 @@ private slots:
     void copyIsTheDataFileByteForByte();
     void failedCopyKeepsTheDataFile();
     void failedDeletionIsReported();
+    void everyFailingStepKeepsTheYear_data();
+    void renewalThatCannotFinishNeverStarts_data();
+    void renewalThatCannotFinishNeverStarts();
+    void everyFailingStepKeepsTheYear();
     void viewingWantsAnExistingFile_data();
     void viewingWantsAnExistingFile();
 
@@ -163,13 +171,119 @@ void TestRenewal::failedDeletionIsReported()
     const QString blocked = m_dir->filePath(u"blocked"_s);
     QVERIFY(QDir().mkpath(blocked + u"/inside"_s));
     const QString year = m_dir->filePath(u"H15.dat"_s);
-    const Status removed = Renewal::removeDataFile(LedgerFile(blocked), year);
+    const Result<QString> removed = Renewal::removeDataFile(LedgerFile(blocked), year);
     QVERIFY(!removed.ok());
     QVERIFY2(removed.reason().startsWith(
                  u"年度ファイル「%1」は作成しましたが、データファイルを"
                  u"削除できませんでした。"_s.arg(QDir::toNativeSeparators(year))),
              qPrintable(removed.reason()));
     QVERIFY(QFileInfo(blocked).isDir());
+}
+
+void TestRenewal::everyFailingStepKeepsTheYear_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("error");
+
+    // The steps of a renewal that goes through: the year file is written and synced before it
+    // takes its name, and only then does the data file go.
+    QTemporaryDir dir;
+    const DataFolder folder(dir.path());
+    QVERIFY(writeFile(folder.dataFile(), QByteArray(3 * 296, 'r')));
+    WriteFaults::arm(WriteFaults::Plan{});
+    QVERIFY(Renewal::copyYear(LedgerFile(folder.dataFile()), dir.filePath(u"H15.dat"_s)).ok());
+    QVERIFY(Renewal::removeDataFile(LedgerFile(folder.dataFile()), u"H15.dat"_s).ok());
+    const QList<WriteFaults::Kind> kinds = WriteFaults::kinds();
+    WriteFaults::disarm();
+    using Kind = WriteFaults::Kind;
+    const qsizetype synced = kinds.indexOf(Kind::Sync);
+    QVERIFY2(synced >= 0 && synced < kinds.indexOf(Kind::Rename) &&
+                 kinds.indexOf(Kind::Rename) < kinds.indexOf(Kind::Remove),
+             "the year file is not synced before it replaces its name and the data file goes");
+
+    for (int step = 0; step < kinds.size(); ++step) {
+        for (const int error : {EIO, ENOSPC})
+            QTest::addRow("step %d (%d), %s", step, int(kinds[step]),
+                          error == EIO ? "EIO" : "ENOSPC")
+                << step << error;
+    }
+}
+
+void TestRenewal::everyFailingStepKeepsTheYear()
+{
+    QFETCH(int, step);
+    QFETCH(int, error);
+    const DataFolder folder(m_folderPath);
+    const LedgerFile data(folder.dataFile());
+    const QString year = m_dir->filePath(u"H15.dat"_s);
+
+    WriteFaults::arm(WriteFaults::Plan{step, 0, error, false});
+    const Status copied = Renewal::copyYear(data, year);
+    const Result<QString> removed =
+        copied.ok() ? Renewal::removeDataFile(data, year) : Result<QString>::failure(QString());
+    WriteFaults::disarm();
+
+    // Every failure is told with its reason; the data file goes only after a year file that
+    // holds every byte of it, and a year file is there whole or not at all.
+    QVERIFY(!copied.ok() || !removed.ok() || !removed.value().isEmpty());
+    const QString told =
+        copied.ok() ? (removed.ok() ? removed.value() : removed.reason()) : copied.reason();
+    QVERIFY2(told.contains(error == EIO ? u"ディスクの読み書きでエラーが発生しました"_s
+                                        : u"ディスクの空き容量が足りません"_s),
+             qPrintable(told));
+    if (QFile::exists(year))
+        QCOMPARE(bytesOf(year), m_ledger);
+    if (QFile::exists(folder.dataFile())) {
+        QCOMPARE(bytesOf(folder.dataFile()), m_ledger);
+        QVERIFY2(!copied.ok() || !removed.ok(),
+                 "the data file stayed after a renewal told as done");
+    } else {
+        QCOMPARE(bytesOf(year), m_ledger);
+        QVERIFY2(copied.ok() && removed.ok(), qPrintable(told));
+    }
+}
+
+void TestRenewal::renewalThatCannotFinishNeverStarts_data()
+{
+    QTest::addColumn<QString>("readOnly"); // in the data folder; "." the folder itself
+    QTest::addColumn<bool>("mayRenew");    // whether the data file can still go
+    QTest::newRow("a data folder that cannot be written") << u"."_s << false;
+    // Depending on how the system holds it: a file only without write permission goes with
+    // its folder's leave, one held against removal does not.
+    QTest::newRow("a data file that cannot be written") << u"Vandrel01.dat"_s << true;
+}
+
+void TestRenewal::renewalThatCannotFinishNeverStarts()
+{
+    QFETCH(QString, readOnly);
+    QFETCH(bool, mayRenew);
+    const DataFolder folder(m_folderPath);
+    const LedgerFile data(folder.dataFile());
+    const QString year = m_dir->filePath(u"H15.dat"_s);
+    Status copied = Status::success();
+    Result<QString> removed = Result<QString>::failure(QString());
+    {
+        const ReadOnlyPath locked(QDir(m_folderPath).filePath(readOnly));
+        if (!locked.active())
+            QSKIP("this system cannot make it read-only");
+        copied = Renewal::copyYear(data, year);
+        if (copied.ok())
+            removed = Renewal::removeDataFile(data, year);
+    }
+    if (mayRenew && copied.ok()) {
+        QVERIFY2(removed.ok(), qPrintable(removed.reason()));
+        QCOMPARE(bytesOf(year), m_ledger);
+        QVERIFY(!QFile::exists(folder.dataFile()));
+        return;
+    }
+    // Refused before the year file is made: no half-done renewal to press again for.
+    QVERIFY(!copied.ok());
+    QVERIFY2(copied.reason().startsWith(
+                 u"年度更新を中止しました。データファイルはそのまま残っています。\n"_s) &&
+                 copied.reason().contains(QDir::toNativeSeparators(m_folderPath)),
+             qPrintable(copied.reason()));
+    QVERIFY(!QFile::exists(year));
+    QCOMPARE(bytesOf(folder.dataFile()), m_ledger);
 }
 
 void TestRenewal::viewingWantsAnExistingFile_data()

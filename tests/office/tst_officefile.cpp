@@ -1,5 +1,6 @@
 #include "core/office/OfficeFile.h"
 #include "core/office/OfficeRecord.h"
+#include "core/store/WriteFaults.h"
 #include "support/FileSizeLimit.h"
 #include "support/NotRegularFiles.h"
 
@@ -8,6 +9,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
 
 #include <array>
 #include <vector>
@@ -127,6 +130,8 @@ private slots:
     void unstorableTextIsRefused();
     void unusablePathFails();
     void failedSaveKeepsTheOldFile();
+    void everyFailingStepOfASaveKeepsTheOldFile_data();
+    void everyFailingStepOfASaveKeepsTheOldFile();
     void readOnlyFolderKeepsTheOldFile();
     void sharedStateTakesPeriodKindAndNames();
     void specialFilesAreRefused_data();
@@ -338,6 +343,14 @@ void TestOfficeFile::malformedFileFails_data()
     QTest::newRow("40000 as the from-year") << withLine(1, "40000") << 1 << u"期間の開始年"_s;
     QTest::newRow("unclosed quote") << withLine(22, "\"R12") << 22 << u"退職日12"_s;
     QTest::newRow("not code page 932") << withLine(8, "\"A\xFD\"") << 8 << u"事務所所在地"_s;
+    // A value too many on a line would move every later value into the next field.
+    QTest::newRow("two values on line 1") << withLine(1, "15,16") << 1 << u"期間の開始年"_s;
+    QTest::newRow("an extra value after the address")
+        << withLine(8, "\"Addr\",\"extra\"") << 8 << u"事務所所在地"_s;
+    QTest::newRow("thirteen names on line 10")
+        << withLine(10, lines.at(9).chopped(1) + ",\"N13\"") << 10 << u"税理士名12"_s;
+    QTest::newRow("a value after the last retirement text")
+        << withLine(22, "\"R12\",\"x\"") << 22 << u"退職日12"_s;
 }
 
 void TestOfficeFile::malformedFileFails()
@@ -481,6 +494,53 @@ void TestOfficeFile::failedSaveKeepsTheOldFile()
 #else
     QSKIP("Needs a limit on the size of written files.");
 #endif
+}
+
+void TestOfficeFile::everyFailingStepOfASaveKeepsTheOldFile_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("error");
+
+    // The steps of a save that goes through: the new file's bytes reach the disk before it
+    // takes the old one's name.
+    QTemporaryDir dir;
+    WriteFaults::arm(WriteFaults::Plan{});
+    QVERIFY(OfficeFile::save(dir.filePath(u"OfficeReg.csv"_s), corporation()).ok());
+    const QList<WriteFaults::Kind> kinds = WriteFaults::kinds();
+    WriteFaults::disarm();
+    const qsizetype synced = kinds.indexOf(WriteFaults::Kind::Sync);
+    QVERIFY2(synced >= 0 && synced < kinds.indexOf(WriteFaults::Kind::Rename),
+             "the new office file is not synced before it takes the old one's name");
+    for (int step = 0; step < kinds.size(); ++step) {
+        for (const int error : {EIO, ENOSPC})
+            QTest::addRow("step %d (%d), %s", step, int(kinds[step]),
+                          error == EIO ? "EIO" : "ENOSPC")
+                << step << error;
+    }
+}
+
+void TestOfficeFile::everyFailingStepOfASaveKeepsTheOldFile()
+{
+    QFETCH(int, step);
+    QFETCH(int, error);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"OfficeReg.csv"_s);
+    const QByteArray old = "15\r\n16\r\nold file\r\n";
+    QVERIFY(writeAll(path, old));
+
+    WriteFaults::arm(WriteFaults::Plan{step, 0, error, false});
+    const Status saved = OfficeFile::save(path, corporation());
+    WriteFaults::disarm();
+
+    // A failure is told with its reason; the file is the old one or, when only the folder
+    // could not be synced after the rename, the new one whole.
+    QVERIFY(!saved.ok());
+    QVERIFY2(saved.reason().contains(error == EIO ? u"ディスクの読み書きでエラーが発生しました"_s
+                                                  : u"ディスクの空き容量が足りません"_s),
+             qPrintable(saved.reason()));
+    const QByteArray now = readAll(path);
+    QVERIFY(now == old || now == OfficeFile::saveBytes(corporation()).value());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"OfficeReg.csv"_s});
 }
 
 void TestOfficeFile::readOnlyFolderKeepsTheOldFile()

@@ -489,6 +489,10 @@ void TestOfficeWindow::damagedOfficeFile_data()
     wrongKind.replace("#TRUE#", "TRUE");
     QTest::newRow("no boolean") << wrongKind << u"7行目"_s;
     QTest::newRow("empty") << QByteArray() << u"ファイルが終わっています"_s;
+    // Read as it stands, every later value would slip into the next field.
+    QByteArray extraValue = whole;
+    extraValue.replace(quoted(Yamada), quoted(Yamada) + ",\"extra\"");
+    QTest::newRow("a value too many") << extraValue << u"値が多すぎます"_s;
 }
 
 void TestOfficeWindow::damagedOfficeFile()

@@ -10,6 +10,7 @@
 #include "gui/startup/PreviewWindow.h"
 #include "gui/startup/WebBrowserWindow.h"
 #include "gui/startup/WindowPlacement.h"
+#include "support/ReadOnlyPath.h"
 #include "support/SampleRecords.h"
 #include "support/ScriptedDialogs.h"
 
@@ -60,6 +61,8 @@ private slots:
     void secondCopyOnTheSameFolderIsRefused();
     void folderThatCannotBeMadeIsReported();
     void lockOfAnotherComputerIsAskedAbout();
+    void lockNamingNothingDoesNotKeepTheOfficeOut();
+    void readOnlyFolderOpensForViewing();
     void yearEndLeadsBackThroughTheOfficeWindow();
     void helpWindowStaysClearOfTheCommands_data();
     void helpWindowStaysClearOfTheCommands();
@@ -258,6 +261,44 @@ void TestApplication::lockOfAnotherComputerIsAskedAbout()
     confirmed.application.reset();
 }
 
+void TestApplication::lockNamingNothingDoesNotKeepTheOfficeOut()
+{
+    // A kill while the lock was being created leaves it empty.
+    QVERIFY(QDir().mkpath(m_data));
+    QFile lock(QDir(m_data).filePath(InstanceLock::fileName()));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.close();
+
+    Run run(m_data, m_help);
+    QVERIFY(run.application->start());
+    QVERIFY(run.dialogs->messageBoxes().isEmpty());
+    QVERIFY(run.application->preview().isVisible());
+    Run second(m_data, m_help);
+    QVERIFY(!second.application->start());
+}
+
+void TestApplication::readOnlyFolderOpensForViewing()
+{
+    const DataFolder folder(m_data);
+    QVERIFY(QDir().mkpath(m_data));
+    QVERIFY(LedgerFile(folder.dataFile()).write(1, SampleRecords::record(1)).ok());
+    QVERIFY(LedgerFile(folder.backupFile()).write(1, SampleRecords::record(1)).ok());
+    const ReadOnlyPath locked(m_data);
+    if (!locked.active())
+        QSKIP("this system cannot make it read-only");
+
+    Run run(m_data, m_help);
+    QVERIFY(run.application->start());
+    const QList<DialogInteraction> boxes = run.dialogs->messageBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].text.contains(u"見ることだけができます"_s) &&
+                 boxes[0].text.contains(u"登録"_s),
+             qPrintable(boxes[0].text));
+    QCOMPARE(boxes[0].title, u"操作確認"_s);
+    QVERIFY(run.application->preview().isVisible());
+    QVERIFY(!QFile::exists(QDir(m_data).filePath(InstanceLock::fileName())));
+}
+
 void TestApplication::yearEndLeadsBackThroughTheOfficeWindow()
 {
     // A saved office (15/4/1 to 16/3/31) and a ledger of five records in both files.
@@ -397,11 +438,16 @@ void TestApplication::startSettlesAWriteACrashInterrupted()
     WriteFaults::arm(WriteFaults::Plan{6, 10, EIO, true}); // after the data file, in the history
     QVERIFY(!LedgerStore(folder).registerRecord(SampleRecords::record(2)).ok());
     WriteFaults::disarm();
-    const QString leftover = QDir(m_data).filePath(u"OfficeReg.csv.XyZwVu"_s);
-    {
-        QFile file(leftover);
+    // Files the user keeps beside the ledger under names like its own, old ones, are the user's:
+    // a start never removes them.
+    const QStringList kept{u"OfficeReg.csv.XyZwVu"_s, u"Vandrel01.dat.backup"_s,
+                           u"Vandrel01.dat.202403"_s, u"Vandrel_Bup.dat.R06end"_s,
+                           u"OfficeReg.csv.copy01"_s};
+    for (const QString& name : kept) {
+        QFile file(QDir(m_data).filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-600),
+        QVERIFY(file.write("the user's") == 10);
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-400),
                                  QFileDevice::FileModificationTime));
     }
 
@@ -415,7 +461,8 @@ void TestApplication::startSettlesAWriteACrashInterrupted()
     QVERIFY(run.application->preview().isVisible());
     QCOMPARE(QFileInfo(folder.dataFile()).size(), 592);
     QCOMPARE(QFileInfo(folder.backupFile()).size(), 592);
-    QVERIFY(!QFile::exists(leftover));
+    for (const QString& name : kept)
+        QCOMPARE(QFileInfo(QDir(m_data).filePath(name)).size(), 10);
     QVERIFY(!QFile::exists(LedgerStore(folder).journalPath()));
 }
 

@@ -1,10 +1,12 @@
 #include "core/startup/InstanceLock.h"
 #include "core/store/DataFolder.h"
+#include "support/ReadOnlyPath.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,6 +51,9 @@ private slots:
     void lockGoesWithItsHolder();
     void lockOfAKilledCopyDoesNotBlock();
     void heldTwiceInOneCopyIsStillHeld();
+    void lockNamingNoRunningCopyIsTakenOver_data();
+    void lockNamingNoRunningCopyIsTakenOver();
+    void folderThatCannotBeWrittenIsToldAsReadOnly();
 
 private:
     // Starts the holding copy and waits until it holds the folder.
@@ -147,6 +152,62 @@ void TestInstanceLock::heldTwiceInOneCopyIsStillHeld()
     QVERIFY(lock.tryLock());
     QVERIFY(lock.tryLock());
     QVERIFY(lock.isLocked());
+}
+
+void TestInstanceLock::lockNamingNoRunningCopyIsTakenOver_data()
+{
+    QTest::addColumn<QByteArray>("lock"); // the lock file as a copy left it
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<bool>("asked"); // refused as another computer's, for the user to decide
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    QTest::newRow("empty, as a kill while it was created leaves it")
+        << QByteArray() << true << false;
+    QTest::newRow("garbage") << QByteArray("\x01\x02 not a lock\n") << true << false;
+    QTest::newRow("a process number and nothing else") << QByteArray("12") << true << false;
+    QTest::newRow("no such process on this computer")
+        << QByteArray("2147483000\nmiltona\n" + host + "\n") << true << false;
+    QTest::newRow("a running process of another program on this computer")
+        << QByteArray("1\nmiltona\n" + host + "\n") << true << false;
+    QTest::newRow("another computer")
+        << QByteArray("4000000\nmiltona\nold-office-pc\n") << false << true;
+}
+
+void TestInstanceLock::lockNamingNoRunningCopyIsTakenOver()
+{
+    QFETCH(QByteArray, lock);
+    QFETCH(bool, taken);
+    QFETCH(bool, asked);
+    const QString lockFile = QDir(m_folderA).filePath(InstanceLock::fileName());
+    QFile file(lockFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(lock), lock.size());
+    file.close();
+
+    InstanceLock instance{DataFolder(m_folderA)};
+    QCOMPARE(instance.tryLock(), taken);
+    QCOMPARE(instance.isHeldByAnotherComputer(), asked);
+    QVERIFY(!instance.isFolderReadOnly());
+    if (taken) {
+        // Held now: a second copy is refused.
+        InstanceLock second{DataFolder(m_folderA)};
+        QVERIFY(!second.tryLock());
+        QVERIFY2(second.refusal().startsWith(AlreadyRunning), qPrintable(second.refusal()));
+    } else {
+        QVERIFY(QFile::exists(lockFile));
+    }
+}
+
+void TestInstanceLock::folderThatCannotBeWrittenIsToldAsReadOnly()
+{
+    const ReadOnlyPath locked(m_folderA);
+    if (!locked.active())
+        QSKIP("this system cannot make it read-only");
+    InstanceLock lock{DataFolder(m_folderA)};
+    QVERIFY(!lock.tryLock());
+    QVERIFY(lock.isFolderReadOnly());
+    QVERIFY(!lock.isHeldByAnotherComputer());
+    QVERIFY2(lock.readOnlyNotice().contains(QDir::toNativeSeparators(m_folderA)),
+             qPrintable(lock.readOnlyNotice()));
 }
 
 int main(int argc, char* argv[])

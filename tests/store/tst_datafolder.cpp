@@ -1,9 +1,14 @@
 #include "core/store/DataFolder.h"
+#include "core/store/WholeFile.h"
+#include "core/store/WriteFaults.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -13,7 +18,8 @@ class TestDataFolder final : public QObject {
 private slots:
     void resolvesTheFolder_data();
     void resolvesTheFolder();
-    void leftoverTemporaryFilesAreRemoved();
+    void onlyTheProgramsOwnLeftoversGo_data();
+    void onlyTheProgramsOwnLeftoversGo();
 };
 
 void TestDataFolder::resolvesTheFolder_data()
@@ -47,35 +53,76 @@ void TestDataFolder::resolvesTheFolder()
     QCOMPARE(resolved.value().path(), folder);
 }
 
-void TestDataFolder::leftoverTemporaryFilesAreRemoved()
+void TestDataFolder::onlyTheProgramsOwnLeftoversGo_data()
 {
+    // A file the user keeps beside the ledger, named like one of its files, and old.
+    QTest::addColumn<QString>("name");
+    // How it came there: by the user, listed in the program's record of temporaries (as only
+    // the program writes it), or left by a copy of the office file that a crash cut short.
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("removed");
+    for (const QString& name :
+         {u"Vandrel01.dat.backup"_s, u"Vandrel01.dat.202403"_s, u"Vandrel_Bup.dat.R06end"_s,
+          u"OfficeReg.csv.copy01"_s, u"OfficeReg.csv.aBcDeF"_s, u"Vandrel01.dat.fragment-1"_s,
+          u"miltona.journal.damaged-1"_s, u".miltona-0123456789abcdef.tmp"_s})
+        QTest::addRow("the user's %s", qPrintable(name)) << name << u"user"_s << false;
+    QTest::newRow("a user's file listed as a temporary")
+        << u"Vandrel01.dat.backup"_s << u"listed"_s << false;
+    QTest::newRow("a temporary of the program's form, listed")
+        << u".miltona-0123456789abcdef.tmp"_s << u"listed"_s << true;
+    QTest::newRow("a listed temporary that is a link")
+        << u".miltona-fedcba9876543210.tmp"_s << u"listed link"_s << false;
+    QTest::newRow("the copy of a damaged office file, cut off by a crash")
+        << QString() << u"crash"_s << true;
+}
+
+void TestDataFolder::onlyTheProgramsOwnLeftoversGo()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, how);
+    QFETCH(bool, removed);
     QTemporaryDir dir;
     const DataFolder folder(dir.path());
-    const QDateTime start = QDateTime::currentDateTime();
-    const QDateTime earlier = start.addSecs(-60);
-    const QStringList ours{u"OfficeReg.csv.aBcDeF"_s, u"Vandrel_Bup.dat.QwErTy"_s};
-    const QStringList others{u"OfficeReg.csv.abc"_s, u"OfficeReg.csv.aBcDeF.bak"_s,
-                             u"Other.csv.aBcDeF"_s, u"OfficeReg.csv"_s, u"notes.txt"_s};
-    for (const QString& name : ours + others) {
-        QFile file(dir.filePath(name));
+    const QDateTime old = QDateTime::currentDateTime().addDays(-400);
+    const auto write = [](const QString& path, const QByteArray& bytes, const QDateTime& time) {
+        QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.setFileTime(earlier, QFileDevice::FileModificationTime));
-    }
-    // One of ours written after the program started (by this run) stays.
-    QFile recent(dir.filePath(u"OfficeReg.csv.NeWeR1"_s));
-    QVERIFY(recent.open(QIODevice::WriteOnly));
-    QVERIFY(recent.setFileTime(start.addSecs(5), QFileDevice::FileModificationTime));
-    recent.close();
-    // A link with our pattern is not ours.
-    QVERIFY(QFile::link(dir.filePath(u"notes.txt"_s), dir.filePath(u"Vandrel01.dat.LiNkEd"_s)));
+        QCOMPARE(file.write(bytes), bytes.size());
+        QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+    write(folder.officeFile(), "office", old);
+    write(dir.filePath(u"notes.txt"_s), "notes", old);
 
-    QCOMPARE(folder.removeLeftoverTemporaries(start), 2);
-    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::System);
-    left.sort();
-    QStringList expected =
-        others + QStringList{u"OfficeReg.csv.NeWeR1"_s, u"Vandrel01.dat.LiNkEd"_s};
-    expected.sort();
-    QCOMPARE(left, expected);
+    if (how == u"crash"_s) {
+        // Steps 0-3 put the temporary's name on record, 4 and 5 create it, 6 writes it.
+        WriteFaults::arm(WriteFaults::Plan{6, 2, EIO, true});
+        QVERIFY(!WholeFile::keepCopy(folder.officeFile()).ok());
+        WriteFaults::disarm();
+        const QStringList made =
+            QDir(dir.path()).entryList({u".miltona-*"_s}, QDir::Files | QDir::Hidden);
+        QCOMPARE(made.size(), 1);
+        name = made.first();
+    } else if (how == u"listed link"_s) {
+        QVERIFY(QFile::link(dir.filePath(u"notes.txt"_s), dir.filePath(name)));
+    } else {
+        write(dir.filePath(name), "kept by the user", old);
+    }
+    if (how.startsWith(u"listed"_s))
+        write(dir.filePath(u"miltona.temporaries"_s), name.toUtf8() + '\n', old);
+
+    QCOMPARE(folder.removeLeftoverTemporaries(), removed ? 1 : 0);
+    QCOMPARE(QFileInfo::exists(dir.filePath(name)) || QFileInfo(dir.filePath(name)).isSymLink(),
+             !removed);
+    if (!removed && how == u"user"_s) {
+        QFile kept(dir.filePath(name));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("kept by the user"));
+    }
+    QCOMPARE(QFile(folder.officeFile()).size(), 6);
+    QVERIFY(QFileInfo::exists(dir.filePath(u"notes.txt"_s)));
+    QVERIFY(!QFileInfo::exists(dir.filePath(u"miltona.temporaries"_s)));
+    // The start after this one finds nothing more to do.
+    QCOMPARE(folder.removeLeftoverTemporaries(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDataFolder)

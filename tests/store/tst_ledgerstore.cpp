@@ -11,6 +11,7 @@
 #include "core/store/Undecodable.h"
 #include "core/store/WriteFaults.h"
 #include "support/NotRegularFiles.h"
+#include "support/ReadOnlyPath.h"
 #include "support/SampleRecords.h"
 
 #include <QDir>
@@ -140,6 +141,7 @@ QString describe(const Files& files, const DryRun& run)
 } // namespace
 
 Q_DECLARE_METATYPE(Operation)
+Q_DECLARE_METATYPE(std::optional<WriteFaults::Kind>)
 
 class TestLedgerStore final : public QObject {
     Q_OBJECT
@@ -153,10 +155,16 @@ private slots:
     void everyFailurePointLeavesThePairAgreeing();
     void recoveryFinishesAnInterruptedRegistration();
     void recoveryTakesBackWhatTheJournalTurnedBack();
-    void damagedJournalIsSetAsideAndReported_data();
-    void damagedJournalIsSetAsideAndReported();
+    void journalLeftBehindIsNeverMisapplied_data();
+    void journalLeftBehindIsNeverMisapplied();
     void journalOfFilesChangedSinceIsSetAside();
     void journalRoundTrip();
+    void readOnlyFilesAreToldAsNothingWritten_data();
+    void readOnlyFilesAreToldAsNothingWritten();
+    void dataFileChangedSinceReadIsNeverWritten_data();
+    void dataFileChangedSinceReadIsNeverWritten();
+    void missingHistoryIsNeverMadeAnewUnasked_data();
+    void missingHistoryIsNeverMadeAnewUnasked();
     void fileCutShortIsNeverWritten();
     void fragmentIsMovedAsideNeverDeleted();
     void fullHistoryIsSetAsideAfterItsCopyIsVerified();
@@ -231,6 +239,9 @@ void TestLedgerStore::everyFailurePointLeavesThePairAgreeing_data()
     QTest::addColumn<int>("step");
     QTest::addColumn<bool>("crash");
     QTest::addColumn<qint64>("keepBytes");
+    // A second fault after the first: every later step of this kind fails too (the journal
+    // that cannot be removed after the undo, a journal that cannot be turned back).
+    QTest::addColumn<std::optional<WriteFaults::Kind>>("thenFailing");
 
     const QList<std::pair<Operation, QString>> operations{
         {Operation::Register, u"register"_s},
@@ -246,8 +257,17 @@ void TestLedgerStore::everyFailurePointLeavesThePairAgreeing_data()
                 for (const qint64 keep : {qint64(0), qint64(150)}) {
                     QTest::addRow("%s, step %d, %s, %lld bytes", qPrintable(name), step,
                                   crash ? "crash" : "error", keep)
-                        << operation << step << crash << keep;
+                        << operation << step << crash << keep << std::optional<WriteFaults::Kind>();
                 }
+            }
+            const std::pair<WriteFaults::Kind, const char*> seconds[]{
+                {WriteFaults::Kind::Remove, "no removal"},
+                {WriteFaults::Kind::Sync, "no sync"},
+                {WriteFaults::Kind::Write, "no write"}};
+            for (const auto& [kind, what] : seconds) {
+                QTest::addRow("%s, step %d, error, then %s", qPrintable(name), step, what)
+                    << operation << step << false << qint64(150)
+                    << std::optional<WriteFaults::Kind>(kind);
             }
         }
     }
@@ -259,20 +279,25 @@ void TestLedgerStore::everyFailurePointLeavesThePairAgreeing()
     QFETCH(int, step);
     QFETCH(bool, crash);
     QFETCH(qint64, keepBytes);
+    QFETCH(std::optional<WriteFaults::Kind>, thenFailing);
     const DryRun& run = dryRun(operation);
 
     Folder f(operation);
     const int error = crash ? EIO : ENOSPC;
-    WriteFaults::arm(WriteFaults::Plan{step, keepBytes, error, crash});
+    WriteFaults::arm(WriteFaults::Plan{step, keepBytes, error, crash}, thenFailing);
     const Result<LedgerStore::Written> written = perform(f.store, operation);
     WriteFaults::disarm();
 
+    // Where the undo itself failed, the message says which way the next recovery goes.
+    const bool toldFinishing = !written.ok() && written.reason().contains(u"最後まで書き込んで"_s);
     if (!crash) {
         // A failure the program lives through is taken back at once and told with its reason.
         const Files files = f.files();
-        QVERIFY2(files == run.before || files == run.after, qPrintable(describe(files, run)));
+        if (!thenFailing)
+            QVERIFY2(files == run.before || files == run.after, qPrintable(describe(files, run)));
         if (!written.ok()) {
-            QCOMPARE(files, run.before);
+            if (!thenFailing)
+                QCOMPARE(files, run.before);
             QVERIFY2(written.reason().contains(u"ディスクの空き容量が足りません"_s),
                      qPrintable(written.reason()));
             QVERIFY2(written.reason().contains(f.folder.path()), qPrintable(written.reason()));
@@ -286,6 +311,13 @@ void TestLedgerStore::everyFailurePointLeavesThePairAgreeing()
     QVERIFY(!f.journalLeft());
     const Files files = f.files();
     QVERIFY2(files == run.before || files == run.after, qPrintable(describe(files, run)));
+    // What the user was told is what the files hold: a write told as failed is never finished
+    // later, nor one told as done taken back.
+    if (!crash && written.ok())
+        QCOMPARE(files, run.after);
+    if (!crash && !written.ok())
+        QVERIFY2(files == (toldFinishing ? run.after : run.before),
+                 qPrintable(describe(files, run) + u": "_s + written.reason()));
     QCOMPARE(files.data.size() % 296, 0);
     QCOMPARE(files.backup.size() % 296, 0);
     // A repair is told in one sentence that names the record.
@@ -325,6 +357,7 @@ void TestLedgerStore::recoveryTakesBackWhatTheJournalTurnedBack()
     const Files before = f.files();
     LedgerJournal journal;
     journal.operation = LedgerJournal::Operation::Register;
+    journal.place = f.store.place();
     const QByteArray added = recordBytes(4, u"NEW"_s);
     journal.entries = {{LedgerJournal::Entry::Target::DataFile, 4, 3 * 296, added, {}},
                        {LedgerJournal::Entry::Target::BackupFile, 6, 5 * 296, added, {}}};
@@ -339,42 +372,144 @@ void TestLedgerStore::recoveryTakesBackWhatTheJournalTurnedBack()
     QCOMPARE(f.files(), before);
 }
 
-void TestLedgerStore::damagedJournalIsSetAsideAndReported_data()
+void TestLedgerStore::journalLeftBehindIsNeverMisapplied_data()
 {
-    QTest::addColumn<int>("cutTo"); // bytes of the journal kept; -1: one byte changed
-    QTest::newRow("cut short while written") << 300;
-    QTest::newRow("empty") << 0;
-    QTest::newRow("one byte changed") << -1;
+    QTest::addColumn<QString>("kind");
+    // What becomes of it: "removed" without a word (it stands for nothing written), or "aside"
+    // under a new name with a message that contains told.
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("told");
+    const QString damaged = u"壊れていて使えない"_s;
+    const QString foreign = u"このデータフォルダーの業務処理簿のファイルのものではない"_s;
+    QTest::newRow("empty, as a kill while it was created leaves it")
+        << u"empty"_s << u"removed"_s << QString();
+    QTest::newRow("cut short while written") << u"cut"_s << u"removed"_s << QString();
+    QTest::newRow("its header cut short") << u"header"_s << u"removed"_s << QString();
+    QTest::newRow("whole, for a write that reached neither file")
+        << u"unwritten"_s << u"removed"_s << QString();
+    QTest::newRow("one byte changed") << u"changed"_s << u"aside"_s << damaged;
+    QTest::newRow("not a journal") << u"x"_s << u"aside"_s << damaged;
+    QTest::newRow("of an earlier format") << u"MLJ1"_s << u"aside"_s << damaged;
+    QTest::newRow("copied from a folder whose files have the same lengths")
+        << u"other folder"_s << u"aside"_s << foreign;
+    QTest::newRow("for a data file since put in the place of the one written")
+        << u"replaced file"_s << u"aside"_s << foreign;
+    QTest::newRow("made up with a valid checksum to write over record 3")
+        << u"crafted"_s << u"aside"_s << foreign;
+    QTest::newRow("a link to a journal elsewhere")
+        << u"link"_s << u"aside"_s << u"シンボリックリンク"_s;
+    // Whole and this folder's, but the data file cannot be read now: nothing is known of it,
+    // so the journal stays for a later start, and nothing is said to have changed.
+    QTest::newRow("whole, with a data file that cannot be read")
+        << u"unreadable"_s << u"kept"_s << u"読めない"_s;
 }
 
-void TestLedgerStore::damagedJournalIsSetAsideAndReported()
+void TestLedgerStore::journalLeftBehindIsNeverMisapplied()
 {
-    QFETCH(int, cutTo);
+    QFETCH(QString, kind);
+    QFETCH(QString, outcome);
+    QFETCH(QString, told);
     Folder f(Operation::Register);
-    const Files before = f.files();
+    const QString path = f.store.journalPath();
+    const QByteArray added = recordBytes(4, u"NEW"_s);
+    // A registration's journal as the store writes it for this folder.
     LedgerJournal journal;
-    journal.entries = {
-        {LedgerJournal::Entry::Target::DataFile, 4, 3 * 296, recordBytes(4, u"NEW"_s), {}}};
+    journal.place = f.store.place();
+    journal.entries = {{LedgerJournal::Entry::Target::DataFile, 4, 3 * 296, added, {}},
+                       {LedgerJournal::Entry::Target::BackupFile, 6, 5 * 296, added, {}}};
     QByteArray bytes = journal.encode();
-    if (cutTo >= 0)
-        bytes.truncate(cutTo);
-    else
+    QTemporaryDir elsewhere;
+    if (kind == u"empty"_s)
+        bytes.clear();
+    else if (kind == u"cut"_s)
+        bytes.truncate(300);
+    else if (kind == u"header"_s)
+        bytes.truncate(10);
+    else if (kind == u"changed"_s)
         bytes[100] = char(bytes[100] ^ 1);
-    writeRaw(f.store.journalPath(), bytes);
+    else if (kind == u"x"_s)
+        bytes = "x";
+    else if (kind == u"MLJ1"_s)
+        bytes.replace(0, 4, "MLJ1");
+    if (kind == u"other folder"_s) {
+        // The same write, prepared in another folder with files of the same lengths and cut
+        // off before it reached them.
+        Folder other(Operation::Register);
+        WriteFaults::arm(WriteFaults::Plan{4, 0, EIO, true});
+        QVERIFY(!other.store.registerRecord(SampleRecords::record(4, u"NEW"_s)).ok());
+        WriteFaults::disarm();
+        bytes = bytesOf(other.store.journalPath());
+        QVERIFY(LedgerJournal::decode(bytes));
+    } else if (kind == u"replaced file"_s) {
+        // The data file copied over and renamed into place: the same bytes, another file.
+        const QByteArray data = bytesOf(f.folder.dataFile());
+        writeRaw(f.folder.path() + u"/copy"_s, data);
+        QVERIFY(QFile::remove(f.folder.dataFile()));
+        QVERIFY(QFile::rename(f.folder.path() + u"/copy"_s, f.folder.dataFile()));
+    } else if (kind == u"crafted"_s) {
+        // Whoever made it knew the record's bytes and the checksum, not the files themselves.
+        LedgerJournal crafted;
+        crafted.operation = LedgerJournal::Operation::Amend;
+        crafted.place.folder = f.folder.path();
+        crafted.entries = {{LedgerJournal::Entry::Target::DataFile, 3, 3 * 296,
+                            QByteArray(296, '\xee'),
+                            bytesOf(f.folder.dataFile()).mid(2 * 296, 296)}};
+        bytes = crafted.encode();
+    }
+    const Files before = f.files();
+    if (kind == u"link"_s) {
+        writeRaw(elsewhere.filePath(u"journal"_s), bytes);
+        QVERIFY(QFile::link(elsewhere.filePath(u"journal"_s), path));
+    } else {
+        writeRaw(path, bytes);
+    }
+    if (kind == u"unreadable"_s) {
+        // Half of the registration reached the data file before the crash.
+        QFile data(f.folder.dataFile());
+        QVERIFY(data.open(QIODevice::Append));
+        data.write(added.first(100));
+        data.close();
+        QVERIFY(QFile::setPermissions(f.folder.dataFile(), QFileDevice::Permissions()));
+        if (QFile(f.folder.dataFile()).open(QIODevice::ReadOnly))
+            QSKIP("running with rights that read any file");
+        const Result<QString> refused = f.store.recover();
+        QVERIFY(!refused.ok());
+        QVERIFY2(refused.reason().contains(told) && !refused.reason().contains(u"変更"_s),
+                 qPrintable(refused.reason()));
+        QCOMPARE(bytesOf(path), bytes);
+        QVERIFY(!QFileInfo::exists(path + u".damaged-1"_s));
+        // Readable again, the write is finished.
+        QVERIFY(QFile::setPermissions(f.folder.dataFile(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QVERIFY(f.store.recover().value().contains(u"最後まで書き込んで完了しました"_s));
+        return;
+    }
 
     const Result<QString> recovered = f.store.recover();
     QVERIFY2(recovered.ok(), qPrintable(recovered.reason()));
-    const QString aside = f.store.journalPath() + u".damaged-1"_s;
+    // Nothing is ever written from a journal that is not this folder's, whole and fitting.
+    QCOMPARE(f.files(), before);
+    QVERIFY(!QFileInfo::exists(path) && !QFileInfo(path).isSymLink());
+    const QString aside = path + u".damaged-1"_s;
+    if (outcome == u"removed"_s) {
+        QCOMPARE(recovered.value(), QString());
+        QVERIFY(!QFileInfo::exists(aside));
+        return;
+    }
+    QVERIFY2(recovered.value().contains(told), qPrintable(recovered.value()));
     QVERIFY2(recovered.value().contains(QDir::toNativeSeparators(aside)),
              qPrintable(recovered.value()));
-    QCOMPARE(bytesOf(aside), bytes); // renamed, never deleted
-    QVERIFY(!f.journalLeft());
-    QCOMPARE(f.files(), before);
+    if (kind == u"link"_s) {
+        QVERIFY(QFileInfo(aside).isSymLink());
+        QCOMPARE(bytesOf(elsewhere.filePath(u"journal"_s)), bytes); // never followed
+    } else {
+        QCOMPARE(bytesOf(aside), bytes); // renamed, never deleted
+    }
 
-    // A second damaged journal does not take the first one's name.
-    writeRaw(f.store.journalPath(), QByteArray("x"));
+    // A second journal set aside does not take the first one's name.
+    writeRaw(path, QByteArray("y"));
     QVERIFY(f.store.recover().value().contains(u".damaged-2"_s));
-    QCOMPARE(bytesOf(aside), bytes);
+    QVERIFY(QFileInfo::exists(aside) || QFileInfo(aside).isSymLink());
 }
 
 void TestLedgerStore::journalOfFilesChangedSinceIsSetAside()
@@ -382,6 +517,7 @@ void TestLedgerStore::journalOfFilesChangedSinceIsSetAside()
     Folder f(Operation::Amend);
     LedgerJournal journal;
     journal.operation = LedgerJournal::Operation::Amend;
+    journal.place = f.store.place();
     journal.entries = {{LedgerJournal::Entry::Target::DataFile, 2, 3 * 296, recordBytes(2, u"B2"_s),
                         recordBytes(2, u"SOMETHING ELSE"_s)}};
     QVERIFY(journal.write(f.store.journalPath()).ok());
@@ -391,6 +527,19 @@ void TestLedgerStore::journalOfFilesChangedSinceIsSetAside()
     QVERIFY2(recovered.value().contains(u"変更されている"_s), qPrintable(recovered.value()));
     QCOMPARE(f.files(), before);
     QVERIFY(QFileInfo::exists(f.store.journalPath() + u".damaged-1"_s));
+
+    // The same journal again is not kept twice, and of many only the last few are kept.
+    QVERIFY(journal.write(f.store.journalPath()).ok());
+    QVERIFY(f.store.recover().value().contains(u".damaged-1"_s));
+    for (int n = 2; n <= 6; ++n) {
+        journal.entries[0].newBytes = recordBytes(2, u"X%1"_s.arg(n));
+        QVERIFY(journal.write(f.store.journalPath()).ok());
+        QVERIFY(f.store.recover().value().contains(u".damaged-%1"_s.arg(n)));
+    }
+    const QStringList kept = QDir(f.folder.path()).entryList({u"miltona.journal.damaged-*"_s});
+    QCOMPARE(kept.size(), LedgerJournal::MostSetAside);
+    QVERIFY(kept.contains(u"miltona.journal.damaged-6"_s));
+    QCOMPARE(f.files(), before);
 }
 
 void TestLedgerStore::journalRoundTrip()
@@ -401,11 +550,20 @@ void TestLedgerStore::journalRoundTrip()
                         recordBytes(7, u"O"_s)},
                        {LedgerJournal::Entry::Target::BackupFile, 30000, 30000 * 296,
                         recordBytes(7, u"N"_s), recordBytes(7, u"O"_s)}};
+    journal.place = LedgerJournal::Place{u"/data/Vandrel"_s, {1, 2}, {1, 3}, {1, 4}};
     const QByteArray bytes = journal.encode();
-    QCOMPARE(bytes.first(4), QByteArray("MLJ1"));
+    QCOMPARE(bytes.first(4), QByteArray("MLJ2"));
     QCOMPARE(bytes.back(), 'F');
     const std::optional<LedgerJournal> decoded = LedgerJournal::decode(bytes);
     QVERIFY(decoded);
+    QCOMPARE(decoded->place.folder, u"/data/Vandrel"_s);
+    QCOMPARE(decoded->place.dataIdentity, (FileIdentity{1, 3}));
+    QCOMPARE(decoded->place.backupIdentity, (FileIdentity{1, 4}));
+    // Every beginning of it is a journal whose writing stopped short; it whole is not.
+    for (qsizetype cut = 0; cut < bytes.size(); cut += 7)
+        QVERIFY2(LedgerJournal::isCutShort(bytes.first(cut)), qPrintable(QString::number(cut)));
+    QVERIFY(!LedgerJournal::isCutShort(bytes));
+    QVERIFY(!LedgerJournal::isCutShort("x"));
     QCOMPARE(decoded->entries.size(), 2);
     QCOMPARE(decoded->entries[1].record, 30000);
     QCOMPARE(decoded->entries[1].oldLength, qint64(30000) * 296);
@@ -413,6 +571,168 @@ void TestLedgerStore::journalRoundTrip()
     QCOMPARE(decoded->encode(), bytes);
     QVERIFY(!LedgerJournal::decode(bytes.first(bytes.size() - 1)));
     QVERIFY(!LedgerJournal::decode(bytes + 'F'));
+}
+
+void TestLedgerStore::readOnlyFilesAreToldAsNothingWritten_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<QString>("readOnly"); // the file or folder that cannot be written
+    QTest::addColumn<bool>("written");     // whether the operation needs it not at all
+    const QList<std::pair<Operation, QString>> operations{
+        {Operation::Register, u"register"_s},
+        {Operation::Amend, u"amend"_s},
+        {Operation::Delete, u"delete"_s},
+    };
+    for (const auto& [operation, name] : operations) {
+        QTest::addRow("%s, the data file", qPrintable(name))
+            << operation << u"Vandrel01.dat"_s << false;
+        QTest::addRow("%s, the history file", qPrintable(name))
+            << operation << u"Vandrel_Bup.dat"_s << (operation == Operation::Delete);
+        QTest::addRow("%s, the data folder", qPrintable(name)) << operation << u"."_s << false;
+    }
+}
+
+void TestLedgerStore::readOnlyFilesAreToldAsNothingWritten()
+{
+    QFETCH(Operation, operation);
+    QFETCH(QString, readOnly);
+    QFETCH(bool, written);
+    Folder f(operation);
+    const Files before = f.files();
+    Result<LedgerStore::Written> result = Result<LedgerStore::Written>::failure(QString());
+    {
+        const ReadOnlyPath locked(QDir(f.folder.path()).filePath(readOnly));
+        if (!locked.active())
+            QSKIP("this system cannot make it read-only");
+        result = perform(f.store, operation);
+    }
+    QVERIFY(!f.journalLeft());
+    if (written) {
+        QVERIFY2(result.ok(), qPrintable(result.reason()));
+        return;
+    }
+    QVERIFY(!result.ok());
+    QCOMPARE(f.files(), before);
+    // Nothing was written, so nothing is said to be taken back or left for later.
+    QVERIFY2(!result.reason().contains(u"元に戻せ"_s) && !result.reason().contains(u"次回"_s),
+             qPrintable(result.reason()));
+    QVERIFY2(result.reason().contains(readOnly == u"."_s ? u"miltona.journal"_s : readOnly),
+             qPrintable(result.reason()));
+    QVERIFY(f.store.recover().value().isEmpty());
+}
+
+void TestLedgerStore::dataFileChangedSinceReadIsNeverWritten_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("refused");
+    const QList<std::pair<Operation, QString>> operations{
+        {Operation::Register, u"register"_s},
+        {Operation::Amend, u"amend"_s},
+        {Operation::Delete, u"delete"_s},
+    };
+    for (const auto& [operation, name] : operations) {
+        QTest::addRow("%s, nothing changed", qPrintable(name)) << operation << u"none"_s << false;
+        QTest::addRow("%s, a record appended", qPrintable(name))
+            << operation << u"append"_s << true;
+        QTest::addRow("%s, another file put in its place", qPrintable(name))
+            << operation << u"replace"_s << true;
+        QTest::addRow("%s, one record cut off", qPrintable(name))
+            << operation << u"shorten"_s << true;
+        // Written over in place, as a copy over it does: the same file and length.
+        if (operation != Operation::Register)
+            QTest::addRow("%s, renumbered in place", qPrintable(name))
+                << operation << u"renumber"_s << true;
+    }
+}
+
+void TestLedgerStore::dataFileChangedSinceReadIsNeverWritten()
+{
+    QFETCH(Operation, operation);
+    QFETCH(QString, change);
+    QFETCH(bool, refused);
+    Folder f(operation);
+    // What the window read: the file, and the record it shows (record 2).
+    std::optional<LedgerStore::AsRead> asRead = f.store.dataFileNow();
+    QVERIFY(asRead);
+    if (operation != Operation::Register)
+        asRead->record = bytesOf(f.folder.dataFile()).mid(296, 296);
+
+    QByteArray data = bytesOf(f.folder.dataFile());
+    if (change == u"append"_s) {
+        writeRaw(f.folder.dataFile(), data + recordBytes(4, u"OTHER"_s));
+    } else if (change == u"replace"_s) {
+        writeRaw(f.folder.path() + u"/other"_s, data);
+        QVERIFY(QFile::remove(f.folder.dataFile()));
+        QVERIFY(QFile::rename(f.folder.path() + u"/other"_s, f.folder.dataFile()));
+    } else if (change == u"shorten"_s) {
+        writeRaw(f.folder.dataFile(), data.first(2 * 296));
+    } else if (change == u"renumber"_s) {
+        QByteArray renumbered;
+        for (int n = 1; n <= 3; ++n)
+            renumbered += recordBytes(100 + n, u"R%1"_s.arg(n));
+        writeRaw(f.folder.dataFile(), renumbered);
+    }
+    const Files changed = f.files();
+
+    Result<LedgerStore::Written> result = Result<LedgerStore::Written>::failure(QString());
+    if (operation == Operation::Register)
+        result = f.store.registerRecord(SampleRecords::record(4, u"NEW"_s), asRead);
+    else if (operation == Operation::Amend)
+        result = f.store.amendRecord(2, SampleRecords::record(2, u"B2"_s), asRead);
+    else
+        result = f.store.markDeleted(2, asRead);
+    if (!refused) {
+        QVERIFY2(result.ok(), qPrintable(result.reason()));
+        return;
+    }
+    QVERIFY(!result.ok());
+    QVERIFY2(result.reason().contains(u"変更されています"_s) &&
+                 result.reason().contains(u"Vandrel01.dat"_s),
+             qPrintable(result.reason()));
+    QCOMPARE(f.files(), changed);
+    QVERIFY(!f.journalLeft());
+}
+
+void TestLedgerStore::missingHistoryIsNeverMadeAnewUnasked_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<int>("records"); // in the data file
+    QTest::addColumn<bool>("historyMade");
+    QTest::newRow("register, the first record of a new ledger") << Operation::Register << 0 << true;
+    QTest::newRow("register beside records") << Operation::Register << 3 << false;
+    QTest::newRow("amend") << Operation::Amend << 3 << false;
+    QTest::newRow("delete") << Operation::Delete << 3 << false;
+}
+
+void TestLedgerStore::missingHistoryIsNeverMadeAnewUnasked()
+{
+    QFETCH(Operation, operation);
+    QFETCH(int, records);
+    QFETCH(bool, historyMade);
+    Folder f(operation);
+    writeRaw(f.folder.dataFile(), bytesOf(f.folder.dataFile()).first(records * 296));
+    QVERIFY(QFile::remove(f.folder.backupFile()));
+    QCOMPARE(f.store.historyMissing().value(), records > 0);
+    const QByteArray data = bytesOf(f.folder.dataFile());
+
+    const Result<LedgerStore::Written> result = perform(f.store, operation);
+    QCOMPARE(QFileInfo::exists(f.folder.backupFile()), historyMade);
+    if (operation == Operation::Register && !historyMade) {
+        QVERIFY(!result.ok());
+        QVERIFY2(result.reason().contains(u"Vandrel_Bup.dat"_s), qPrintable(result.reason()));
+        QCOMPARE(bytesOf(f.folder.dataFile()), data);
+        // Once the user has said so, the history starts again with the next record.
+        QVERIFY(f.store.historyMissingQuestion().contains(u"新しく作りますか"_s));
+        QVERIFY(f.store.createHistory().ok());
+        const Result<LedgerStore::Written> again = perform(f.store, operation);
+        QVERIFY2(again.ok(), qPrintable(again.reason()));
+        QCOMPARE(again.value().backupRecord, 1);
+        QCOMPARE(bytesOf(f.folder.backupFile()), bytesOf(f.folder.dataFile()).mid(3 * 296));
+        return;
+    }
+    QVERIFY2(result.ok(), qPrintable(result.reason()));
+    QCOMPARE(result.value().backupRecord, historyMade ? 1 : 0);
 }
 
 void TestLedgerStore::fileCutShortIsNeverWritten()

@@ -13,7 +13,9 @@ namespace Renewal {
 // when this succeeds, that is when the year file holds exactly the data file's bytes.
 Status copyYear(const LedgerFile& data, const QString& yearPath);
 
-// Deletes the data file after a good copy.
-Status removeDataFile(const LedgerFile& data, const QString& yearPath);
+// Deletes the data file after a good copy. A failure means the data file is still there. When
+// it is gone but the deletion could not be made durable, the value is the sentence that warns
+// of it; otherwise it is empty.
+Result<QString> removeDataFile(const LedgerFile& data, const QString& yearPath);
 
 } // namespace Renewal

@@ -45,6 +45,8 @@ bool isLineEnd(char byte)
 struct Token {
     QByteArrayView bytes;
     int line = 1;
+    bool endsLine = false; // ended by a line end or the end of the data, not by a comma
+    int delimiterLine = 1; // the line the delimiter after it stands on
 };
 
 enum class Outcome { Value, EndOfData, OpenQuote };
@@ -91,11 +93,15 @@ public:
             token.bytes = m_bytes.sliced(start, end - start);
         }
 
+        token.delimiterLine = m_line;
+        token.endsLine = true;
         if (m_pos < m_bytes.size()) {
-            if (m_bytes[m_pos] == ',')
+            if (m_bytes[m_pos] == ',') {
+                token.endsLine = false;
                 ++m_pos;
-            else
+            } else {
                 skipLineEnd();
+            }
         }
         return Outcome::Value;
     }
@@ -113,6 +119,14 @@ private:
     qsizetype m_pos = 0;
     int m_line = 1;
 };
+
+// Whether value index is the last of its line: the twelve names share line 10, every other
+// value has a line of its own.
+bool endsItsLine(int index)
+{
+    constexpr int FirstName = FirstTextIndex + 2;
+    return index < FirstName || index >= FirstName + 11;
+}
 
 QString atLine(int line, const QString& what)
 {
@@ -240,6 +254,20 @@ QString fieldLabel(int index)
 
 Result<OfficeRecord> parse(QByteArrayView bytes)
 {
+    // A file written in lines, as every office file is, is read by its lines: a value where its
+    // line should end means a value too many, which would move every later one into the wrong
+    // field and push the last one out of the file at the next save. Only a file that puts all
+    // values on one line is read by its commas alone.
+    bool inLines = false;
+    {
+        ValueReader scan(bytes);
+        Token token;
+        for (int index = 0; index + 1 < ValueCount && !inLines; ++index) {
+            if (scan.next(token) != Outcome::Value)
+                break;
+            inLines = token.endsLine;
+        }
+    }
     ValueReader reader(bytes);
     OfficeRecord record;
     for (int index = 0; index < ValueCount; ++index) {
@@ -256,6 +284,11 @@ Result<OfficeRecord> parse(QByteArrayView bytes)
         case Outcome::Value:
             break;
         }
+        if (inLines && endsItsLine(index) && !token.endsLine)
+            return Result<OfficeRecord>::failure(atLine(
+                token.delimiterLine,
+                QStringLiteral("値が多すぎます。%1の後に、この行にはないはずの値が続いています。")
+                    .arg(fieldLabel(index))));
         const Cp932::Decoded decoded = Cp932::decode(token.bytes);
         if (!decoded.valid)
             return Result<OfficeRecord>::failure(

@@ -24,9 +24,11 @@ inline constexpr qint64 MaxFileSize = 1024 * 1024;
 // How the messages name value number index (0-based, in file order), e.g. 税理士名3.
 QString fieldLabel(int index);
 
-// Reads the 33 values from the bytes of a file. Values end at a comma or a line end, so the
-// reader does not rely on the line layout; a value that cannot be read fails the whole file
-// with the line number and what was expected there. Content after the 33rd value is ignored.
+// Reads the 33 values from the bytes of a file. Values end at a comma or a line end; a value
+// that cannot be read fails the whole file with the line number and what was expected there.
+// A file in lines must hold on each line the values of the layout: a line with a value too
+// many fails with its number. Only a file with every value on one line is read by its commas
+// alone. Content on the lines after the 33rd value is ignored.
 Result<OfficeRecord> parse(QByteArrayView bytes);
 
 // Reads the file at path; a missing file, or anything but a regular file, is a failure like

@@ -7,8 +7,10 @@ class DataFolder;
 
 // Keeps a second copy of the program away from a data folder that one copy is using: two
 // copies appending to the same ledger files would give records the same number and lose one
-// of them. The lock is a file in the data folder; a lock left behind on this computer by a copy
-// that has ended (a crash, a power cut) does not block, because its process no longer exists.
+// of them. The lock is a file in the data folder. A lock that names no running copy of the
+// program on this computer does not block: one left by a copy that has ended (a crash, a power
+// cut), and one that names nothing at all (empty or unreadable, as a kill while it was being
+// written leaves it). Only a lock written on another computer is asked about.
 class InstanceLock final {
 public:
     explicit InstanceLock(const DataFolder& folder);
@@ -24,6 +26,12 @@ public:
     bool isLocked() const { return m_lock.isLocked(); }
     const QString& refusal() const { return m_refusal; }
 
+    // Whether the lock could not be made because the folder cannot be written to (no
+    // permission, a read-only disk): then no other copy can write there either, and the
+    // folder can still be looked at. readOnlyNotice() says so to the user.
+    bool isFolderReadOnly() const { return m_readOnly; }
+    QString readOnlyNotice() const;
+
     // Whether the refused lock was written on another computer. Whether that copy still runs
     // cannot be seen from here (the folder may have been copied over after a crash, or be a
     // network folder), so the user is asked; question() says what to ask.
@@ -34,8 +42,13 @@ public:
     void takeOver();
 
 private:
+    // Takes over a lock file that names no process: one a copy was killed while writing.
+    bool takeOverUnreadable();
+
     QString m_folder;
+    QString m_path;
     QLockFile m_lock;
     QString m_refusal;
     QString m_otherHost;
+    bool m_readOnly = false;
 };

@@ -1,9 +1,9 @@
 #include "core/store/DataFolder.h"
 
 #include "core/store/SystemFile.h"
+#include "core/store/WholeFile.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 DataFolder::DataFolder(QString path) : m_path(QDir::cleanPath(std::move(path))) {}
@@ -70,21 +70,10 @@ Status DataFolder::create() const
     return SystemFile::makeFolder(m_path);
 }
 
-int DataFolder::removeLeftoverTemporaries(const QDateTime& startedAt) const
+int DataFolder::removeLeftoverTemporaries() const
 {
-    // QSaveFile names its temporary file after the file it replaces, with a dot and six
-    // letters.
-    static const QRegularExpression pattern(
-        QStringLiteral("^(OfficeReg\\.csv|Vandrel01\\.dat|Vandrel_Bup\\.dat)\\.[A-Za-z0-9]{6}$"));
-    int removed = 0;
-    const QFileInfoList entries =
-        QDir(m_path).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-    for (const QFileInfo& entry : entries) {
-        if (!pattern.match(entry.fileName()).hasMatch() || !entry.isFile() || entry.isSymLink() ||
-            entry.lastModified() >= startedAt)
-            continue;
-        if (SystemFile::remove(entry.absoluteFilePath()).ok())
-            ++removed;
-    }
-    return removed;
+    // Whole-file replacements leave nothing of their own: QSaveFile writes an unnamed file
+    // where the system has them, and where it must name one, nothing on disk says the file is
+    // ours, so it stays.
+    return WholeFile::removeRecordedTemporaries(m_path);
 }

@@ -2,7 +2,6 @@
 
 #include "core/store/Result.h"
 
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -27,11 +26,12 @@ public:
     // Creates the folder when it is missing; a failure says why.
     Status create() const;
 
-    // Removes the temporary files that a whole-file replacement of one of the folder's files
-    // (OfficeReg.csv.XXXXXX and the like) leaves when the program is killed in the middle.
-    // Only regular files of exactly that pattern, last changed before startedAt, are removed.
-    // Returns how many were.
-    int removeLeftoverTemporaries(const QDateTime& startedAt) const;
+    // Removes the temporary files that the program put on record in the folder before it
+    // made them (see WholeFile::removeRecordedTemporaries) and that a crash left behind. A file
+    // is never removed for its name alone: a copy the user keeps beside the ledger
+    // (Vandrel01.dat.backup, Vandrel01.dat.202403) stays whatever its name or age. Returns how
+    // many were removed.
+    int removeLeftoverTemporaries() const;
 
 private:
     QString m_path;

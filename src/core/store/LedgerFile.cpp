@@ -4,8 +4,6 @@
 #include "core/store/SystemFile.h"
 #include "core/store/WholeFile.h"
 
-#include <QFileInfo>
-
 #include <cmath>
 
 namespace {
@@ -137,9 +135,11 @@ Status LedgerFile::write(qint32 n, const LedgerRecord& record) const
     return writeBytes(n, bytes.value());
 }
 
-Status LedgerFile::writeBytes(qint32 n, QByteArrayView bytes) const
+Status LedgerFile::writeBytes(qint32 n, QByteArrayView bytes, bool* touched) const
 {
     Q_ASSERT(bytes.size() == LedgerRecord::Size);
+    if (touched != nullptr)
+        *touched = false;
     SystemFile file;
     if (Status opened = file.open(m_path, SystemFile::Mode::ReadWriteCreate); !opened.ok())
         return opened;
@@ -162,6 +162,8 @@ Status LedgerFile::writeBytes(qint32 n, QByteArrayView bytes) const
                 .arg(MaxRecords));
 
     const qint64 offset = qint64(n - 1) * LedgerRecord::Size;
+    if (touched != nullptr)
+        *touched = true;
     Status written = file.write(offset, bytes);
     if (written.ok())
         written = file.sync();
@@ -218,8 +220,7 @@ QString LedgerFile::nextFragmentPath() const
 {
     for (int n = 1;; ++n) {
         const QString aside = m_path + QStringLiteral(".fragment-%1").arg(n);
-        const QFileInfo info(aside);
-        if (!info.exists() && !info.isSymLink())
+        if (!SystemFile::linkKindOf(aside).exists())
             return aside;
     }
 }

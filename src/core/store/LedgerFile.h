@@ -49,8 +49,10 @@ public:
     // Replaces record n when it exists, appends it when n is one past the count. Either way
     // the 296 bytes reach the disk whole or the file is left as it was. A file whose length is
     // not a whole number of records is never written to (see moveFragmentAside()).
+    // touched, when given, tells whether any byte of the file may have changed, so that a
+    // failure before the write (a file that cannot be opened) needs nothing taken back.
     Status write(qint32 n, const LedgerRecord& record) const;
-    Status writeBytes(qint32 n, QByteArrayView bytes) const;
+    Status writeBytes(qint32 n, QByteArrayView bytes, bool* touched = nullptr) const;
 
     // Copies the file to another path, replacing what is there only once the copy is whole,
     // then reads the copy back and compares it with the file.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/store/Result.h"
+#include "core/store/SystemFile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -13,14 +14,18 @@
 // folder from before the first ledger byte is written until the last one is: which record of
 // which file gets which 296 bytes, and what stood there before. A crash leaves it behind, and
 // it is enough to finish the write, or to take it back, so that the data file and the history
-// file agree again.
+// file agree again. It names the data folder and the two files it was written for by their
+// identity, so that a journal copied from elsewhere, or one that was made up, is never applied
+// to files it does not belong to.
 //
-// On disk: "MLJ1", the operation, the number of entries, two zero bytes, then per entry the
-// file (0 data, 1 history), whether old bytes follow, two zero bytes, the record number (32
-// bits), the file's length before the write (64 bits), the new 296 bytes and, for a
-// replacement, the old 296 bytes; integers little-endian. A SHA-256 of all that follows, and
-// last one byte, 'F' (finish the write) or 'B' (take it back), which is left out of the
-// checksum so that it can be turned in place without new space on a full disk.
+// On disk: "MLJ2", the operation, the number of entries, two zero bytes, the journal's whole
+// length (32 bits), the identities of the folder, the data file and the history file (device
+// and file number, 64 bits each), the length of the folder's path, two zero bytes and the path
+// in UTF-8; then per entry the file (0 data, 1 history), whether old bytes follow, two zero
+// bytes, the record number (32 bits), the file's length before the write (64 bits), the new 296
+// bytes and, for a replacement, the old 296 bytes; integers little-endian. A SHA-256 of all that
+// follows, and last one byte, 'F' (finish the write) or 'B' (take it back), which is left out
+// of the checksum so that it can be turned in place without new space on a full disk.
 struct LedgerJournal final {
     enum class Operation : quint8 { Register = 1, Amend = 2, Delete = 3 };
     enum class Direction : char { Forward = 'F', Back = 'B' };
@@ -36,25 +41,43 @@ struct LedgerJournal final {
         bool appends() const { return oldBytes.isEmpty(); }
     };
 
+    // The data folder and the files a journal belongs to. A file the write does not touch may
+    // go without an identity.
+    struct Place {
+        QString folder; // the path when written, for the messages
+        FileIdentity folderIdentity;
+        FileIdentity dataIdentity;
+        FileIdentity backupIdentity;
+    };
+
     Operation operation = Operation::Register;
     Direction direction = Direction::Forward;
+    Place place;
     QList<Entry> entries;
 
     QByteArray encode() const;
     // Nothing when the bytes are not a whole journal whose checksum matches.
     static std::optional<LedgerJournal> decode(QByteArrayView bytes);
+    // Whether the bytes are the beginning of a journal whose writing stopped before it was
+    // whole (nothing at all, or less than the length its own header gives): no ledger byte is
+    // written before the journal is whole on disk, so such a journal stands for nothing.
+    static bool isCutShort(QByteArrayView bytes);
 
     // The file of the data folder that holds it.
     static QString fileName() { return QStringLiteral("miltona.journal"); }
-    // A journal is never longer than this (two replacements take 1,257 bytes).
-    static constexpr qint64 MaxSize = 4096;
+    // A journal is never longer than this (two replacements and the longest path fit).
+    static constexpr qint64 MaxSize = 8192;
 
     // Creates the journal file (it must not exist) and waits until it is on disk. A journal
     // that cannot be written whole is removed again.
     Status write(const QString& path) const;
     // Turns a written journal to Back in place.
     static Status turnBack(const QString& path);
-    // Renames a journal that cannot be used to path.damaged-<n>, never over another file;
-    // returns the new name.
+    // Which way the journal at path points now; nothing when it cannot be read.
+    static std::optional<Direction> directionOf(const QString& path);
+    // Renames a journal that cannot be used to path.damaged-<n>, never over another file, and
+    // returns the new name. One that is the same as a journal set aside before is not kept
+    // twice, and of the journals set aside only the last few are kept.
     static Result<QString> setAside(const QString& path);
+    static constexpr int MostSetAside = 3;
 };

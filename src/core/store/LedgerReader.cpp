@@ -9,6 +9,12 @@ Status LedgerReader::open()
 {
     if (Status opened = m_file.open(m_path, SystemFile::Mode::Read); !opened.ok())
         return opened;
+    // Whatever is read whole is read in blocks only as far: a file far past the most records a
+    // ledger holds (a sparse file of gigabytes) is not a ledger to be turned into text.
+    if (m_file.size() > LedgerFile::ReadLimit) {
+        m_file.close();
+        return Status::failure(SystemFile::tooLarge(m_path, m_file.size(), LedgerFile::ReadLimit));
+    }
     m_count = LedgerFile::countFromLength(m_file.size());
     m_end = std::min(qint64(m_count) * LedgerRecord::Size, m_file.size());
     m_read = 0;

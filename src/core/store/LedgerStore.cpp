@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <algorithm>
+
 using Entry = LedgerJournal::Entry;
 
 namespace {
@@ -48,24 +50,34 @@ enum class Progress {
     Partial,   // some new bytes, some old (a write cut by a crash)
     Done,      // the new bytes
     Foreign,   // neither: the file was changed by something else since
+    Unreadable // it cannot be looked at now, which says nothing about what it holds
 };
 
-Progress progressOf(const QString& path, const Entry& entry)
+struct Found {
+    Progress progress = Progress::Foreign;
+    QString reason; // why it is Unreadable
+};
+
+Found progressOf(const QString& path, const Entry& entry)
 {
     SystemFile file;
-    if (!file.open(path, SystemFile::Mode::Read).ok())
-        return Progress::Foreign;
+    if (Status opened = file.open(path, SystemFile::Mode::Read); !opened.ok())
+        return SystemFile::kindOf(path).exists() && file.lastError() != 0
+                   ? Found{Progress::Unreadable, opened.reason()}
+                   : Found{Progress::Foreign, QString()};
     const qint64 offset = qint64(entry.record - 1) * LedgerRecord::Size;
     const qint64 length = file.size();
+    // An append leaves the file at its old length or up to one record longer; a replacement
+    // never changes the length.
     if (entry.appends()) {
         if (offset != entry.oldLength || length < offset || length > offset + LedgerRecord::Size)
-            return Progress::Foreign;
-    } else if (length < offset + LedgerRecord::Size) {
-        return Progress::Foreign;
+            return Found{};
+    } else if (length != entry.oldLength || length < offset + LedgerRecord::Size) {
+        return Found{};
     }
     const Result<QByteArray> read = file.read(offset, LedgerRecord::Size);
     if (!read.ok())
-        return Progress::Foreign;
+        return Found{Progress::Unreadable, read.reason()};
     const QByteArray& now = read.value();
     // A write cut off by a crash leaves each byte old or new; an append's unwritten bytes read
     // as zeros where a later part reached the disk before an earlier one.
@@ -74,13 +86,13 @@ Progress progressOf(const QString& path, const Entry& entry)
     for (qsizetype i = 0; i < now.size(); ++i) {
         const char was = entry.appends() ? '\0' : entry.oldBytes[i];
         if (now[i] != entry.newBytes[i] && now[i] != was)
-            return Progress::Foreign;
+            return Found{};
         allNew = allNew && now[i] == entry.newBytes[i];
         allOld = allOld && now[i] == was;
     }
     if (allNew)
-        return Progress::Done;
-    return allOld ? Progress::Untouched : Progress::Partial;
+        return Found{Progress::Done, QString()};
+    return Found{allOld ? Progress::Untouched : Progress::Partial, QString()};
 }
 
 Status finish(const QString& path, const Entry& entry)
@@ -137,12 +149,28 @@ bool LedgerStore::isStoreFile(const QString& path) const
     return false;
 }
 
+LedgerJournal::Place LedgerStore::place() const
+{
+    LedgerJournal::Place place;
+    place.folder = SystemFile::shown(m_folder.path());
+    place.folderIdentity = SystemFile::identityOf(m_folder.path()).value_or(FileIdentity());
+    place.dataIdentity = SystemFile::identityOf(m_folder.dataFile()).value_or(FileIdentity());
+    place.backupIdentity = SystemFile::identityOf(m_folder.backupFile()).value_or(FileIdentity());
+    return place;
+}
+
 Result<QString> LedgerStore::recover() const
 {
     const QString path = journalPath();
-    const FileKind kind = SystemFile::kindOf(path);
+    const FileKind kind = SystemFile::linkKindOf(path);
     if (kind.type == FileKind::Type::Missing)
         return Result<QString>::success(QString());
+    const QString shownPath = SystemFile::shown(path);
+    if (kind.type == FileKind::Type::Unknown)
+        return Result<QString>::failure(
+            QStringLiteral("前回の書き込みの記録「%1」を調べられないため、業務処理簿に書き込め"
+                           "ません（%2）。")
+                .arg(shownPath, kind.name()));
 
     // lead says why the journal is not used, ending where what happens to it follows.
     const auto setAside = [&](const QString& lead) {
@@ -155,30 +183,73 @@ Result<QString> LedgerStore::recover() const
             lead +
             QStringLiteral("記録を「%1」として残しました。").arg(SystemFile::shown(aside.value())));
     };
+    const auto removeUnused = [&]() {
+        if (Status removed = SystemFile::remove(path); !removed.ok())
+            return Result<QString>::failure(
+                QStringLiteral("使われなかった書き込みの記録を削除できないため、業務処理簿に"
+                               "書き込めません。%1")
+                    .arg(removed.reason()));
+        return Result<QString>::success(QString());
+    };
 
-    const Result<QByteArray> bytes = SystemFile::readWhole(path, LedgerJournal::MaxSize);
-    if (!bytes.ok() && kind.isRegular() && kind.size <= LedgerJournal::MaxSize)
+    // A link is never followed: what it leads to lies outside the data folder.
+    if (!kind.isRegular())
+        return setAside(QStringLiteral("前回の書き込みの記録「%1」はデータフォルダーの中の"
+                                       "ファイルではない（%2）ため、業務処理簿のファイルは"
+                                       "変更せずに、")
+                            .arg(shownPath, kind.name()));
+    const Result<QByteArray> bytes =
+        SystemFile::readWhole(path, LedgerJournal::MaxSize, SystemFile::Links::DoNotFollow);
+    if (!bytes.ok() && kind.size <= LedgerJournal::MaxSize)
         return Result<QString>::failure(
             QStringLiteral("前回の書き込みの記録を読めないため、業務処理簿に書き込めません。%1")
                 .arg(bytes.reason()));
+    // A crash before the journal was whole on disk: no ledger byte had been written.
+    if (bytes.ok() && LedgerJournal::isCutShort(bytes.value()))
+        return removeUnused();
     const std::optional<LedgerJournal> journal =
         bytes.ok() ? LedgerJournal::decode(bytes.value()) : std::nullopt;
     if (!journal)
         return setAside(QStringLiteral("前回の書き込みの記録「%1」が壊れていて使えないため、"
                                        "業務処理簿のファイルは変更せずに、")
-                            .arg(SystemFile::shown(path)));
+                            .arg(shownPath));
+
+    // Written for this folder and these very files, not for others of the same length.
+    const LedgerJournal::Place here = place();
+    bool belongs = journal->place.folderIdentity == here.folderIdentity;
+    for (const Entry& entry : journal->entries) {
+        belongs = belongs && (entry.target == Entry::Target::BackupFile
+                                  ? journal->place.backupIdentity == here.backupIdentity
+                                  : journal->place.dataIdentity == here.dataIdentity);
+    }
+    if (!belongs)
+        return setAside(QStringLiteral("前回の書き込みの記録「%1」は、このデータフォルダーの"
+                                       "業務処理簿のファイルのものではない（記録にあるフォルダー"
+                                       "は「%2」です）ため、ファイルは変更せずに、")
+                            .arg(shownPath, journal->place.folder));
 
     const bool forward = journal->direction == LedgerJournal::Direction::Forward;
     const Progress settledState = forward ? Progress::Done : Progress::Untouched;
     QList<Progress> progress;
     for (const Entry& entry : journal->entries) {
-        progress << progressOf(targetPath(m_folder, entry.target), entry);
-        if (progress.constLast() == Progress::Foreign)
+        const Found found = progressOf(targetPath(m_folder, entry.target), entry);
+        if (found.progress == Progress::Unreadable)
+            return Result<QString>::failure(
+                QStringLiteral("前回中断した%1を修復するためのファイルを読めないため、業務処理簿"
+                               "に書き込めません。%2\nファイルを読めるようにしてから、もう一度"
+                               "操作して下さい。")
+                    .arg(describe(*journal), found.reason));
+        if (found.progress == Progress::Foreign)
             return setAside(
                 QStringLiteral("前回中断した%1の後に業務処理簿のファイルが変更されているため、"
                                "ファイルは修復せずに、書き込みの")
                     .arg(describe(*journal)));
+        progress << found.progress;
     }
+    // A write that reached neither file was never told as done: nothing is to be finished.
+    if (std::all_of(progress.cbegin(), progress.cend(),
+                    [](Progress p) { return p == Progress::Untouched; }))
+        return removeUnused();
 
     bool anyToChange = false;
     for (qsizetype i = 0; i < journal->entries.size(); ++i) {
@@ -252,20 +323,23 @@ struct Prepared {
     QString repaired;
     qint64 dataLength = 0;
     qint64 backupLength = 0;
+    bool backupMissing = false;
     qint32 dataCount() const { return qint32(dataLength / LedgerRecord::Size); }
     qint32 backupCount() const { return qint32(backupLength / LedgerRecord::Size); }
 };
 
-Result<qint64> wholeLength(const QString& path)
+Result<qint64> wholeLength(const QString& path,
+                           LedgerFile::WhenMissing missing = LedgerFile::WhenMissing::Create)
 {
-    const Result<qint64> length = LedgerFile(path).length();
+    const Result<qint64> length = LedgerFile(path).length(missing);
     if (length.ok() && !LedgerFile::isWholeLength(length.value()))
         return Result<qint64>::failure(LedgerFile::notWholeMessage(path, length.value()));
     return length;
 }
 
-// Writes the journal, then every entry in turn. A failure takes back what was written; when
-// that fails too, the journal is turned so that the next recovery takes it back.
+// Writes the journal, then every entry in turn. A failure takes back what was written; the
+// journal is turned back first, so that whatever else fails, no later recovery finishes a
+// write the user was told had failed.
 Status perform(const LedgerJournal& journal, const QString& journalPath, const DataFolder& folder)
 {
     if (Status written = journal.write(journalPath); !written.ok()) {
@@ -275,26 +349,37 @@ Status perform(const LedgerJournal& journal, const QString& journalPath, const D
     }
     for (qsizetype i = 0; i < journal.entries.size(); ++i) {
         const Entry& entry = journal.entries[i];
-        const Status written =
-            LedgerFile(targetPath(folder, entry.target)).writeBytes(entry.record, entry.newBytes);
+        bool touched = false;
+        const Status written = LedgerFile(targetPath(folder, entry.target))
+                                   .writeBytes(entry.record, entry.newBytes, &touched);
         if (written.ok())
             continue;
+        (void)LedgerJournal::turnBack(journalPath);
         QStringList undoFailures;
         for (qsizetype j = i; j >= 0; --j) {
+            // A file that could not even be opened for the write holds its old bytes.
+            if (j == i && !touched)
+                continue;
             const Entry& done = journal.entries[j];
             if (Status undone = takeBack(targetPath(folder, done.target), done); !undone.ok())
                 undoFailures << undone.reason();
         }
         if (undoFailures.isEmpty()) {
+            // Both files hold their old bytes again. A journal that cannot be removed now is
+            // removed by the next recovery, which finds nothing to change.
             (void)SystemFile::remove(journalPath);
-            return written;
+            return Status::failure(QStringLiteral("%1\n%2は書き込む前のままです。")
+                                       .arg(written.reason(), filesOf(journal)));
         }
-        const Status turned = LedgerJournal::turnBack(journalPath);
+        // What the next recovery does is what the journal on disk says now.
+        const bool back = LedgerJournal::directionOf(journalPath) == LedgerJournal::Direction::Back;
         return Status::failure(
             QStringLiteral("%1\n書き込んだ分を元に戻せませんでした。%2\n%3")
                 .arg(written.reason(), undoFailures.join(QLatin1Char('\n')),
-                     turned.ok() ? QStringLiteral("次の書き込みの前か次回の起動時に元に戻します。")
-                                 : turned.reason()));
+                     back ? QStringLiteral("次の書き込みの前か次回の起動時に元に戻します。")
+                          : QStringLiteral("次の書き込みの前か次回の起動時に、%1を最後まで"
+                                           "書き込んで完了します。")
+                                .arg(describe(journal))));
     }
     // The files hold the new bytes; a journal that cannot be removed is settled by the next
     // recovery without changing anything.
@@ -302,15 +387,13 @@ Status perform(const LedgerJournal& journal, const QString& journalPath, const D
     return Status::success();
 }
 
-} // namespace
-
-namespace {
-
 enum class Files { DataOnly, Both };
 
 // record: the record the write stores, checked before anything else; nothing for a deletion.
+// A missing history file is created only for a first record (firstStarts), when the data file
+// holds none either.
 Result<Prepared> prepare(const LedgerStore& store, const DataFolder& folder, Files files,
-                         const LedgerRecord* record = nullptr)
+                         const LedgerRecord* record = nullptr, bool firstStarts = false)
 {
     Prepared prepared;
     if (record != nullptr) {
@@ -332,10 +415,15 @@ Result<Prepared> prepare(const LedgerStore& store, const DataFolder& folder, Fil
         return Result<Prepared>::failure(withRepair(data.reason()));
     prepared.dataLength = data.value();
     if (files == Files::Both) {
-        const Result<qint64> backup = wholeLength(folder.backupFile());
-        if (!backup.ok())
-            return Result<Prepared>::failure(withRepair(backup.reason()));
-        prepared.backupLength = backup.value();
+        prepared.backupMissing =
+            SystemFile::kindOf(folder.backupFile()).type == FileKind::Type::Missing;
+        if (!prepared.backupMissing || (firstStarts && prepared.dataLength == 0)) {
+            const Result<qint64> backup = wholeLength(folder.backupFile());
+            if (!backup.ok())
+                return Result<Prepared>::failure(withRepair(backup.reason()));
+            prepared.backupLength = backup.value();
+            prepared.backupMissing = false;
+        }
     }
     return Result<Prepared>::success(prepared);
 }
@@ -359,12 +447,50 @@ Result<LedgerStore::Written> carryOut(const LedgerJournal& journal, const QStrin
 
 } // namespace
 
-Result<LedgerStore::Written> LedgerStore::registerRecord(const LedgerRecord& record) const
+std::optional<LedgerStore::AsRead> LedgerStore::dataFileNow() const
 {
-    const Result<Prepared> prepared = prepare(*this, m_folder, Files::Both, &record);
+    const FileKind kind = SystemFile::kindOf(m_folder.dataFile());
+    const std::optional<FileIdentity> identity = SystemFile::identityOf(m_folder.dataFile());
+    if (!kind.isRegular() || !identity)
+        return std::nullopt;
+    return AsRead{*identity, kind.size, QByteArray()};
+}
+
+Status LedgerStore::checkAsRead(const AsRead& asRead, qint32 n) const
+{
+    const std::optional<AsRead> now = dataFileNow();
+    bool same = now && now->identity == asRead.identity && now->length == asRead.length;
+    if (same && n > 0 && !asRead.record.isEmpty()) {
+        const Result<QByteArray> held = LedgerFile(m_folder.dataFile()).readRecordBytes(n);
+        same = held.ok() && held.value() == asRead.record;
+    }
+    return same ? Status::success() : Status::failure(changedSinceRead());
+}
+
+QString LedgerStore::changedSinceRead() const
+{
+    return QStringLiteral("データファイル「%1」は、この画面で読み込んだ後に他のプログラムなどで"
+                          "変更されています。何も書き込んでいません。")
+        .arg(SystemFile::shown(m_folder.dataFile()));
+}
+
+Result<LedgerStore::Written> LedgerStore::registerRecord(const LedgerRecord& record,
+                                                         const std::optional<AsRead>& asRead) const
+{
+    // A first registration starts both files; beside records a missing history is not made
+    // anew unasked.
+    const Result<Prepared> prepared = prepare(*this, m_folder, Files::Both, &record, true);
     if (!prepared.ok())
         return Result<Written>::failure(prepared.reason());
     const Prepared& p = prepared.value();
+    if (p.backupMissing)
+        return failWith<Written>(p, historyMissingQuestion().section(QLatin1Char('\n'), 0, 0) +
+                                        QStringLiteral("登録しませんでした。"));
+    if (asRead) {
+        const qint32 last = qint32(asRead->length / LedgerRecord::Size);
+        if (Status unchanged = checkAsRead(*asRead, last); !unchanged.ok())
+            return failWith<Written>(p, unchanged.reason());
+    }
     if (p.dataCount() >= LedgerFile::MaxRecords)
         return failWith<Written>(
             p, QStringLiteral("業務処理簿のレコードが上限の%1件に達しているため、登録できません。")
@@ -374,6 +500,7 @@ Result<LedgerStore::Written> LedgerStore::registerRecord(const LedgerRecord& rec
 
     LedgerJournal journal;
     journal.operation = LedgerJournal::Operation::Register;
+    journal.place = place();
     journal.entries = {
         Entry{Entry::Target::DataFile, p.dataCount() + 1, p.dataLength, p.bytes, QByteArray()},
         Entry{Entry::Target::BackupFile, p.backupCount() + 1, p.backupLength, p.bytes,
@@ -387,12 +514,18 @@ QString LedgerStore::deletedNotAmendable()
     return QStringLiteral("削除されたデータは修正できません。");
 }
 
-Result<LedgerStore::Written> LedgerStore::amendRecord(qint32 n, const LedgerRecord& record) const
+Result<LedgerStore::Written> LedgerStore::amendRecord(qint32 n, const LedgerRecord& record,
+                                                      const std::optional<AsRead>& asRead) const
 {
+    // A missing history is left missing: the amendment then writes the data file alone.
     const Result<Prepared> prepared = prepare(*this, m_folder, Files::Both, &record);
     if (!prepared.ok())
         return Result<Written>::failure(prepared.reason());
     const Prepared& p = prepared.value();
+    if (asRead) {
+        if (Status unchanged = checkAsRead(*asRead, n); !unchanged.ok())
+            return failWith<Written>(p, unchanged.reason());
+    }
     const LedgerFile data(m_folder.dataFile());
     const Result<QByteArray> old = data.readRecordBytes(n);
     if (!old.ok())
@@ -404,10 +537,11 @@ Result<LedgerStore::Written> LedgerStore::amendRecord(qint32 n, const LedgerReco
 
     LedgerJournal journal;
     journal.operation = LedgerJournal::Operation::Amend;
+    journal.place = place();
     journal.entries = {Entry{Entry::Target::DataFile, n, p.dataLength, p.bytes, old.value()}};
     const qint32 candidate = n + (p.backupCount() - p.dataCount());
     qint32 backupRecord = 0;
-    if (candidate >= 1 && candidate <= p.backupCount()) {
+    if (!p.backupMissing && candidate >= 1 && candidate <= p.backupCount()) {
         const Result<QByteArray> held =
             LedgerFile(m_folder.backupFile()).readRecordBytes(candidate);
         if (!held.ok())
@@ -424,12 +558,17 @@ Result<LedgerStore::Written> LedgerStore::amendRecord(qint32 n, const LedgerReco
     return carryOut(journal, journalPath(), m_folder, p, Written{QString(), n, backupRecord});
 }
 
-Result<LedgerStore::Written> LedgerStore::markDeleted(qint32 k) const
+Result<LedgerStore::Written> LedgerStore::markDeleted(qint32 k,
+                                                      const std::optional<AsRead>& asRead) const
 {
     const Result<Prepared> prepared = prepare(*this, m_folder, Files::DataOnly);
     if (!prepared.ok())
         return Result<Written>::failure(prepared.reason());
     const Prepared& p = prepared.value();
+    if (asRead) {
+        if (Status unchanged = checkAsRead(*asRead, k); !unchanged.ok())
+            return failWith<Written>(p, unchanged.reason());
+    }
     const Result<QByteArray> old = LedgerFile(m_folder.dataFile()).readRecordBytes(k);
     if (!old.ok())
         return failWith<Written>(p, old.reason());
@@ -438,8 +577,32 @@ Result<LedgerStore::Written> LedgerStore::markDeleted(qint32 k) const
 
     LedgerJournal journal;
     journal.operation = LedgerJournal::Operation::Delete;
+    journal.place = place();
     journal.entries = {Entry{Entry::Target::DataFile, k, p.dataLength, deleted, old.value()}};
     return carryOut(journal, journalPath(), m_folder, p, Written{QString(), k, 0});
+}
+
+Result<bool> LedgerStore::historyMissing() const
+{
+    if (SystemFile::kindOf(m_folder.backupFile()).type != FileKind::Type::Missing)
+        return Result<bool>::success(false);
+    const FileKind data = SystemFile::kindOf(m_folder.dataFile());
+    return Result<bool>::success(data.isRegular() && data.size >= LedgerRecord::Size);
+}
+
+QString LedgerStore::historyMissingQuestion() const
+{
+    return QStringLiteral("全期間の履歴ファイル「%1」がありません。データファイルにはレコードが"
+                          "ありますが、これまでの履歴はどこにも残っていません。\n"
+                          "移したり名前を変えたりした場合は、元に戻してから登録して下さい。\n"
+                          "履歴ファイルを新しく作りますか（これまでの履歴は入りません）。")
+        .arg(SystemFile::shown(m_folder.backupFile()));
+}
+
+Status LedgerStore::createHistory() const
+{
+    const Result<qint64> created = LedgerFile(m_folder.backupFile()).length();
+    return created.ok() ? Status::success() : created.status();
 }
 
 Result<bool> LedgerStore::historyFull() const

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/store/DataFolder.h"
+#include "core/store/LedgerJournal.h"
 #include "core/store/LedgerRecord.h"
 #include "core/store/Result.h"
+#include "core/store/SystemFile.h"
 
 #include <QString>
 
@@ -25,10 +27,17 @@ public:
 
     // Finishes or takes back the pair write a crash interrupted. Returns the sentence that
     // tells the user what was repaired, or an empty text when nothing was pending (or nothing
-    // needed changing). A journal that cannot be read is renamed (never deleted) and reported
-    // in the sentence. A failure means a pending write could not be settled; every write
-    // then refuses until it can.
+    // needed changing). A journal whose writing a crash cut short, and one whose write never
+    // reached the files, are removed without a word: nothing was written. A journal that is
+    // whole but cannot be used - damaged, not a regular file of the folder, written for
+    // another folder or other files, or for bytes the files no longer hold - is renamed
+    // (never deleted), reported in the sentence, and nothing is written. A failure means a
+    // pending write could not be settled (a file cannot be read or written now); the journal
+    // stays, and every write refuses until it can.
     Result<QString> recover() const;
+
+    // The folder and the files a journal written now belongs to.
+    LedgerJournal::Place place() const;
 
     // A data or history file whose last record is cut off.
     struct Fragment {
@@ -52,8 +61,28 @@ public:
         qint32 backupRecord = 0; // the record written in the history file; 0: none
     };
 
-    // 登録: appends the record to the data file and to the history file.
-    Result<Written> registerRecord(const LedgerRecord& record) const;
+    // What the window read of the data file, for the check before it writes: a write is
+    // refused, with nothing written, when the data file is no longer that file or no longer
+    // that long, or the record to be written over (for a registration, the last one) no longer
+    // holds what the window read.
+    struct AsRead {
+        FileIdentity identity;
+        qint64 length = 0;
+        QByteArray record; // the bytes of that record as read; empty: not compared
+    };
+    // The data file as it is now; nothing when it is missing or not a regular file.
+    std::optional<AsRead> dataFileNow() const;
+    // Whether the data file is still as read, and record n of it (when asRead.record holds
+    // bytes) still holds them; otherwise the sentence that says it changed.
+    Status checkAsRead(const AsRead& asRead, qint32 n = 0) const;
+    // The sentence that says so.
+    QString changedSinceRead() const;
+
+    // 登録: appends the record to the data file and to the history file. A missing history
+    // file is created only while the data file holds no record (a first registration); beside
+    // records it is refused, since a new one would start the history over (historyMissing()).
+    Result<Written> registerRecord(const LedgerRecord& record,
+                                   const std::optional<AsRead>& asRead = std::nullopt) const;
 
     // 修正: replaces record n of the data file, and the history file's record of the same
     // engagement. After a year-end renewal the history runs ahead of the data file by the
@@ -62,12 +91,20 @@ public:
     // otherwise backupRecord is 0 and only the data file is written, so a record of an earlier
     // period is never overwritten. The history's record keeps its own deletion flag, and a
     // record deleted in the data file is refused (deletedNotAmendable()).
-    Result<Written> amendRecord(qint32 n, const LedgerRecord& record) const;
+    Result<Written> amendRecord(qint32 n, const LedgerRecord& record,
+                                const std::optional<AsRead>& asRead = std::nullopt) const;
     static QString deletedNotAmendable();
 
     // 削除: sets the deletion flag of record k of the data file to 1. Only those two bytes
     // change; the history file is not written. k must be a record of the data file.
-    Result<Written> markDeleted(qint32 k) const;
+    Result<Written> markDeleted(qint32 k, const std::optional<AsRead>& asRead = std::nullopt) const;
+
+    // Whether the history file is missing while the data file holds records: the history of
+    // every period is gone, and the user is asked (historyMissingQuestion()) before a new,
+    // empty one is made (createHistory()).
+    Result<bool> historyMissing() const;
+    QString historyMissingQuestion() const;
+    Status createHistory() const;
 
     // Whether the history file holds the most records a ledger file can (32,767), so that
     // registration cannot append to it.

@@ -8,8 +8,11 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdlib>
 
 #ifdef Q_OS_WIN
+#include <windows.h>
+
 #include <direct.h>
 #include <fcntl.h>
 #include <io.h>
@@ -20,6 +23,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #endif
 
 namespace {
@@ -36,6 +43,12 @@ const wchar_t* wide(const QString& path)
 }
 
 int statPath(const QString& path, StatBuffer& info)
+{
+    return _wstat64(wide(QDir::toNativeSeparators(path)), &info);
+}
+
+// Windows has no lstat; a link is told apart by Qt, before its target is looked at.
+int lstatPath(const QString& path, StatBuffer& info)
 {
     return _wstat64(wide(QDir::toNativeSeparators(path)), &info);
 }
@@ -62,7 +75,12 @@ using StatBuffer = struct stat;
 
 int statPath(const QString& path, StatBuffer& info)
 {
-    return ::stat(QFile::encodeName(path).constData(), &info);
+    return ::stat(SystemFile::encodedName(path).constData(), &info);
+}
+
+int lstatPath(const QString& path, StatBuffer& info)
+{
+    return ::lstat(SystemFile::encodedName(path).constData(), &info);
 }
 
 FileKind::Type typeOf(mode_t mode)
@@ -79,6 +97,8 @@ FileKind::Type typeOf(mode_t mode)
         return FileKind::Type::BlockDevice;
     if (S_ISSOCK(mode))
         return FileKind::Type::Socket;
+    if (S_ISLNK(mode))
+        return FileKind::Type::SymLink;
     return FileKind::Type::Other;
 }
 #endif
@@ -107,6 +127,8 @@ QString FileKind::name() const
         return QStringLiteral("ブロックデバイス");
     case Type::Socket:
         return QStringLiteral("ソケット");
+    case Type::SymLink:
+        return QStringLiteral("シンボリックリンク");
     case Type::Other:
         return QStringLiteral("特殊なファイル");
     case Type::Unknown:
@@ -145,6 +167,15 @@ QString SystemFile::shown(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
+QString SystemFile::tooLarge(const QString& path, qint64 size, qint64 limit)
+{
+    return QStringLiteral("ファイル「%1」は%2バイトあり、読み込める大きさ（%3バイト）を超えて"
+                          "います。")
+        .arg(shown(path))
+        .arg(size)
+        .arg(limit);
+}
+
 QString SystemFile::notAFile(const QString& path, const FileKind& kind)
 {
     return QStringLiteral("「%1」はファイルではありません（%2）。").arg(shown(path), kind.name());
@@ -172,6 +203,172 @@ FileKind SystemFile::kindOf(const QString& path)
     return kind;
 }
 
+FileKind SystemFile::linkKindOf(const QString& path)
+{
+#ifdef Q_OS_WIN
+    if (QFileInfo(path).isSymLink()) {
+        FileKind kind;
+        kind.type = FileKind::Type::SymLink;
+        return kind;
+    }
+#endif
+    FileKind kind;
+    StatBuffer info{};
+    if (lstatPath(path, info) != 0) {
+        kind.error = errno;
+        kind.type = kind.error == ENOENT || kind.error == ENOTDIR ? FileKind::Type::Missing
+                                                                  : FileKind::Type::Unknown;
+        return kind;
+    }
+    kind.type = typeOf(info.st_mode);
+    kind.size = info.st_size;
+    return kind;
+}
+
+std::optional<FileIdentity> SystemFile::identityOf(const QString& path)
+{
+#ifdef Q_OS_WIN
+    // The C library has no file number on Windows; the volume and the file index are it.
+    const HANDLE handle = CreateFileW(wide(QDir::toNativeSeparators(path)), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(handle, &info) != 0;
+    CloseHandle(handle);
+    if (!known)
+        return std::nullopt;
+    return FileIdentity{info.dwVolumeSerialNumber,
+                        (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+#else
+    StatBuffer info{};
+    if (statPath(path, info) != 0)
+        return std::nullopt;
+    return FileIdentity{quint64(info.st_dev), quint64(info.st_ino)};
+#endif
+}
+
+QString SystemFile::canonicalPath(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return QFileInfo(path).canonicalFilePath();
+#else
+    char* resolved = ::realpath(encodedName(path).constData(), nullptr);
+    if (resolved == nullptr)
+        return QString();
+    const QString canonical = decodedName(QByteArray(resolved));
+    ::free(resolved);
+    return canonical;
+#endif
+}
+
+QByteArray SystemFile::encodedName(const QString& path)
+{
+    if (!hasUndecodedBytes(path))
+        return QFile::encodeName(path);
+    QByteArray bytes;
+    QString run;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const char16_t unit = path[i].unicode();
+        const bool escaped =
+            unit >= 0xDC80 && unit <= 0xDCFF && (i == 0 || !path[i - 1].isHighSurrogate());
+        if (!escaped) {
+            run += path[i];
+            continue;
+        }
+        bytes += QFile::encodeName(run);
+        run.clear();
+        bytes += char(unit - 0xDC00);
+    }
+    return bytes + QFile::encodeName(run);
+}
+
+QString SystemFile::decodedName(const QByteArray& bytes)
+{
+    QString name;
+    name.reserve(bytes.size());
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        int length = 0;
+        char32_t lowest = 0;
+        if (lead < 0x80) {
+            length = 1;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            lowest = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            lowest = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            lowest = 0x10000;
+        }
+        // A whole UTF-8 character: no overlong form, no surrogate, nothing past U+10FFFF.
+        bool valid = length > 0 && at + length <= bytes.size();
+        char32_t code = length == 1 ? lead : lead & (0xFF >> (length + 1));
+        for (int i = 1; valid && i < length; ++i) {
+            const auto next = static_cast<unsigned char>(bytes[at + i]);
+            valid = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        valid = valid && code >= lowest && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+        if (valid) {
+            name += QString::fromUtf8(bytes.constData() + at, length);
+            at += length;
+        } else {
+            name += QChar(char16_t(0xDC00 + lead));
+            ++at;
+        }
+    }
+    return name;
+}
+
+bool SystemFile::hasUndecodedBytes(const QString& path)
+{
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const char16_t unit = path[i].unicode();
+        if (unit >= 0xDC80 && unit <= 0xDCFF && (i == 0 || !path[i - 1].isHighSurrogate()))
+            return true;
+    }
+    return false;
+}
+
+Status SystemFile::requireRemovable(const QString& path)
+{
+    if (Status folder = requireWritableFolder(QFileInfo(path).absolutePath()); !folder.ok())
+        return folder;
+    const QString held = QStringLiteral("ファイル「%1」を削除できません（%2）。");
+#ifdef Q_OS_WIN
+    if (_waccess(wide(QDir::toNativeSeparators(path)), 2) != 0 && errno == EACCES)
+        return Status::failure(held.arg(shown(path), reasonOf(EACCES)));
+#elif defined(Q_OS_LINUX)
+    const int fd = ::open(encodedName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        int flags = 0;
+        const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        ::close(fd);
+        if (known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0)
+            return Status::failure(held.arg(shown(path), reasonOf(EPERM)));
+    }
+#endif
+    return Status::success();
+}
+
+Status SystemFile::requireWritableFolder(const QString& folder)
+{
+#ifdef Q_OS_WIN
+    const int result = _waccess(wide(QDir::toNativeSeparators(folder)), 2);
+#else
+    const int result = ::access(encodedName(folder).constData(), W_OK | X_OK);
+#endif
+    if (result == 0)
+        return Status::success();
+    return Status::failure(QStringLiteral("フォルダー「%1」に書き込めません（%2）。")
+                               .arg(shown(folder), reasonOf(errno)));
+}
+
 Status SystemFile::requireRegular(const QString& path)
 {
     const FileKind kind = kindOf(path);
@@ -191,7 +388,7 @@ Status SystemFile::fail(const QString& sentence, int error)
     return Status::failure(sentence.arg(shown(m_path), reasonOf(error)));
 }
 
-Status SystemFile::open(const QString& path, Mode mode)
+Status SystemFile::open(const QString& path, Mode mode, Links links)
 {
     close();
     m_path = path;
@@ -199,7 +396,7 @@ Status SystemFile::open(const QString& path, Mode mode)
     const QString openFailed = QStringLiteral("ファイル「%1」を開けません（%2）。");
 
     // Looked at before opening, so that opening never waits on a pipe or touches a device.
-    const FileKind kind = kindOf(path);
+    const FileKind kind = links == Links::Follow ? kindOf(path) : linkKindOf(path);
     const bool creates = mode == Mode::CreateNew || mode == Mode::ReadWriteCreate;
     if (kind.type == FileKind::Type::Unknown)
         return fail(openFailed, kind.error);
@@ -212,7 +409,7 @@ Status SystemFile::open(const QString& path, Mode mode)
         return Status::failure(notAFile(path, kind));
     }
     if (!kind.exists()) {
-        const WriteFaults::Verdict verdict = WriteFaults::step();
+        const WriteFaults::Verdict verdict = WriteFaults::step(WriteFaults::Kind::Create);
         if (!verdict.proceed)
             return fail(openFailed, verdict.error);
     }
@@ -240,9 +437,11 @@ Status SystemFile::open(const QString& path, Mode mode)
         flags |= O_CREAT;
     if (mode == Mode::CreateNew)
         flags |= O_EXCL;
+    if (links == Links::DoNotFollow)
+        flags |= O_NOFOLLOW;
     int fd = -1;
     do {
-        fd = ::open(QFile::encodeName(path).constData(), flags, 0666);
+        fd = ::open(encodedName(path).constData(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return fail(openFailed, errno);
@@ -323,7 +522,7 @@ Result<QByteArray> SystemFile::read(qint64 offset, qint64 length)
 Status SystemFile::write(qint64 offset, QByteArrayView bytes)
 {
     const QString writeFailed = QStringLiteral("ファイル「%1」に書き込めません（%2）。");
-    const WriteFaults::Verdict verdict = WriteFaults::step(bytes.size());
+    const WriteFaults::Verdict verdict = WriteFaults::step(WriteFaults::Kind::Write, bytes.size());
     const qint64 total = verdict.proceed ? bytes.size() : verdict.allowed;
     qint64 done = 0;
     while (done < total) {
@@ -360,7 +559,7 @@ Status SystemFile::write(qint64 offset, QByteArrayView bytes)
 Status SystemFile::sync()
 {
     const QString syncFailed = QStringLiteral("ファイル「%1」をディスクに書き込めません（%2）。");
-    const WriteFaults::Verdict verdict = WriteFaults::step();
+    const WriteFaults::Verdict verdict = WriteFaults::step(WriteFaults::Kind::Sync);
     if (!verdict.proceed)
         return fail(syncFailed, verdict.error);
 #ifdef Q_OS_WIN
@@ -380,7 +579,7 @@ Status SystemFile::sync()
 Status SystemFile::truncate(qint64 length)
 {
     const QString cutFailed = QStringLiteral("ファイル「%1」の長さを変えられません（%2）。");
-    const WriteFaults::Verdict verdict = WriteFaults::step();
+    const WriteFaults::Verdict verdict = WriteFaults::step(WriteFaults::Kind::Truncate);
     if (!verdict.proceed)
         return fail(cutFailed, verdict.error);
 #ifdef Q_OS_WIN
@@ -398,24 +597,19 @@ Status SystemFile::truncate(qint64 length)
     return Status::success();
 }
 
-Result<QByteArray> SystemFile::readWhole(const QString& path, qint64 limit)
+Result<QByteArray> SystemFile::readWhole(const QString& path, qint64 limit, Links links)
 {
     SystemFile file;
-    if (Status opened = file.open(path, Mode::Read); !opened.ok())
+    if (Status opened = file.open(path, Mode::Read, links); !opened.ok())
         return Result<QByteArray>::failure(opened);
     if (file.size() > limit)
-        return Result<QByteArray>::failure(
-            QStringLiteral("ファイル「%1」は%2バイトあり、読み込める大きさ（%3バイト）を超えて"
-                           "います。")
-                .arg(shown(path))
-                .arg(file.size())
-                .arg(limit));
+        return Result<QByteArray>::failure(tooLarge(path, file.size(), limit));
     return file.read(0, file.size());
 }
 
 Status SystemFile::syncFolder(const QString& folder)
 {
-    const WriteFaults::Verdict verdict = WriteFaults::step();
+    const WriteFaults::Verdict verdict = WriteFaults::step(WriteFaults::Kind::FolderSync);
     const QString failed =
         QStringLiteral("フォルダー「%1」の変更をディスクに書き込めません（%2）。");
     if (!verdict.proceed)
@@ -424,8 +618,7 @@ Status SystemFile::syncFolder(const QString& folder)
     // Windows writes a folder's names through on its own; elsewhere the folder is synced like
     // a file. Systems that cannot sync a folder (EINVAL) or do not let it be opened keep
     // names as they keep the rest; only a failing disk is reported.
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+    const int fd = ::open(encodedName(folder).constData(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
     if (fd < 0)
         return Status::success();
     int result = 0;
@@ -448,7 +641,7 @@ Status SystemFile::syncFolderOf(const QString& path)
 Status SystemFile::rename(const QString& from, const QString& to)
 {
     const QString failed = QStringLiteral("ファイル「%1」の名前を「%2」に変えられません（%3）。");
-    const WriteFaults::Verdict verdict = WriteFaults::step();
+    const WriteFaults::Verdict verdict = WriteFaults::step(WriteFaults::Kind::Rename);
     if (!verdict.proceed)
         return Status::failure(failed.arg(shown(from), shown(to), reasonOf(verdict.error)));
     if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
@@ -457,8 +650,7 @@ Status SystemFile::rename(const QString& from, const QString& to)
     const int result =
         _wrename(wide(QDir::toNativeSeparators(from)), wide(QDir::toNativeSeparators(to)));
 #else
-    const int result =
-        ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData());
+    const int result = ::rename(encodedName(from).constData(), encodedName(to).constData());
 #endif
     if (result != 0)
         return Status::failure(failed.arg(shown(from), shown(to), reasonOf(errno)));
@@ -475,13 +667,13 @@ Status SystemFile::remove(const QString& path)
         return Status::failure(failed.arg(shown(path), reasonOf(kind.error)));
     if (!kind.isRegular())
         return Status::failure(notAFile(path, kind));
-    const WriteFaults::Verdict verdict = WriteFaults::step();
+    const WriteFaults::Verdict verdict = WriteFaults::step(WriteFaults::Kind::Remove);
     if (!verdict.proceed)
         return Status::failure(failed.arg(shown(path), reasonOf(verdict.error)));
 #ifdef Q_OS_WIN
     const int result = _wunlink(wide(QDir::toNativeSeparators(path)));
 #else
-    const int result = ::unlink(QFile::encodeName(path).constData());
+    const int result = ::unlink(encodedName(path).constData());
 #endif
     if (result != 0 && errno != ENOENT)
         return Status::failure(failed.arg(shown(path), reasonOf(errno)));
@@ -507,7 +699,7 @@ Status SystemFile::makeFolder(const QString& path)
 #ifdef Q_OS_WIN
     const int result = _wmkdir(wide(QDir::toNativeSeparators(absolute)));
 #else
-    const int result = ::mkdir(QFile::encodeName(absolute).constData(), 0777);
+    const int result = ::mkdir(encodedName(absolute).constData(), 0777);
 #endif
     if (result != 0 && errno != EEXIST)
         return Status::failure(failed.arg(shown(path), reasonOf(errno)));

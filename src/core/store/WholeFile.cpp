@@ -2,12 +2,74 @@
 
 #include "core/store/FileReason.h"
 #include "core/store/SystemFile.h"
+#include "core/store/WriteFaults.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
-#include <QTemporaryFile>
 
 #include <cerrno>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Waits until the bytes written to the open file are on the disk itself. QSaveFile's commit()
+// would rename a file whose bytes the disk refused (EIO, ENOSPC at the sync) over the old one
+// and still report success; the caller fails the write instead, and the old file stays.
+bool syncHandle(int handle)
+{
+    if (handle < 0) {
+        errno = EBADF;
+        return false;
+    }
+#ifdef Q_OS_WIN
+    return _commit(handle) == 0;
+#else
+    int result = 0;
+    do {
+        result = ::fsync(handle);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+#endif
+}
+
+// The record of the temporaries made in a folder: their names, one to a line, written to disk
+// before each temporary is created. Only a name listed here, of the form only this program
+// gives (a fixed prefix and sixteen random hexadecimal digits), is ever removed as a leftover.
+const QString TemporariesRecord = QStringLiteral("miltona.temporaries");
+
+QString newTemporaryName()
+{
+    return QStringLiteral(".miltona-%1.tmp")
+        .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
+bool isTemporaryName(const QString& name)
+{
+    static const QRegularExpression form(QStringLiteral("^\\.miltona-[0-9a-f]{16}\\.tmp$"));
+    return form.match(name).hasMatch();
+}
+
+Status recordTemporary(const QString& folder, const QString& name)
+{
+    SystemFile record;
+    Status status = record.open(QDir(folder).filePath(TemporariesRecord),
+                                SystemFile::Mode::ReadWriteCreate, SystemFile::Links::DoNotFollow);
+    if (status.ok())
+        status = record.write(record.size(), name.toUtf8() + '\n');
+    if (status.ok())
+        status = record.sync();
+    return status;
+}
+
+} // namespace
 
 namespace WholeFile {
 
@@ -47,6 +109,13 @@ Status Writer::write(QByteArrayView bytes)
     if (!m_file)
         return Status::failure(QStringLiteral("ファイル「%1」を作成できません（%2）。")
                                    .arg(SystemFile::shown(m_path), FileReason::fromErrno(EBADF)));
+    const QString writeFailed = QStringLiteral("ファイル「%1」に書き込めません（%2）。");
+    const WriteFaults::Verdict verdict = WriteFaults::step(WriteFaults::Kind::Write, bytes.size());
+    if (!verdict.proceed) {
+        if (verdict.allowed > 0)
+            m_file->write(bytes.data(), verdict.allowed);
+        return failure(writeFailed, verdict.error);
+    }
     // A short write is tried again, so that the system's reason for it (e.g. a full disk)
     // reaches the message.
     qint64 written = 0;
@@ -54,7 +123,7 @@ Status Writer::write(QByteArrayView bytes)
         errno = 0;
         const qint64 step = m_file->write(bytes.data() + written, bytes.size() - written);
         if (step <= 0)
-            return failure(QStringLiteral("ファイル「%1」に書き込めません（%2）。"), errno);
+            return failure(writeFailed, errno);
         written += step;
     }
     return Status::success();
@@ -71,42 +140,71 @@ Result<QString> keepCopy(const QString& path)
 
     // Written under a temporary name first and then renamed, which never replaces a file that
     // is there: a copy made meanwhile under the same name is kept and the next name is taken.
-    QTemporaryFile copy(path + QStringLiteral(".XXXXXX"));
-    errno = 0;
-    if (!copy.open())
+    // The temporary's name is on record before it exists, so that a start after a crash
+    // removes it and nothing else.
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString temporary = QDir(folder).filePath(newTemporaryName());
+    const auto failed = [&](const QString& reason) {
+        (void)SystemFile::remove(temporary);
+        (void)SystemFile::remove(QDir(folder).filePath(TemporariesRecord));
         return Result<QString>::failure(
-            QStringLiteral("ファイル「%1」の控えを作成できません（%2）。")
-                .arg(shownPath, FileReason::fromFileDevice(copy.error(), errno)));
-    errno = 0;
-    if (copy.write(bytes.value()) != bytes.value().size() || !copy.flush())
-        return Result<QString>::failure(
-            QStringLiteral("ファイル「%1」の控えを書き込めません（%2）。")
-                .arg(shownPath, FileReason::fromFileDevice(copy.error(), errno)));
-    copy.close();
+            QStringLiteral("ファイル「%1」の控えを作成できません。%2").arg(shownPath, reason));
+    };
+    if (Status recorded = recordTemporary(folder, QFileInfo(temporary).fileName()); !recorded.ok())
+        return Result<QString>::failure(QStringLiteral("ファイル「%1」の控えを作成できません。%2")
+                                            .arg(shownPath, recorded.reason()));
+    {
+        SystemFile copy;
+        Status written =
+            copy.open(temporary, SystemFile::Mode::CreateNew, SystemFile::Links::DoNotFollow);
+        if (written.ok())
+            written = copy.write(0, bytes.value());
+        if (written.ok())
+            written = copy.sync();
+        if (!written.ok())
+            return failed(written.reason());
+    }
     constexpr int MostCopies = 999;
     for (int n = 1; n <= MostCopies; ++n) {
         const QString name =
             n == 1 ? path + QStringLiteral(".bak") : path + QStringLiteral(".%1.bak").arg(n);
-        if (QFileInfo::exists(name) || QFileInfo(name).isSymLink())
+        if (SystemFile::linkKindOf(name).exists())
             continue;
-        errno = 0;
-        if (copy.rename(name)) {
-            copy.setAutoRemove(false);
-            const Status synced = SystemFile::syncFolderOf(name);
-            if (!synced.ok())
-                return Result<QString>::failure(synced.reason());
-            return Result<QString>::success(name);
+        if (Status renamed = SystemFile::rename(temporary, name); !renamed.ok()) {
+            // Taken meanwhile by another copy: the next name.
+            if (SystemFile::linkKindOf(temporary).exists() && SystemFile::linkKindOf(name).exists())
+                continue;
+            return failed(renamed.reason());
         }
-        if (!QFileInfo::exists(name))
-            return Result<QString>::failure(
-                QStringLiteral("ファイル「%1」の控え「%2」を作成できません（%3）。")
-                    .arg(shownPath, SystemFile::shown(name),
-                         FileReason::fromFileDevice(copy.error(), errno)));
+        (void)SystemFile::remove(QDir(folder).filePath(TemporariesRecord));
+        return Result<QString>::success(name);
     }
-    return Result<QString>::failure(
-        QStringLiteral("ファイル「%1」の控えが既に%2個あるため、これ以上作成できません。")
-            .arg(shownPath)
-            .arg(MostCopies));
+    return failed(
+        QStringLiteral("控えが既に%1個あるため、これ以上作成できません。").arg(MostCopies));
+}
+
+int removeRecordedTemporaries(const QString& folder)
+{
+    const QString recordPath = QDir(folder).filePath(TemporariesRecord);
+    if (SystemFile::linkKindOf(recordPath).type != FileKind::Type::Regular)
+        return 0;
+    constexpr qint64 MostRecorded = 64 * 1024;
+    const Result<QByteArray> record =
+        SystemFile::readWhole(recordPath, MostRecorded, SystemFile::Links::DoNotFollow);
+    if (!record.ok())
+        return 0;
+    int removed = 0;
+    for (const QByteArray& line : record.value().split('\n')) {
+        const QString name = QString::fromUtf8(line);
+        if (!isTemporaryName(name))
+            continue;
+        const QString temporary = QDir(folder).filePath(name);
+        if (SystemFile::linkKindOf(temporary).type == FileKind::Type::Regular &&
+            SystemFile::remove(temporary).ok())
+            ++removed;
+    }
+    (void)SystemFile::remove(recordPath);
+    return removed;
 }
 
 Status Writer::commit()
@@ -116,7 +214,15 @@ Status Writer::commit()
         return Status::failure(QStringLiteral("ファイル「%1」を作成できません（%2）。")
                                    .arg(SystemFile::shown(m_path), FileReason::fromErrno(EBADF)));
     errno = 0;
-    if (!m_file->flush() || !m_file->commit())
+    if (!m_file->flush())
+        return failure(QStringLiteral("ファイル「%1」に書き込めません（%2）。"), errno);
+    const WriteFaults::Verdict synced = WriteFaults::step(WriteFaults::Kind::Sync);
+    errno = synced.proceed ? 0 : synced.error;
+    if (!synced.proceed || !syncHandle(m_file->handle()))
+        return failure(QStringLiteral("ファイル「%1」をディスクに書き込めません（%2）。"), errno);
+    const WriteFaults::Verdict renamed = WriteFaults::step(WriteFaults::Kind::Rename);
+    errno = renamed.proceed ? 0 : renamed.error;
+    if (!renamed.proceed || !m_file->commit())
         return failure(QStringLiteral("ファイル「%1」に書き込めません（%2）。"), errno);
     m_file.reset();
     // The new name is in place; the folder is synced so that it stays there after a power cut.

@@ -13,7 +13,8 @@ class QSaveFile;
 namespace WholeFile {
 
 // Writes a new file in the place of path piece by piece: the bytes go to a temporary file
-// beside it, which takes the old file's place only at commit(), once every byte is on disk.
+// beside it, which takes the old file's place only at commit(), once every byte is on disk
+// (synced here: QSaveFile's commit() does not report a failed sync).
 // Until then, and after any failure, the file at path is as it was. A path that holds something
 // other than a regular file (a named pipe, a device, a folder) is refused, never replaced.
 class Writer final {
@@ -41,6 +42,11 @@ Status replace(const QString& path, const QByteArray& bytes);
 // path.bak, then path.2.bak, path.3.bak ... An earlier copy is never replaced, and a copy is
 // there whole or not at all. Gives the copy's path.
 Result<QString> keepCopy(const QString& path);
+
+// Removes what a keepCopy() cut off by a crash left in folder: only temporaries whose names it
+// put on record there before creating them, never a file chosen by the look of its name.
+// Returns how many were removed.
+int removeRecordedTemporaries(const QString& folder);
 
 // Whether path may be replaced: missing, or a regular file (a link to one counts).
 Status checkTarget(const QString& path);

@@ -5,7 +5,9 @@ namespace {
 struct State {
     bool armed = false;
     WriteFaults::Plan plan;
+    std::optional<WriteFaults::Kind> thenFailing;
     int steps = 0;
+    QList<WriteFaults::Kind> kinds;
 };
 
 State& state()
@@ -18,9 +20,9 @@ State& state()
 
 namespace WriteFaults {
 
-void arm(const Plan& plan)
+void arm(const Plan& plan, std::optional<Kind> thenFailing)
 {
-    state() = State{true, plan, 0};
+    state() = State{true, plan, thenFailing, 0, {}};
 }
 
 void disarm()
@@ -33,18 +35,24 @@ int steps()
     return state().steps;
 }
 
-Verdict step(qint64 bytes)
+QList<Kind> kinds()
+{
+    return state().kinds;
+}
+
+Verdict step(Kind kind, qint64 bytes)
 {
     State& s = state();
     if (!s.armed)
         return Verdict{true, bytes, 0};
     const int number = s.steps++;
+    s.kinds << kind;
     const Plan& plan = s.plan;
     if (plan.failAtStep < 0 || number < plan.failAtStep)
         return Verdict{true, bytes, 0};
     if (number == plan.failAtStep)
         return Verdict{false, qMin(bytes, plan.keepBytes), plan.error};
-    if (plan.crash)
+    if (plan.crash || s.thenFailing == kind)
         return Verdict{false, 0, plan.error};
     return Verdict{true, bytes, 0};
 }

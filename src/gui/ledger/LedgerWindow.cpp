@@ -267,7 +267,11 @@ void LedgerWindow::applyCommandState(CommandState state)
 
 std::optional<qint32> LedgerWindow::countDataFile()
 {
-    return countLedger(m_folder.dataFile(), LedgerFile::WhenMissing::Create);
+    const std::optional<qint32> count =
+        countLedger(m_folder.dataFile(), LedgerFile::WhenMissing::Create);
+    if (count)
+        noteDataFileRead();
+    return count;
 }
 
 std::optional<qint32> LedgerWindow::countLedger(const QString& path,

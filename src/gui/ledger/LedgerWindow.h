@@ -9,6 +9,7 @@
 #include "core/store/DataFolder.h"
 #include "core/store/LedgerFile.h"
 #include "core/store/LedgerRecord.h"
+#include "core/store/LedgerStore.h"
 #include "core/store/SharedState.h"
 #include "gui/ledger/LedgerWindowUi.h"
 #include "gui/platform/Dialogs.h"
@@ -63,12 +64,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The record the panel shows, so an amendment writes that record and no other.
+    // The record the panel shows, so an amendment writes that record and no other, and only
+    // while the file still holds it as it was read.
     struct ShownRecord {
         bool valid = false;
         ViewMode viewMode = ViewMode::DataView;
         QString path;
         qint16 number = 0;
+        QByteArray bytes;
     };
 
     // window
@@ -200,6 +203,20 @@ private:
     void tellRepaired(const QString& sentence);
     // Offers to set a full history file aside; true when it was and registration may go on.
     bool setHistoryAside();
+    // Asks before a new, empty history file is made in place of a missing one; true when
+    // there is one now.
+    bool confirmMissingHistory();
+    // The data file as the window read it when it counted it: its identity and length, the
+    // check a write makes against changes by another program.
+    void noteDataFileRead();
+    // After the window's own repair (a finished or taken-back write, a cut-off record moved
+    // aside) the file is longer or shorter by the window's doing, not another program's.
+    void noteRepairOfDataFile();
+    static qint32 lastRecordOf(const LedgerStore::AsRead& asRead);
+    // Whether the data file is still the one the window read, and record (when not 0) still
+    // holds shown, or the list's row of it; otherwise the user is told, with whatNow, and
+    // nothing may be written.
+    bool dataFileUnchanged(qint32 record, const QByteArray& shown, const QString& whatNow);
 
     // messages
     void reportFailure(const QString& reason);
@@ -234,6 +251,9 @@ private:
     QString m_openFolder;
     int m_progressDelayMs = 100;
     ShownRecord m_shown;
+    std::optional<LedgerStore::AsRead> m_dataAsRead;
+    // A hash of the data file's records the list shows; nothing when it shows another file.
+    std::optional<size_t> m_listedData;
     bool m_askingCertificate = false;
     // 印刷 is not a control of the form: it stands in its free place beside 表示.
     QPushButton* cmd_Print = nullptr;

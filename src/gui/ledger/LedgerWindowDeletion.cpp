@@ -58,6 +58,10 @@ void LedgerWindow::cmd_Delete_Click()
     // file is counted.
     if (!prepareWrite())
         return;
+    const QString readAgain = u"「表示」ボタンで一覧を読み直してから、もう一度削除して下さい。"_s;
+    // The number is looked for in the file the window read, not in another put in its place.
+    if (!dataFileUnchanged(0, QByteArray(), readAgain))
+        return;
     // A data file that has gone is reported, not created again empty.
     const std::optional<qint32> dataCount =
         countLedger(m_folder.dataFile(), LedgerFile::WhenMissing::Fail);
@@ -72,6 +76,12 @@ void LedgerWindow::cmd_Delete_Click()
         reportFailure(records.reason());
         return;
     }
+    // Records written over in place keep the file and its length: the list tells them.
+    if (m_listedData && m_state.RecordCount == *dataCount &&
+        qHash(records.value()) != *m_listedData) {
+        reportFailure(LedgerStore(m_folder).changedSinceRead() + u'\n' + readAgain);
+        return;
+    }
     const std::optional<qint32> found =
         deletionTarget(records.value(), std::get<double>(value), *bounds);
     if (!found)
@@ -84,10 +94,17 @@ void LedgerWindow::cmd_Delete_Click()
         reportFailure(read.reason());
         return;
     }
+    // The record the list showed under the typed number, in the file the window read.
+    if (!dataFileUnchanged(record, QByteArray(), readAgain))
+        return;
     if (!ShowRecord(static_cast<qint16>(record)))
         return;
     m_ui.txt_Delete->setText(u"1"_s);
-    const Result<LedgerStore::Written> written = LedgerStore(m_folder).markDeleted(record);
+    // The record as the panel now shows it, read a moment ago.
+    std::optional<LedgerStore::AsRead> asRead = m_dataAsRead;
+    if (asRead)
+        asRead->record = m_shown.bytes;
+    const Result<LedgerStore::Written> written = LedgerStore(m_folder).markDeleted(record, asRead);
     if (!written.ok()) {
         // The panel carries the flag the file still holds, so an amendment keeps it.
         m_ui.txt_Delete->setText(QString::number(read.value().Deleted));
@@ -95,6 +112,8 @@ void LedgerWindow::cmd_Delete_Click()
         return;
     }
     tellRepaired(written.value().repaired);
+    if (m_shown.bytes.size() == LedgerRecord::Size)
+        m_shown.bytes[4] = 1; // the deletion flag, as written
 
     // A list that did not hold the data file's records is rebuilt from the file's count.
     if (m_state.RecordCount == *dataCount && m_ui.MSFGrid->rows() == *dataCount + 1)

@@ -59,13 +59,13 @@ void LedgerWindow::limitTextBoxes()
 
 bool LedgerWindow::ShowRecord(qint16 n)
 {
-    const Result<LedgerRecord> read = shownFile()->read(n);
+    const Result<QByteArray> read = shownFile()->readRecordsBytes(n, 1);
     if (!read.ok()) {
         reportFailure(read.reason());
         return false;
     }
-    const LedgerRecord& record = read.value();
-    m_shown = ShownRecord{true, m_vars.ViewMode, shownFilePath(), n};
+    const LedgerRecord record = LedgerRecord::fromBytes(read.value());
+    m_shown = ShownRecord{true, m_vars.ViewMode, shownFilePath(), n, read.value()};
     // Texts are shown without their pad spaces: a cursor put at the end of a text lands after
     // its last character, where typing goes on, not after spaces the field cuts off. Storing
     // pads them again, so an unchanged record is stored as the same bytes.

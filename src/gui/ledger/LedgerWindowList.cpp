@@ -65,10 +65,14 @@ void LedgerWindow::FillGrid()
     // without one; its one body row is empty.
     m_state.CurrentRecord = 1;
     QString failure;
+    m_listedData.reset();
     if (records == 0) {
         grid->setRowTexts(1, QStringList(ListTexts::ColumnCount, QString()));
     } else if (Result<QByteArray> read = LedgerFile(shownFilePath()).readRecordsBytes(1, records);
                read.ok()) {
+        // What the list shows of the data file, for the deletion that names a row of it.
+        if (m_vars.ViewMode == ViewMode::DataView)
+            m_listedData = qHash(read.value());
         grid->setTextSource(1, std::make_shared<RecordRows>(std::move(read.value())));
     } else {
         failure = read.reason();
@@ -100,6 +104,8 @@ void LedgerWindow::cmd_Show_Click()
     const std::optional<qint32> count = countShownFile();
     if (!count)
         return;
+    if (m_vars.ViewMode == ViewMode::DataView)
+        noteDataFileRead();
     m_state.RecordCount = *count;
     FillGrid();
     applyCommandState(CommandState::Shown);

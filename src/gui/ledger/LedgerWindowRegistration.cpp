@@ -65,6 +65,20 @@ void LedgerWindow::cmd_Regist_Click()
         return;
     const LedgerRecord& record = *built;
     const LedgerStore store(m_folder);
+    // Records another program added since 新規 counted them would make the proposed number
+    // one of theirs: the count is taken again and the user decides anew.
+    if (m_dataAsRead && !store.checkAsRead(*m_dataAsRead, lastRecordOf(*m_dataAsRead)).ok()) {
+        if (const std::optional<qint32> count = countDataFile())
+            m_state.RecordCount = *count;
+        reportFailure(store.changedSinceRead() +
+                      QStringLiteral("\n今の登録件数は%1件で、次の整理番号は%2です。整理番号を"
+                                     "確かめてから、もう一度「登録」を押して下さい。")
+                          .arg(m_state.RecordCount)
+                          .arg(qint32(m_vars.NewTurnNum) + m_state.RecordCount));
+        return;
+    }
+    if (!confirmMissingHistory())
+        return;
     const Result<qint32> dataCount = LedgerFile(m_folder.dataFile()).count();
     if (!dataCount.ok()) {
         reportFailure(dataCount.reason());
@@ -96,19 +110,24 @@ void LedgerWindow::cmd_Regist_Click()
         m_vars.NewTurnNum = static_cast<qint16>(record.TurnNum);
     }
 
-    const Result<LedgerStore::Written> written = store.registerRecord(record);
+    const Result<LedgerStore::Written> written = store.registerRecord(record, m_dataAsRead);
     if (!written.ok()) {
         reportFailure(written.reason());
         return;
     }
     tellRepaired(written.value().repaired);
+    if (m_dataAsRead) {
+        m_dataAsRead->length += LedgerRecord::Size;
+        m_dataAsRead->record = record.toBytes().value();
+    }
 
     const qint32 dataRecord = written.value().dataRecord;
     const qint32 backupRecord = written.value().backupRecord;
     m_state.RecordCount = backupRecord;
     m_state.CurrentRecord = static_cast<qint16>(backupRecord);
-    m_shown =
-        ShownRecord{true, ViewMode::DataView, m_folder.dataFile(), static_cast<qint16>(dataRecord)};
+    // The store wrote these very bytes; the panel now shows them as record dataRecord.
+    m_shown = ShownRecord{true, ViewMode::DataView, m_folder.dataFile(),
+                          static_cast<qint16>(dataRecord), record.toBytes().value()};
     applyCommandState(CommandState::Registered);
     // 表示 is the one command left; with 登録 disabled under it, the focus would otherwise run on
     // to 閉じる, where a Space asks about closing the window.
@@ -170,16 +189,24 @@ void LedgerWindow::cmd_Amend_Click()
     if (!built)
         return;
     const LedgerRecord& record = *built;
+    if (!dataFileUnchanged(m_shown.number, m_shown.bytes,
+                           QStringLiteral("「表示」ボタンで読み直し、修正するレコードをもう一度"
+                                          "選んで下さい。")))
+        return;
 
     ClearGrid();
+    std::optional<LedgerStore::AsRead> asRead = m_dataAsRead;
+    if (asRead)
+        asRead->record = m_shown.bytes;
     const Result<LedgerStore::Written> written =
-        LedgerStore(m_folder).amendRecord(m_shown.number, record);
+        LedgerStore(m_folder).amendRecord(m_shown.number, record, asRead);
     if (!written.ok()) {
         reportFailure(written.reason());
         FillGrid();
         return;
     }
     tellRepaired(written.value().repaired);
+    m_shown.bytes = record.toBytes().value();
     if (written.value().backupRecord == 0)
         m_report.tell(QStringLiteral("全期間の履歴に同じ業務のレコードが見つからないため、"
                                      "履歴は修正されませんでした。"),

@@ -39,10 +39,12 @@ void LedgerWindow::cmd_Renew_Click()
     // The closed year is printed later with the office data of its period: a copy of it goes
     // beside the year file. Without it the year still closes; the user is told.
     const std::optional<QString> officeCopyFailure = writeOfficeCopy(yearPath);
-    if (const Status removed = Renewal::removeDataFile(data, yearPath); !removed.ok()) {
+    const Result<QString> removed = Renewal::removeDataFile(data, yearPath);
+    if (!removed.ok()) {
         reportFailure(removed.reason());
         return;
     }
+    tellRepaired(removed.value());
 
     ClearEntry();
     ClearDevision();

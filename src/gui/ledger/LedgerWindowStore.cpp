@@ -1,12 +1,15 @@
 // What every write of the ledger window does before it writes: settle a write that a crash
-// interrupted, offer to repair a file whose last record is cut off, and make room when the
-// history of all periods is full. The deletion and the year-end renewal use them as
+// interrupted, offer to repair a file whose last record is cut off, make room when the history
+// of all periods is full, ask before a missing history is started anew, and make sure the data
+// file is still the one the window read. The deletion and the year-end renewal use them as
 // registration and amendment do.
 #include "gui/ledger/LedgerWindow.h"
 
+#include "core/ledger/ListTexts.h"
 #include "core/store/LedgerStore.h"
 #include "gui/platform/DialogAnswer.h"
 #include "gui/platform/FileDialogComponent.h"
+#include "gui/platform/ListGrid.h"
 #include "gui/platform/MessageTitles.h"
 
 bool LedgerWindow::prepareWrite()
@@ -18,6 +21,8 @@ bool LedgerWindow::prepareWrite()
         return false;
     }
     tellRepaired(recovered.value());
+    if (!recovered.value().isEmpty())
+        noteRepairOfDataFile();
 
     // At most the data file and the history file can need it.
     for (int file = 0; file < 2; ++file) {
@@ -34,8 +39,79 @@ bool LedgerWindow::prepareWrite()
             return false;
         }
         tellRepaired(moved.value());
+        noteRepairOfDataFile();
     }
     return !store.findFragment();
+}
+
+void LedgerWindow::noteDataFileRead()
+{
+    // With its last record, the one a registration comes after.
+    m_dataAsRead = LedgerStore(m_folder).dataFileNow();
+    if (!m_dataAsRead || m_dataAsRead->length < LedgerRecord::Size)
+        return;
+    const Result<QByteArray> last =
+        LedgerFile(m_folder.dataFile()).readRecordBytes(lastRecordOf(*m_dataAsRead));
+    if (last.ok())
+        m_dataAsRead->record = last.value();
+}
+
+void LedgerWindow::noteRepairOfDataFile()
+{
+    if (!m_dataAsRead)
+        return;
+    const std::optional<LedgerStore::AsRead> now = LedgerStore(m_folder).dataFileNow();
+    if (now && now->identity == m_dataAsRead->identity)
+        noteDataFileRead();
+}
+
+qint32 LedgerWindow::lastRecordOf(const LedgerStore::AsRead& asRead)
+{
+    return qint32(asRead.length / LedgerRecord::Size);
+}
+
+bool LedgerWindow::dataFileUnchanged(qint32 record, const QByteArray& shown, const QString& whatNow)
+{
+    if (!m_dataAsRead)
+        return true;
+    LedgerStore::AsRead expected = *m_dataAsRead;
+    expected.record = shown;
+    Status unchanged = LedgerStore(m_folder).checkAsRead(expected, record);
+    // Without the record's bytes, the list's row of it: what the user chose from.
+    if (unchanged.ok() && record > 0 && shown.isEmpty() && m_ui.MSFGrid->rows() > record &&
+        m_state.RecordCount >= record) {
+        const Result<LedgerRecord> now = LedgerFile(m_folder.dataFile()).read(record);
+        QStringList listed;
+        for (int col = 0; col < ListTexts::ColumnCount; ++col)
+            listed << m_ui.MSFGrid->textMatrix(record, col);
+        if (!now.ok() || ListTexts::rowTexts(now.value()) != listed)
+            unchanged = Status::failure(LedgerStore(m_folder).changedSinceRead());
+    }
+    if (unchanged.ok())
+        return true;
+    reportFailure(unchanged.reason() + QLatin1Char('\n') + whatNow);
+    return false;
+}
+
+bool LedgerWindow::confirmMissingHistory()
+{
+    const LedgerStore store(m_folder);
+    const Result<bool> missing = store.historyMissing();
+    if (!missing.ok()) {
+        reportFailure(missing.reason());
+        return false;
+    }
+    if (!missing.value())
+        return true;
+    m_dialogs.beep();
+    if (m_report.ask(store.historyMissingQuestion(), MessageTitles::ConfirmMessage) !=
+        DialogAnswer::Yes)
+        return false;
+    if (const Status created = store.createHistory(); !created.ok()) {
+        reportFailure(created.reason());
+        return false;
+    }
+    return true;
 }
 
 void LedgerWindow::tellRepaired(const QString& sentence)

@@ -3,6 +3,7 @@
 #include "gui/ledger/LedgerWindow.h"
 
 #include "core/maintenance/Views.h"
+#include "core/store/LedgerStore.h"
 #include "gui/platform/FileDialogComponent.h"
 #include "gui/platform/ListGrid.h"
 #include "gui/platform/MessageTitles.h"
@@ -55,7 +56,11 @@ void LedgerWindow::cmd_Return_Click()
 void LedgerWindow::cmd_AllOpen_Click()
 {
     emptyWindow();
-    if (!openView(ViewMode::AllPeriodsView, LedgerFile::WhenMissing::Create)) {
+    // A history that has gone beside the data file's records is reported, not made anew empty
+    // behind the user's back (registration asks before it starts one).
+    const bool historyGone = LedgerStore(m_folder).historyMissing().value();
+    if (!openView(ViewMode::AllPeriodsView,
+                  historyGone ? LedgerFile::WhenMissing::Fail : LedgerFile::WhenMissing::Create)) {
         backToDataView();
         return;
     }
@@ -135,5 +140,8 @@ std::optional<qint32> LedgerWindow::countShownFile()
             return 0;
         return countLedger(m_vars.OpenPath, LedgerFile::WhenMissing::Fail);
     }
-    return countLedger(shownFilePath(), LedgerFile::WhenMissing::Create);
+    const bool historyGone = m_vars.ViewMode == ViewMode::AllPeriodsView &&
+                             LedgerStore(m_folder).historyMissing().value();
+    return countLedger(shownFilePath(), historyGone ? LedgerFile::WhenMissing::Fail
+                                                    : LedgerFile::WhenMissing::Create);
 }

@@ -28,7 +28,7 @@ Application::Application(DataFolder folder, std::unique_ptr<Dialogs> dialogs, He
       m_ledger(std::make_unique<LedgerWindow>(m_state, m_folder, *m_dialogs)),
       m_office(std::make_unique<OfficeWindow>(m_state, m_folder, *m_dialogs)),
       m_browser(std::make_unique<WebBrowserWindow>(std::move(helpPage))),
-      m_preview(std::make_unique<PreviewWindow>()), m_startedAt(QDateTime::currentDateTime())
+      m_preview(std::make_unique<PreviewWindow>())
 {
     connect(m_preview.get(), &PreviewWindow::unloaded, this, &Application::previewUnloaded);
     connect(m_preview.get(), &PreviewWindow::started, this, &Application::startPressed);
@@ -59,7 +59,11 @@ bool Application::start()
             return false;
         lock->takeOver();
     }
-    if (!lock->isLocked()) {
+    if (!lock->isLocked() && lock->isFolderReadOnly()) {
+        // Nothing can be written there, by this copy or another: the folder is still shown.
+        m_dialogs->messageBox(nullptr, lock->readOnlyNotice(), Dialogs::Buttons::Ok,
+                              Dialogs::Icon::Warning, u"操作確認"_s);
+    } else if (!lock->isLocked()) {
         m_dialogs->beep();
         m_dialogs->messageBox(nullptr, lock->refusal(), Dialogs::Buttons::Ok,
                               Dialogs::Icon::Warning, u"操作エラー"_s);
@@ -82,7 +86,7 @@ void Application::settleTheStore()
 {
     // Before any window reads a file: the leftovers of a save that was cut off go, and a pair
     // write that a crash interrupted is finished or taken back, so both ledger files agree.
-    m_folder.removeLeftoverTemporaries(m_startedAt);
+    m_folder.removeLeftoverTemporaries();
     const Result<QString> recovered = LedgerStore(m_folder).recover();
     if (!recovered.ok()) {
         m_dialogs->beep();

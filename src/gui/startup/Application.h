@@ -4,7 +4,6 @@
 #include "core/store/DataFolder.h"
 #include "core/store/SharedState.h"
 
-#include <QDateTime>
 #include <QObject>
 #include <QPoint>
 #include <QStringList>
@@ -41,7 +40,8 @@ public:
 
     // Makes sure of the data folder, takes it for this run, settles the store (leftover
     // temporary files, a pair write a crash interrupted) and shows the intro window. False,
-    // after telling the user why, when the folder cannot be used (another copy holds it).
+    // after telling the user why, when the folder cannot be used (another copy holds it). A
+    // folder that cannot be written to is opened for viewing, after a notice that says so.
     bool start();
 
     SharedState& state() { return m_state; }
@@ -71,5 +71,4 @@ private:
     // Where the office and the ledger window open, once the windows are placed.
     QPoint m_workingPosition;
     bool m_placed = false;
-    QDateTime m_startedAt;
 };
