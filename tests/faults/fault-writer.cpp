@@ -110,6 +110,10 @@ int main(int argc, char* argv[])
     folder.removeLeftoverTemporaries();
     if (!store.recover().ok())
         return 3;
+    // The loop kills from here most of the time: a slow start (a sanitizer build on a busy
+    // machine) would otherwise use up the whole time before a kill and no write be cut.
+    std::fputs("writing\n", stdout);
+    std::fflush(stdout);
     if (std::strcmp(mode, "office") == 0) {
         for (unsigned round = 0;; ++round) {
             OfficeRecord record = SampleOffice::corporation();

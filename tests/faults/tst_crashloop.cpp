@@ -117,6 +117,10 @@ void TestCrashLoop::killedWriterNeverLeavesTheFolderWrong()
         writer.setArguments({mode, folder.path(), QString::number(random.generate())});
         writer.start();
         QVERIFY(writer.waitForStarted());
+        // One kill in four counts from the start, so the start's own recovery is cut as well;
+        // the others from the moment the writer begins to write.
+        if (random.bounded(4u) != 0)
+            writer.waitForReadyRead(30000);
         QThread::usleep(random.bounded(500u, 25000u));
         writer.kill(); // SIGKILL
         QVERIFY(writer.waitForFinished());
