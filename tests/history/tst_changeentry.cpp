@@ -7,8 +7,10 @@
 #include <QTest>
 #include <QtEndian>
 
+#if defined(Q_OS_UNIX)
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -363,6 +365,9 @@ void TestChangeEntry::changeTakesTheLocalDateAndCutsNames()
 
 void TestChangeEntry::authorIsTheAccount()
 {
+#if !defined(Q_OS_UNIX)
+    QSKIP("the account database is read on Unix only");
+#else
     // The account the process runs as, even when the environment names someone else.
     const passwd* account = getpwuid(geteuid());
     QVERIFY(account != nullptr);
@@ -372,6 +377,7 @@ void TestChangeEntry::authorIsTheAccount()
     qputenv("USER", saved);
     QCOMPARE(author.user, QString::fromLocal8Bit(account->pw_name));
     QVERIFY(!author.computer.isEmpty());
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestChangeEntry)

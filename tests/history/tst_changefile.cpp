@@ -1,11 +1,14 @@
 #include "core/history/ChangeFile.h"
 #include "core/store/LedgerRecord.h"
+#include "core/store/WriteFaults.h"
 #include "support/SampleRecords.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -104,6 +107,8 @@ private slots:
     void append_data();
     void append();
     void appendIsRepeatable();
+    void failedAppendIsFinishedOrTakenBack_data();
+    void failedAppendIsFinishedOrTakenBack();
     void takeBack_data();
     void takeBack();
 };
@@ -364,9 +369,70 @@ void TestChangeFile::appendIsRepeatable()
     QCOMPARE(ChangeFile::progressOf(path, first.end, second.bytes.first(10)).value(),
              ChangeFile::Progress::Foreign);
     QCOMPARE(readFile(path), first.bytes + second.bytes);
+    // A point inside the header is no place an entry could end.
+    ChangeFile::Point inside;
+    inside.length = 20;
+    QCOMPARE(ChangeFile::progressOf(path, inside, QByteArray(4096, 'x')).value(),
+             ChangeFile::Progress::Foreign);
     // A missing file is not at a point past its start.
     QCOMPARE(ChangeFile::progressOf(dir.filePath(u"none"_s), first.end, second.bytes).value(),
              ChangeFile::Progress::Foreign);
+}
+
+void TestChangeFile::failedAppendIsFinishedOrTakenBack_data()
+{
+    QTest::addColumn<bool>("fresh");
+    QTest::newRow("the first change makes the file") << true;
+    QTest::newRow("appended to entries") << false;
+}
+
+void TestChangeFile::failedAppendIsFinishedOrTakenBack()
+{
+    // Each step of an append fails in turn, a write after letting 300 of its bytes through: the
+    // failure is reported, and running the append again (as a journal does after a crash)
+    // finishes it, or taking it back leaves the file as it was.
+    QFETCH(bool, fresh);
+    const ChangeFile::Chained first = chained(ChangeFile::Point(), fiveChanges().first(2));
+    const ChangeFile::Chained rest = chained(first.end, fiveChanges().mid(2));
+    const QByteArray initial = fresh ? QByteArray() : first.bytes;
+    const ChangeFile::Point point = fresh ? ChangeFile::Point() : first.end;
+    const QByteArray bytes = fresh ? first.bytes : rest.bytes;
+    const auto prepare = [&](const QString& path) {
+        if (!fresh)
+            writeFile(path, initial);
+    };
+    int steps = 0;
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(ChangeFile::fileName());
+        prepare(path);
+        WriteFaults::arm({});
+        QVERIFY(ChangeFile::append(path, point, bytes).ok());
+        steps = WriteFaults::steps();
+        WriteFaults::disarm();
+    }
+    QVERIFY(steps >= 2);
+    for (int step = 0; step < steps; ++step) {
+        for (const bool finish : {true, false}) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(ChangeFile::fileName());
+            prepare(path);
+            WriteFaults::arm({step, 300, ENOSPC, false});
+            const Status failed = ChangeFile::append(path, point, bytes);
+            WriteFaults::disarm();
+            QVERIFY2(!failed.ok(), qPrintable(QString::number(step)));
+            QVERIFY(failed.reason().contains(u"ディスクの空き容量が足りません"_s));
+            if (finish) {
+                QVERIFY(ChangeFile::append(path, point, bytes).ok());
+                QCOMPARE(readFile(path), initial + bytes);
+            } else {
+                QVERIFY(ChangeFile::takeBack(path, point, bytes).ok());
+                const QByteArray left = readFile(path);
+                // A file the failed append made may stay behind, empty.
+                QVERIFY2(left == initial || (fresh && left == "(missing)"), left.left(20));
+            }
+        }
+    }
 }
 
 void TestChangeFile::takeBack_data()

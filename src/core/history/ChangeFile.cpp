@@ -253,7 +253,11 @@ Result<Progress> progressOf(const QString& path, const Point& point, QByteArrayV
     if (Status opened = file.open(path, SystemFile::Mode::Read); !opened.ok())
         return Result<Progress>::failure(opened.reason());
     const qint64 length = file.size();
-    if (length < point.length || length > point.length + bytes.size())
+    // A point is the start of a file, the end of its header or the end of an entry.
+    const bool pointIsPlace =
+        point.length == 0 || point.length == HeaderSize ||
+        point.length >= HeaderSize + ChangeEntry::FixedSize + ChangeEntry::DigestSize;
+    if (!pointIsPlace || length < point.length || length > point.length + bytes.size())
         return Result<Progress>::success(Progress::Foreign);
     // The file must end at point where the bytes were made to go: after the header, or after
     // the entry whose digest they chain to.
