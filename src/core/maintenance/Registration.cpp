@@ -18,6 +18,14 @@ std::optional<QString> numberQuestion(QByteArrayView records, qint64 typed, qint
     return ReferenceNumbers::registrationQuestion(records, typed, qint64(firstNumber) + count);
 }
 
+std::function<std::optional<QString>(QByteArrayView records)> numberCheck(qint64 typed,
+                                                                          qint16 firstNumber)
+{
+    return [typed, firstNumber](QByteArrayView records) {
+        return numberQuestion(records, typed, firstNumber);
+    };
+}
+
 QString firstRecordNotice()
 {
     return u"「登録」ボタンを押した後、必ず「表示」ボタンを押して下さい。又、レコードの一番目は"

@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // What 登録 decides without a window: the reference number it proposes, the question a typed
@@ -19,6 +20,9 @@ qint32 proposal(qint16 firstNumber, qint32 count);
 // back): a number a live record carries, or one that jumps over the proposal; nothing for a
 // number that is neither. A ledger without records has no proposal to jump over.
 std::optional<QString> numberQuestion(QByteArrayView records, qint64 typed, qint16 firstNumber);
+// The same question as the check a store makes among the records it holds when it writes.
+std::function<std::optional<QString>(QByteArrayView records)> numberCheck(qint64 typed,
+                                                                          qint16 firstNumber);
 
 // Told once the first record of a ledger is registered.
 QString firstRecordNotice();

@@ -3,7 +3,6 @@
 #include "core/entry/EntryForm.h"
 #include "core/entry/EntryProblem.h"
 #include "core/ledger/LedgerWindowVariables.h"
-#include "core/maintenance/ReferenceBounds.h"
 #include "core/print/LedgerPrintLayout.h"
 #include "core/print/PrintOffice.h"
 #include "core/store/DataFolder.h"
@@ -103,6 +102,11 @@ private:
     void cmd_Addnew_Click();
     void cmd_Regist_Click();
     void cmd_Amend_Click();
+    // After another program changed the data file since 新規 counted it: the count taken
+    // again, and what the user is to check before registering again.
+    QString recountAdvice();
+    // Why the panel's record cannot be amended; nothing when it can.
+    std::optional<QString> amendRefusal() const;
 
     // The states of the command buttons that the commands put the window in.
     enum class CommandState {

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 void LedgerWindow::cmd_Addnew_Click()
 {
     ClearEntry();
@@ -48,21 +50,14 @@ void LedgerWindow::cmd_Regist_Click()
     const std::optional<LedgerRecord> record = recordToWrite();
     if (!record)
         return;
-    const qint16 first = m_vars.NewTurnNum;
-    const auto numberQuestion = [&](QByteArrayView records) {
-        return Registration::numberQuestion(records, record->TurnNum, first);
-    };
     // Records another program added since 新規 counted them would make the proposed number one
     // of theirs: the count is taken again and the user decides anew.
+    const auto numberCheck = Registration::numberCheck(record->TurnNum, m_vars.NewTurnNum);
     const std::optional<LedgerStore::Written> written = throughStore<LedgerStore::Written>(
         [&](const QString& agreed) {
-            return m_store.registerRecord({*record, m_dataMark, numberQuestion, agreed});
+            return m_store.registerRecord({*record, m_dataMark, numberCheck, agreed});
         },
-        [&] {
-            if (const std::optional<qint32> count = countDataFile())
-                m_state.RecordCount = *count;
-            return Registration::recountAdvice(m_state.RecordCount, m_vars.NewTurnNum);
-        });
+        [this] { return recountAdvice(); });
     if (!written)
         return;
     m_dataMark = written->mark;
@@ -86,16 +81,8 @@ void LedgerWindow::cmd_Amend_Click()
     RequireRecords();
     if (m_vars.NoRecordFlag)
         return;
-    if (!m_shown.valid) {
-        m_report.refuse(QStringLiteral("修正するレコードが表示されていません。"),
-                        MessageTitles::OperationError);
-        return;
-    }
-    if (m_shown.viewMode != ViewMode::DataView) {
-        m_report.refuse(
-            QStringLiteral("過去のデータは修正できません。「戻　る」ボタンで現在のデータに戻して"
-                           "下さい。"),
-            MessageTitles::OperationError);
+    if (const std::optional<QString> refusal = amendRefusal()) {
+        m_report.refuse(*refusal, MessageTitles::OperationError);
         return;
     }
     const std::optional<LedgerRecord> record = recordToWrite();
@@ -107,18 +94,32 @@ void LedgerWindow::cmd_Amend_Click()
         [&](const QString&) {
             return m_store.amendRecord(n, *record, m_dataMark.withRecord(n, m_shown.bytes));
         },
-        [] {
-            return QStringLiteral("「表示」ボタンで読み直し、修正するレコードをもう一度選んで"
-                                  "下さい。");
-        });
+        [] { return u"「表示」ボタンで読み直し、修正するレコードをもう一度選んで下さい。"_s; });
     if (!written)
         return;
     m_dataMark = written->mark;
     m_shown.bytes = record->toBytes().value();
     if (written->backupRecord == 0)
-        m_report.tell(QStringLiteral("全期間の履歴に同じ業務のレコードが見つからないため、"
-                                     "履歴は修正されませんでした。"),
+        m_report.tell(u"全期間の履歴に同じ業務のレコードが見つからないため、履歴は修正されません"
+                      u"でした。"_s,
                       MessageTitles::ConfirmMessage);
     ClearGrid();
     FillGrid();
+}
+
+QString LedgerWindow::recountAdvice()
+{
+    if (const std::optional<qint32> count = countDataFile())
+        m_state.RecordCount = *count;
+    return Registration::recountAdvice(m_state.RecordCount, m_vars.NewTurnNum);
+}
+
+std::optional<QString> LedgerWindow::amendRefusal() const
+{
+    if (!m_shown.valid)
+        return u"修正するレコードが表示されていません。"_s;
+    // A year file or the history shown here is not the ledger of the period.
+    if (m_shown.viewMode != ViewMode::DataView)
+        return u"過去のデータは修正できません。「戻　る」ボタンで現在のデータに戻して下さい。"_s;
+    return std::nullopt;
 }
