@@ -210,9 +210,15 @@ void TestLedgerWriteChecks::cutOffRecordIsAskedAboutByEveryWrite_data()
 {
     QTest::addColumn<QString>("command"); // 登録, 修正, 削除 or 年度更新
     QTest::addColumn<int>("answer");
+    // Whether the window read the file with its cut-off end (the cut happened before it
+    // opened) or the file was cut off under it afterwards.
+    QTest::addColumn<bool>("readCutOff");
     for (const QString& command : {u"登録"_s, u"修正"_s, u"削除"_s, u"年度更新"_s}) {
-        QTest::addRow("%s, No", qPrintable(command)) << command << int(DialogAnswer::No);
-        QTest::addRow("%s, Yes", qPrintable(command)) << command << int(DialogAnswer::Yes);
+        const QByteArray named = command.toUtf8();
+        const char* name = named.constData();
+        QTest::addRow("%s, No", name) << command << int(DialogAnswer::No) << false;
+        QTest::addRow("%s, Yes", name) << command << int(DialogAnswer::Yes) << false;
+        QTest::addRow("%s, Yes, read cut off", name) << command << int(DialogAnswer::Yes) << true;
     }
 }
 
@@ -220,8 +226,15 @@ void TestLedgerWriteChecks::cutOffRecordIsAskedAboutByEveryWrite()
 {
     QFETCH(QString, command);
     QFETCH(int, answer);
+    QFETCH(bool, readCutOff);
     LedgerFixture f;
     f.writeLedger(LedgerFixture::ledger(5));
+    // A crash cut another program off in the middle of a record.
+    const QByteArray whole = f.dataBytes();
+    const QByteArray backup = f.backupBytes();
+    const QByteArray cutOff = whole + QByteArray(100, 'x');
+    if (readCutOff)
+        writeBytes(f.folder.dataFile(), cutOff);
     f.open();
     const QString year = f.dir.filePath(u"H15.dat"_s);
     if (command == u"登録"_s) {
@@ -231,10 +244,8 @@ void TestLedgerWriteChecks::cutOffRecordIsAskedAboutByEveryWrite()
         f.click(f.ui().cmd_Next); // record 2 in the panel
         f.type(f.ui().txt_Entrust_1, u"AMENDED"_s);
     }
-    // Another program is cut off in the middle of a record after the window read the file.
-    const QByteArray whole = f.dataBytes();
-    const QByteArray backup = f.backupBytes();
-    writeBytes(f.folder.dataFile(), whole + QByteArray(100, 'x'));
+    if (!readCutOff)
+        writeBytes(f.folder.dataFile(), cutOff);
     f.dialogs.clearRecord();
 
     if (command == u"削除"_s) {
@@ -266,14 +277,14 @@ void TestLedgerWriteChecks::cutOffRecordIsAskedAboutByEveryWrite()
              qPrintable(questions[0].text));
     const QString aside = f.folder.dataFile() + u".fragment-1"_s;
     if (answer == DialogAnswer::No) {
-        QCOMPARE(f.dataBytes(), whole + QByteArray(100, 'x'));
+        QCOMPARE(f.dataBytes(), cutOff);
         QCOMPARE(f.backupBytes(), backup);
         QVERIFY(!QFile::exists(aside));
         QVERIFY(!QFile::exists(year));
         return;
     }
-    // The bytes go aside, and the command writes what it was to write: the file is the one the
-    // window read once its cut-off end is gone.
+    // The bytes go aside, and the command writes what it was to write: shorter by the store's
+    // own repair, the file is still the one the window read.
     QVERIFY2(!f.dialogs.hasFailures(), qPrintable(f.dialogs.failures().join(u'\n')));
     QCOMPARE(LedgerFixture::bytesOf(aside), QByteArray(100, 'x'));
     if (command == u"登録"_s) {
