@@ -154,7 +154,7 @@ private slots:
     void operationsWriteBothFiles();
     void failuresAreTyped_data();
     void failuresAreTyped();
-    void viewsAreCountedAndRead();
+    void viewsAreReadAndTheYearClosed();
     void everyFailurePointLeavesThePairAgreeing_data();
     void everyFailurePointLeavesThePairAgreeing();
     void recoveryFinishesAnInterruptedRegistration();
@@ -254,6 +254,8 @@ void TestLedgerStore::failuresAreTyped_data()
         << u"long year"_s << u"count year"_s << K::NotALedger << u"32767件を超えている"_s << false;
     QTest::newRow("a record cut off")
         << u"cut off"_s << u"amend"_s << K::CutOff << u"1038バイト"_s << true;
+    QTest::newRow("a record cut off, closing the year")
+        << u"cut off"_s << u"renew"_s << K::CutOff << u"1038バイト"_s << true;
     QTest::newRow("a record appended since read")
         << u"changed"_s << u"delete"_s << K::ChangedUnderneath << u"変更されています"_s << false;
     QTest::newRow("the history gone")
@@ -346,6 +348,9 @@ void TestLedgerStore::failuresAreTyped()
         take(f.store.count(LedgerView::closedYear(year)));
     } else if (operation == u"count history"_s) {
         take(f.store.count(LedgerView::history()));
+    } else if (operation == u"renew"_s) {
+        take(f.store.renew(year));
+        QVERIFY(!QFileInfo::exists(year));
     } else if (operation == u"set aside"_s) {
         take(f.store.setHistoryAside(f.folder.dataFile()));
     }
@@ -370,7 +375,7 @@ void TestLedgerStore::failuresAreTyped()
     }
 }
 
-void TestLedgerStore::viewsAreCountedAndRead()
+void TestLedgerStore::viewsAreReadAndTheYearClosed()
 {
     Folder f(Operation::Amend);
     const Files files = f.files();
@@ -390,6 +395,14 @@ void TestLedgerStore::viewsAreCountedAndRead()
     // The records for a deletion are those of the data file, as read.
     const ReadMark asRead = f.store.markNow();
     QCOMPARE(f.store.recordsForWrite(asRead).value(), files.data);
+    // Closing the year: the year file is the data file byte for byte, the history stays, and
+    // the next period starts without a data file.
+    const StoreResult<QString> renewed = f.store.renew(f.dir.filePath(u"H16.dat"_s));
+    QVERIFY2(renewed.ok(), qPrintable(renewed.reason()));
+    QCOMPARE(bytesOf(f.dir.filePath(u"H16.dat"_s)), files.data);
+    QCOMPARE(bytesOf(f.folder.backupFile()), files.backup);
+    QVERIFY(!QFileInfo::exists(f.folder.dataFile()));
+    QCOMPARE(f.store.count(LedgerView::current()).value(), 0);
     // A new ledger starts with an empty data file.
     QTemporaryDir fresh;
     const FileLedgerStore empty{DataFolder(fresh.path())};
