@@ -9,11 +9,11 @@
 #include "core/startup/InstanceLock.h"
 #include "core/store/Cp932Table.h"
 #include "core/store/DataFolder.h"
+#include "core/store/FileLedgerStore.h"
 #include "core/store/LedgerFile.h"
 #include "core/store/LedgerJournal.h"
 #include "core/store/LedgerReader.h"
 #include "core/store/LedgerRecord.h"
-#include "core/store/LedgerStore.h"
 #include "core/store/SystemFile.h"
 #include "core/store/Undecodable.h"
 #include "core/store/WholeFile.h"
@@ -245,7 +245,7 @@ std::optional<DataFolder> dataFolderOf(const QString& path)
 QStringList folderAnomalies(const DataFolder& folder)
 {
     QStringList found;
-    const QString journal = LedgerStore(folder).journalPath();
+    const QString journal = FileLedgerStore(folder).journalPath();
     if (SystemFile::linkKindOf(journal).exists())
         found << u"データフォルダー「%1」に前回中断した書き込みの記録「%2」があります。Miltona を"
                  u"起動すると、書き込みを完了するか取り消します。"_s.arg(shownPath(folder.path()),
@@ -811,7 +811,7 @@ int LedgerTool::repair(const QString& path, bool confirmed)
     // when it starts.
     std::unique_ptr<InstanceLock> lock;
     if (const std::optional<DataFolder> folder = dataFolderOf(path)) {
-        if (SystemFile::linkKindOf(LedgerStore(*folder).journalPath()).exists())
+        if (SystemFile::linkKindOf(FileLedgerStore(*folder).journalPath()).exists())
             return fail(u"フォルダー「%1」に前回中断した書き込みの記録があります。先に Miltona を"
                         u"起動して修復して下さい。"_s.arg(shownPath(folder->path())));
         lock = std::make_unique<InstanceLock>(*folder);
@@ -819,9 +819,9 @@ int LedgerTool::repair(const QString& path, bool confirmed)
             return fail(lock->refusal());
     }
 
-    const LedgerStore::Fragment fragment{path, length.value()};
+    const FileLedgerStore::Fragment fragment{path, length.value()};
     if (!confirmed) {
-        if (const int asked = print(LedgerStore::fragmentQuestion(fragment) + u" [y/N] "_s);
+        if (const int asked = print(FileLedgerStore::fragmentQuestion(fragment) + u" [y/N] "_s);
             asked != Success)
             return asked;
         const QString answer = m_in.readLine().trimmed();
@@ -831,7 +831,7 @@ int LedgerTool::repair(const QString& path, bool confirmed)
             return AnomaliesFound;
         }
     }
-    const Result<QString> moved = LedgerStore::moveFragmentAside(fragment);
+    const Result<QString> moved = FileLedgerStore::moveFragmentAside(fragment);
     if (!moved.ok())
         return fail(moved.reason());
     return print(moved.value() + u'\n');

@@ -8,9 +8,9 @@
 
 #include "core/office/OfficeFile.h"
 #include "core/store/DataFolder.h"
+#include "core/store/FileLedgerStore.h"
 #include "core/store/LedgerJournal.h"
 #include "core/store/LedgerRecord.h"
-#include "core/store/LedgerStore.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -87,7 +87,7 @@ void TestCrashLoop::killedWriterNeverLeavesTheFolderWrong()
     QFETCH(int, kills);
     QTemporaryDir dir;
     const DataFolder folder(dir.path());
-    const LedgerStore store(folder);
+    const FileLedgerStore store(folder);
     // The history of closed periods before the current period starts.
     QByteArray closed;
     for (int i = 0; i < ClosedRecords; ++i)
@@ -131,7 +131,7 @@ void TestCrashLoop::killedWriterNeverLeavesTheFolderWrong()
 
         // The next start.
         folder.removeLeftoverTemporaries();
-        const Result<QString> recovered = store.recover();
+        const StoreResult<QString> recovered = store.recover();
         QVERIFY2(recovered.ok(), qPrintable(recovered.reason()));
         if (!recovered.value().isEmpty())
             ++repairs;

@@ -1,6 +1,6 @@
 #include "support/LedgerFixture.h"
 
-#include "core/store/LedgerStore.h"
+#include "core/store/FileLedgerStore.h"
 #include "core/store/WriteFaults.h"
 #include "gui/platform/DialogAnswer.h"
 #include "gui/platform/ListGridModel.h"
@@ -346,7 +346,7 @@ void TestLedgerDeletion::writeLeftByACrashIsSettledFirst()
     // A registration was cut off after the data file took part of its record (steps 0-3 write
     // the journal, 4 is the data file's write): the data file is no whole number of records.
     WriteFaults::arm(WriteFaults::Plan{4, 200, EIO, true});
-    QVERIFY(!LedgerStore(f.folder).registerRecord(LedgerFixture::record(4, u"R4"_s)).ok());
+    QVERIFY(!f.store.registerRecord({LedgerFixture::record(4, u"R4"_s)}).ok());
     WriteFaults::disarm();
     QCOMPARE(f.dataBytes().size(), 3 * 296 + 200);
     f.dialogs.clearRecord();
@@ -364,7 +364,7 @@ void TestLedgerDeletion::writeLeftByACrashIsSettledFirst()
     QCOMPARE(data.at(3 * 296 + 4), '\x00');
     QCOMPARE(f.backupBytes().size(), 4 * 296);
     QCOMPARE(f.backupBytes().at(2 * 296 + 4), '\x00');
-    QVERIFY(!QFile::exists(LedgerStore(f.folder).journalPath()));
+    QVERIFY(!QFile::exists(f.store.journalPath()));
     QVERIFY(!f.dialogs.hasFailures());
 }
 

@@ -1,6 +1,6 @@
 #include "support/LedgerFixture.h"
 
-#include "core/store/LedgerStore.h"
+#include "core/store/FileLedgerStore.h"
 #include "core/store/WriteFaults.h"
 #include "gui/platform/Controls.h"
 #include "gui/platform/DialogAnswer.h"
@@ -560,8 +560,8 @@ void TestLedgerRegistration::amendOfADeletedRecordIsRefused()
     QVERIFY(!f.ui().MSFGrid->isRowShownHidden(2));
 
     // The store refuses it too, whoever asks.
-    const Result<LedgerStore::Written> amended =
-        LedgerStore(f.folder).amendRecord(2, LedgerFixture::record(2, u"B3"_qs, 1));
+    const StoreResult<LedgerStore::Written> amended =
+        f.store.amendRecord(2, LedgerFixture::record(2, u"B3"_qs, 1), ReadMark());
     QVERIFY(!amended.ok());
     QCOMPARE(amended.reason(), QStringLiteral("削除されたデータは修正できません。"));
     QCOMPARE(f.dataBytes(), data);
@@ -574,8 +574,8 @@ void TestLedgerRegistration::historyNeverTakesADeletionMark()
     // data file takes what it was given, the history keeps its own flag.
     LedgerFixture f;
     f.writeLedger(LedgerFixture::ledger(2));
-    const Result<LedgerStore::Written> amended =
-        LedgerStore(f.folder).amendRecord(2, LedgerFixture::record(2, u"B2"_qs, 1));
+    const StoreResult<LedgerStore::Written> amended =
+        f.store.amendRecord(2, LedgerFixture::record(2, u"B2"_qs, 1), ReadMark());
     QVERIFY2(amended.ok(), qPrintable(amended.reason()));
     QCOMPARE(amended.value().backupRecord, 2);
     QCOMPARE(f.backupBytes().mid(296 + 62, 3), QByteArray("B2 "));
@@ -863,7 +863,7 @@ void TestLedgerRegistration::writeLeftByACrashIsSettledBeforeTheNextWrite()
     // Another registration was cut off after the data file took part of its record (steps 0-3
     // write the journal, 4 is the data file's write).
     WriteFaults::arm(WriteFaults::Plan{4, 200, EIO, true});
-    QVERIFY(!LedgerStore(f.folder).registerRecord(LedgerFixture::record(2, u"B"_qs)).ok());
+    QVERIFY(!f.store.registerRecord({LedgerFixture::record(2, u"B"_qs)}).ok());
     WriteFaults::disarm();
     QCOMPARE(f.dataBytes().size(), 296 + 200);
 
@@ -879,7 +879,7 @@ void TestLedgerRegistration::writeLeftByACrashIsSettledBeforeTheNextWrite()
     QCOMPARE(f.dataBytes().mid(62, 3), QByteArray("A2 "));
     QCOMPARE(f.dataBytes().mid(296 + 62, 2), QByteArray("B "));
     QCOMPARE(f.backupBytes(), f.dataBytes());
-    QVERIFY(!QFile::exists(LedgerStore(f.folder).journalPath()));
+    QVERIFY(!QFile::exists(f.store.journalPath()));
 }
 
 void TestLedgerRegistration::fullHistoryIsSetAside()

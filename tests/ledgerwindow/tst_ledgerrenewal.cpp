@@ -1,7 +1,7 @@
 #include "support/LedgerFixture.h"
 
 #include "core/office/OfficeFile.h"
-#include "core/store/LedgerStore.h"
+#include "core/store/FileLedgerStore.h"
 #include "core/store/WriteFaults.h"
 #include "gui/platform/DialogAnswer.h"
 #include "support/SampleOffice.h"
@@ -264,7 +264,7 @@ void TestLedgerRenewal::writeLeftByACrashIsInTheYearFile()
     // A registration was cut off after the data file took part of its record (steps 0-3 write
     // the journal, 4 is the data file's write).
     WriteFaults::arm(WriteFaults::Plan{4, 100, EIO, true});
-    QVERIFY(!LedgerStore(f.folder).registerRecord(LedgerFixture::record(6, u"R6"_s)).ok());
+    QVERIFY(!f.store.registerRecord({LedgerFixture::record(6, u"R6"_s)}).ok());
     WriteFaults::disarm();
     f.dialogs.clearRecord();
 
@@ -281,7 +281,7 @@ void TestLedgerRenewal::writeLeftByACrashIsInTheYearFile()
     QCOMPARE(closed.mid(5 * 296 + 62, 3), QByteArray("R6 "));
     QCOMPARE(f.backupBytes().size(), 6 * 296);
     QVERIFY(!QFile::exists(f.folder.dataFile()));
-    QVERIFY(!QFile::exists(LedgerStore(f.folder).journalPath()));
+    QVERIFY(!QFile::exists(f.store.journalPath()));
 }
 
 void TestLedgerRenewal::officeCopyThatFailsIsTold()

@@ -1,6 +1,6 @@
 #include "core/startup/InstanceLock.h"
+#include "core/store/FileLedgerStore.h"
 #include "core/store/LedgerFile.h"
-#include "core/store/LedgerStore.h"
 #include "core/store/WriteFaults.h"
 #include "gui/ledger/LedgerWindow.h"
 #include "gui/office/OfficeWindow.h"
@@ -436,7 +436,7 @@ void TestApplication::startSettlesAWriteACrashInterrupted()
     QVERIFY(LedgerFile(folder.dataFile()).write(1, SampleRecords::record(1)).ok());
     QVERIFY(LedgerFile(folder.backupFile()).write(1, SampleRecords::record(1)).ok());
     WriteFaults::arm(WriteFaults::Plan{6, 10, EIO, true}); // after the data file, in the history
-    QVERIFY(!LedgerStore(folder).registerRecord(SampleRecords::record(2)).ok());
+    QVERIFY(!FileLedgerStore(folder).registerRecord({SampleRecords::record(2)}).ok());
     WriteFaults::disarm();
     // Files the user keeps beside the ledger under names like its own, old ones, are the user's:
     // a start never removes them.
@@ -463,14 +463,14 @@ void TestApplication::startSettlesAWriteACrashInterrupted()
     QCOMPARE(QFileInfo(folder.backupFile()).size(), 592);
     for (const QString& name : kept)
         QCOMPARE(QFileInfo(QDir(m_data).filePath(name)).size(), 10);
-    QVERIFY(!QFile::exists(LedgerStore(folder).journalPath()));
+    QVERIFY(!QFile::exists(FileLedgerStore(folder).journalPath()));
 }
 
 void TestApplication::startSetsADamagedJournalAside()
 {
     const DataFolder folder(m_data);
     QVERIFY(QDir().mkpath(m_data));
-    const QString journal = LedgerStore(folder).journalPath();
+    const QString journal = FileLedgerStore(folder).journalPath();
     QFile file(journal);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("MLJ1 cut short");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/store/FileLedgerStore.h"
 #include "core/store/LedgerFile.h"
 #include "gui/ledger/LedgerWindow.h"
 #include "gui/platform/ListGrid.h"
@@ -23,7 +24,7 @@
 // A ledger window on its own temporary data folder, with scripted dialogs.
 class LedgerFixture final {
 public:
-    LedgerFixture() : folder(dir.path())
+    LedgerFixture() : folder(dir.path()), store(folder)
     {
         // A box nobody scripted an answer for fails the test at once.
         QTest::failOnWarning(QRegularExpression(QStringLiteral("^ScriptedDialogs:")));
@@ -46,7 +47,7 @@ public:
     // focus changes happen as they do for a user.
     LedgerWindow* open()
     {
-        window = std::make_unique<LedgerWindow>(state, folder, dialogs);
+        window = std::make_unique<LedgerWindow>(state, folder, store, dialogs);
         window->load();
         QApplication::setActiveWindow(window.get());
         if (!QTest::qWaitForWindowActive(window.get()))
@@ -134,6 +135,7 @@ public:
 
     QTemporaryDir dir;
     DataFolder folder;
+    FileLedgerStore store;
     SharedState state;
     ScriptedDialogs dialogs;
     std::unique_ptr<LedgerWindow> window;

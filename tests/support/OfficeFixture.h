@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/store/FileLedgerStore.h"
 #include "gui/ledger/LedgerWindow.h"
 #include "gui/office/OfficeWindow.h"
 #include "gui/office/RetireDateDialog.h"
@@ -45,7 +46,7 @@ public:
     // Makes both windows and opens the office window as the intro window does.
     OfficeWindow* open()
     {
-        ledger = std::make_unique<LedgerWindow>(state, folder, dialogs);
+        ledger = std::make_unique<LedgerWindow>(state, folder, store, dialogs);
         window = std::make_unique<OfficeWindow>(state, folder, dialogs);
         // As the application does: the office window's 次へ opens the ledger window.
         QObject::connect(window.get(), &OfficeWindow::wentOnToLedger, ledger.get(),
@@ -83,6 +84,7 @@ public:
 
     QTemporaryDir dir;
     DataFolder folder;
+    FileLedgerStore store{folder};
     SharedState state;
     ScriptedDialogs dialogs;
     std::unique_ptr<LedgerWindow> ledger;
