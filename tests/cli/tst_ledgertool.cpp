@@ -1,8 +1,10 @@
 // The tool is run as a process on ledger files built here byte by byte, so that the file format
 // the tests rely on is the one written down for the ledger, not the one the store produces.
 
+#include "core/ledger/ListTexts.h"
 #include "core/startup/InstanceLock.h"
 #include "core/store/DataFolder.h"
+#include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/NotRegularFiles.h"
 
@@ -232,14 +234,6 @@ Outcome runTool(const QStringList& arguments, const RunWith& with = {})
     return outcome;
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
-
 QDateTime modified(const QString& path)
 {
     return QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
@@ -386,7 +380,7 @@ QString TestLedgerTool::writeFixture(const QString& name, const QByteArray& byte
 
 void TestLedgerTool::verifyUnchanged(const QString& file, const QByteArray& bytes)
 {
-    QCOMPARE(fileBytes(file), bytes);
+    QCOMPARE(bytesOfExisting(file), bytes);
     QCOMPARE(modified(file), FixtureTime);
 }
 
@@ -672,7 +666,7 @@ void TestLedgerTool::exportsCsv()
     QVERIFY2(run.exitCode == 0,
              qPrintable(u"exit %1: %2"_s.arg(run.exitCode).arg(QString::fromUtf8(run.err))));
     QCOMPARE(run.err, QByteArray());
-    QCOMPARE(fileBytes(out), expected);
+    QCOMPARE(bytesOfExisting(out), expected);
     verifyUnchanged(file, bytes);
 }
 
@@ -722,7 +716,7 @@ void TestLedgerTool::exportsALedgerLongerThanABlock()
     const Outcome run = runTool(arguments);
     QVERIFY2(run.exitCode == 0,
              qPrintable(u"exit %1: %2"_s.arg(run.exitCode).arg(QString::fromUtf8(run.err))));
-    QCOMPARE(fileBytes(path(u"list.csv"_s)), wanted);
+    QCOMPARE(bytesOfExisting(path(u"list.csv"_s)), wanted);
     const QString warning = QString::fromUtf8(run.err);
     QCOMPARE(warning.count(u'\n'), 1);
     const QString place =
@@ -747,7 +741,8 @@ void TestLedgerTool::exportsALedgerLongerThanABlock()
     QCOMPARE(longRows.size(), qsizetype(records.size()));
     for (qsizetype i = 0; i < longRows.size(); ++i) {
         if (i == OddOne - 1) {
-            QCOMPARE(strings(longRows.at(i).toArray()).at(5), padded(u"AB〓CD"_s, 30));
+            QCOMPARE(strings(longRows.at(i).toArray()).at(ListTexts::EntrustNameColumn),
+                     padded(u"AB〓CD"_s, 30));
             continue;
         }
         const qsizetype k = i < OddOne - 1 ? i : i - 1;
@@ -789,7 +784,7 @@ void TestLedgerTool::failedExportLeavesNoFile()
     const QString message = QString::fromUtf8(run.err);
     QVERIFY2(message.contains(u"list.csv"_s) && message.contains(u"ファイルが大きすぎます"_s),
              qPrintable(message));
-    QCOMPARE(fileBytes(out), old);
+    QCOMPARE(bytesOfExisting(out), old);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{u"ledger.dat"_s, u"list.csv"_s}));
     verifyUnchanged(file, bytes);
@@ -918,7 +913,7 @@ void TestLedgerTool::pdfWritesTheLedger()
              qPrintable(u"exit %1: %2"_s.arg(run.exitCode).arg(QString::fromUtf8(run.err))));
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.out, QByteArray());
-    QVERIFY(fileBytes(out).startsWith("%PDF-"));
+    QVERIFY(bytesOfExisting(out).startsWith("%PDF-"));
     const QString text = pdfText(out);
     for (const QString& expected : shown)
         QVERIFY2(text.contains(expected), qPrintable(expected + u"\n"_s + text));
@@ -1366,7 +1361,7 @@ void TestLedgerTool::exportToStandardOutput()
     QVERIFY2(run.exitCode == 0,
              qPrintable(u"exit %1: %2"_s.arg(run.exitCode).arg(QString::fromUtf8(run.err))));
     QCOMPARE(run.err, QByteArray());
-    QCOMPARE(run.out, fileBytes(path(u"list.csv"_s)));
+    QCOMPARE(run.out, bytesOfExisting(path(u"list.csv"_s)));
     QCOMPARE(run.out.count("\r\n"), 3);
     QVERIFY(!QFileInfo::exists(path(u"-"_s)));
     verifyUnchanged(file, bytes);
@@ -1385,7 +1380,7 @@ void TestLedgerTool::exportShowsUndecodableBytesAsGeta()
     const Outcome run = runTool({u"export"_s, file, out});
     QVERIFY2(run.exitCode == 0,
              qPrintable(u"exit %1: %2"_s.arg(run.exitCode).arg(QString::fromUtf8(run.err))));
-    const QByteArray csv = fileBytes(out);
+    const QByteArray csv = bytesOfExisting(out);
     QVERIFY2(csv.contains("\"AB" + hx("81ac") + "CD"), csv.constData());
     QCOMPARE(csv.count("\r\n"), 3);
     const QString warning = QString::fromUtf8(run.err);
@@ -1461,8 +1456,8 @@ void TestLedgerTool::repair()
     const QString aside = file + u".fragment-1"_s;
     const QString said = QString::fromUtf8(run.out);
     if (repaired) {
-        QCOMPARE(fileBytes(file), whole);
-        QCOMPARE(fileBytes(aside), fragment);
+        QCOMPARE(bytesOfExisting(file), whole);
+        QCOMPARE(bytesOfExisting(aside), fragment);
         QVERIFY2(said.contains(QDir::toNativeSeparators(aside)), qPrintable(said));
     } else {
         verifyUnchanged(file, whole + fragment);
@@ -1532,7 +1527,7 @@ void TestLedgerTool::repairLeavesADataFolderInUseAlone()
     running.reset();
     const Outcome after = runTool({u"repair"_s, given, u"--yes"_s});
     QVERIFY2(after.exitCode == 0, after.err.constData());
-    QCOMPARE(fileBytes(target), ledger(cleanRecords()));
+    QCOMPARE(bytesOfExisting(target), ledger(cleanRecords()));
 }
 
 void TestLedgerTool::checkLooksAtTheDataFolder_data()

@@ -18,6 +18,7 @@
 #include "core/store/LedgerFile.h"
 #include "core/store/LedgerStore.h"
 #include "core/store/WholeFile.h"
+#include "support/FileBytes.h"
 #include "support/SampleOffice.h"
 #include "support/SampleRecords.h"
 
@@ -42,12 +43,6 @@ int yearFiles(const DataFolder& folder)
     while (QFile::exists(yearFile(folder, n + 1)))
         ++n;
     return n;
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // One write of the pair, as the windows make them.

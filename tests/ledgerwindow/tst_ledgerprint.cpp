@@ -292,7 +292,7 @@ void TestLedgerPrint::savesPdfFromThePreview()
     // cancelling it writes nothing.
     QCOMPARE(files[1].fileName, QDir(p.f.dir.path()).filePath(proposed));
     QVERIFY(p.f.dialogs.messageBoxes().isEmpty());
-    QVERIFY(LedgerFixture::bytesOf(path).startsWith("%PDF-"));
+    QVERIFY(bytesOf(path).startsWith("%PDF-"));
 }
 
 void TestLedgerPrint::pdfNeverReplacesALedgerFile()
@@ -376,7 +376,7 @@ void TestLedgerPrint::renewalLeavesTheYearItsOfficeData()
     // and the period it had.
     PrintFixture p;
     QVERIFY(OfficeFile::save(p.f.folder.officeFile(), SampleOffice::corporation()).ok());
-    const QByteArray closingOffice = LedgerFixture::bytesOf(p.f.folder.officeFile());
+    const QByteArray closingOffice = bytesOf(p.f.folder.officeFile());
     const QString year = p.f.dir.filePath(u"処理簿_平成31年度.dat"_s);
     p.f.dialogs.queueAnswer(DialogAnswer::Yes); // confirmation
     p.f.dialogs.queueFileChosen(year);
@@ -384,7 +384,7 @@ void TestLedgerPrint::renewalLeavesTheYearItsOfficeData()
     p.f.click(p.f.ui().cmd_Renew);
     QVERIFY(!QFile::exists(p.f.folder.dataFile()));
     const QString copy = p.f.dir.filePath(u"処理簿_平成31年度_事務所.csv"_s);
-    QCOMPARE(LedgerFixture::bytesOf(copy), closingOffice);
+    QCOMPARE(bytesOf(copy), closingOffice);
     // No message but the usual ones: the closing question.
     QCOMPARE(p.f.dialogs.messageBoxes().size(), 2);
     QVERIFY(!p.f.dialogs.hasFailures());

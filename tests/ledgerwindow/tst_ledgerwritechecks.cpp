@@ -1,6 +1,7 @@
 // What the ledger window makes sure of before it writes: that the data file is still the one it
 // read, and that a missing history file is started anew only when the user says so.
 
+#include "support/FileBytes.h"
 #include "support/LedgerFixture.h"
 
 #include "gui/platform/Controls.h"
@@ -39,13 +40,6 @@ void fillValidEntry(LedgerFixture& f)
     Controls::setComboText(ui.cmb_Date[3], u"0"_s);
     Controls::setComboText(ui.cmb_Date[5], u"0"_s);
     selectOption(ui.opt_Charge[0]);
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 QByteArray ledgerBytes(int count, qint32 firstTurnNum)
@@ -103,11 +97,11 @@ void TestLedgerWriteChecks::fileChangedUnderTheWindowIsNeverWritten()
     } else if (change == u"replace"_s) {
         // Another ledger copied beside it and renamed into its place.
         const QString other = f.dir.filePath(u"other.dat"_s);
-        writeBytes(other, ledgerBytes(10, 101));
+        QVERIFY(writeBytes(other, ledgerBytes(10, 101)));
         QVERIFY(QFile::remove(f.folder.dataFile()));
         QVERIFY(QFile::rename(other, f.folder.dataFile()));
     } else if (change == u"renumber"_s) {
-        writeBytes(f.folder.dataFile(), ledgerBytes(10, 101));
+        QVERIFY(writeBytes(f.folder.dataFile(), ledgerBytes(10, 101)));
     }
     const QByteArray data = f.dataBytes();
     const QByteArray backup = f.backupBytes();

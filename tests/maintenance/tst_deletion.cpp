@@ -1,5 +1,6 @@
 #include "core/maintenance/Deletion.h"
 #include "core/store/LedgerStore.h"
+#include "support/FileBytes.h"
 #include "support/SampleRecords.h"
 
 #include <QFile>
@@ -45,12 +46,6 @@ check(const QString& typed, const QList<qint64>& numbers, const QList<int>& dele
         return *problem;
     return Deletion::target(ledgerBytes(numbers, deleted), std::get<double>(value),
                             ReferenceBounds{numbers.constFirst(), numbers.constLast()});
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
