@@ -55,6 +55,7 @@ private slots:
 void TestListTexts::columns_data()
 {
     QTest::addColumn<int>("column");
+    QTest::addColumn<ListTexts::ColumnIndex>("name"); // what code and tests call it
     QTest::addColumn<QString>("header");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("alignment"); // the grid's CellAlignment value, 0 for none
@@ -63,30 +64,40 @@ void TestListTexts::columns_data()
         QStringList{u"委"_s, u"嘱"_s, u"者"_s, u"住"_s, u"所"_s}.join(IdeographicSpace);
     const QString remarks = u"備"_s + QString(5, IdeographicSpace) + u"考"_s;
 
-    QTest::newRow("0 reference number") << 0 << u"整理番号"_s << 800 << 7;
-    QTest::newRow("1 deletion") << 1 << u"削除"_s << 0 << 0;
-    QTest::newRow("2 work category") << 2 << u"業務区分"_s << 1200 << 1;
-    QTest::newRow("3 client kind") << 3 << u"法・個"_s << 800 << 1;
-    QTest::newRow("4 address") << 4 << address << 4500 << 1;
-    QTest::newRow("5 name") << 5 << u"委嘱者法人名・氏名"_s << 2000 << 1;
-    QTest::newRow("6 work period") << 6 << u"業務処理年分"_s << 1500 << 1;
-    QTest::newRow("7 contents") << 7 << u"業務処理内容"_s << 1500 << 1;
-    QTest::newRow("8 disposal") << 8 << u"業務処理"_s << 1500 << 1;
-    QTest::newRow("9 processing date") << 9 << u"業務処理日付"_s << 1500 << 4;
-    QTest::newRow("10 attachment") << 10 << u"添付"_s << 600 << 1;
-    QTest::newRow("11 certificate date") << 11 << u"税務代理証書日付"_s << 1500 << 4;
-    QTest::newRow("12 charge") << 12 << u"担当"_s << 600 << 1;
-    QTest::newRow("13 accountant") << 13 << u"税理士名"_s << 1200 << 1;
-    QTest::newRow("14 remarks") << 14 << remarks << 5000 << 0;
+    QTest::newRow("0 reference number")
+        << 0 << ListTexts::TurnNumColumn << u"整理番号"_s << 800 << 7;
+    QTest::newRow("1 deletion") << 1 << ListTexts::DeletedColumn << u"削除"_s << 0 << 0;
+    QTest::newRow("2 work category")
+        << 2 << ListTexts::DevisionColumn << u"業務区分"_s << 1200 << 1;
+    QTest::newRow("3 client kind") << 3 << ListTexts::CorporationColumn << u"法・個"_s << 800 << 1;
+    QTest::newRow("4 address") << 4 << ListTexts::EntrustAddrColumn << address << 4500 << 1;
+    QTest::newRow("5 name") << 5 << ListTexts::EntrustNameColumn << u"委嘱者法人名・氏名"_s << 2000
+                            << 1;
+    QTest::newRow("6 work period")
+        << 6 << ListTexts::WorkPeriodColumn << u"業務処理年分"_s << 1500 << 1;
+    QTest::newRow("7 contents") << 7 << ListTexts::WorkContentsColumn << u"業務処理内容"_s << 1500
+                                << 1;
+    QTest::newRow("8 disposal") << 8 << ListTexts::WorkDisposalColumn << u"業務処理"_s << 1500 << 1;
+    QTest::newRow("9 processing date")
+        << 9 << ListTexts::DoneDateColumn << u"業務処理日付"_s << 1500 << 4;
+    QTest::newRow("10 attachment") << 10 << ListTexts::AppendLetterColumn << u"添付"_s << 600 << 1;
+    QTest::newRow("11 certificate date")
+        << 11 << ListTexts::ProxyDateColumn << u"税務代理証書日付"_s << 1500 << 4;
+    QTest::newRow("12 charge") << 12 << ListTexts::ChargeColumn << u"担当"_s << 600 << 1;
+    QTest::newRow("13 accountant")
+        << 13 << ListTexts::ChargeNameColumn << u"税理士名"_s << 1200 << 1;
+    QTest::newRow("14 remarks") << 14 << ListTexts::RemarksColumn << remarks << 5000 << 0;
 }
 
 void TestListTexts::columns()
 {
     QFETCH(int, column);
+    QFETCH(ListTexts::ColumnIndex, name);
     QFETCH(QString, header);
     QFETCH(int, width);
     QFETCH(int, alignment);
 
+    QCOMPARE(int(name), column);
     const ListTexts::Column& c = ListTexts::columns().at(static_cast<std::size_t>(column));
     QCOMPARE(c.header, header);
     QCOMPARE(c.widthTwips, width);

@@ -1,3 +1,4 @@
+#include "support/FileBytes.h"
 #include "support/LedgerFixture.h"
 
 #include "gui/platform/DialogAnswer.h"
@@ -133,9 +134,7 @@ void TestLedgerExport::cancelledDialogWritesNothing()
     writeLedger(f);
     f.open();
     const QString path = f.dir.filePath(u"old.csv"_s);
-    QFile old(path);
-    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
-    old.close();
+    QVERIFY(writeBytes(path, "old"));
     const QStringList before = QDir(f.dir.path()).entryList(QDir::Files);
     f.dialogs.clearRecord();
 
@@ -215,11 +214,7 @@ void TestLedgerExport::undecodableBytesAreExportedAsGetaWithAWarning()
     QByteArray ledger = f.dataBytes();
     ledger[296 * 2 + 62 + 1] = '\xff';
     ledger[296 + 62 + 1] = '\xff';
-    {
-        QFile data(f.folder.dataFile());
-        QVERIFY(data.open(QIODevice::WriteOnly));
-        QCOMPARE(data.write(ledger), ledger.size());
-    }
+    QVERIFY(writeBytes(f.folder.dataFile(), ledger));
     f.open();
     f.dialogs.clearRecord();
 

@@ -1,3 +1,4 @@
+#include "support/FileBytes.h"
 #include "support/LedgerFixture.h"
 
 #include "core/maintenance/OfficeCopy.h"
@@ -488,9 +489,7 @@ void TestLedgerPrint::anotherOfficeFileCanBeChosen()
                                         individual)
                 .ok());
     const QString broken = p.f.dir.filePath(u"broken.csv"_s);
-    QFile file(broken);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("15\r\n") == 4);
-    file.close();
+    QVERIFY(writeBytes(broken, "15\r\n"));
 
     QStringList shown;
     p.f.dialogs.queueFileChosen(broken);

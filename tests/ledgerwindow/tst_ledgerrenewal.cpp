@@ -1,3 +1,4 @@
+#include "support/FileBytes.h"
 #include "support/LedgerFixture.h"
 
 #include "core/office/OfficeFile.h"
@@ -330,9 +331,7 @@ void TestLedgerRenewal::officeCopyNameTakenIsAsked()
     QVERIFY(OfficeFile::save(f.folder.officeFile(), SampleOffice::corporation()).ok());
     const QByteArray office = bytesOf(f.folder.officeFile());
     const QString taken = f.dir.filePath(u"H15_事務所.csv"_s);
-    QFile users(taken);
-    QVERIFY(users.open(QIODevice::WriteOnly) && users.write("mine") == 4);
-    users.close();
+    QVERIFY(writeBytes(taken, "mine"));
     f.open();
     f.dialogs.clearRecord();
 

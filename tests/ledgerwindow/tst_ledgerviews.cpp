@@ -1,4 +1,5 @@
 #include "core/ledger/ListTexts.h"
+#include "support/FileBytes.h"
 #include "support/LedgerFixture.h"
 
 #include "gui/platform/DialogAnswer.h"
@@ -269,8 +270,7 @@ void TestLedgerViews::refusedNamesKeepTheView()
         message.replace(u"%2"_s, QString::number(bytes.size()));
     } else if (kind == u"text"_s) {
         bytes = QByteArray(2 * 296, 'x');
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        QVERIFY(writeBytes(path, bytes));
     }
     f.dialogs.clearRecord();
 
@@ -297,9 +297,7 @@ void TestLedgerViews::emptyYearFileShowsAnEmptyList()
     LedgerFixture f;
     writeFiles(f);
     const QString empty = f.dir.filePath(u"empty.dat"_s);
-    QFile file(empty);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
+    QVERIFY(writeBytes(empty, QByteArray()));
     f.open();
 
     openYearFile(f, empty);

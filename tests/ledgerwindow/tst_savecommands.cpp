@@ -1,3 +1,4 @@
+#include "support/FileBytes.h"
 #include "support/LedgerFixture.h"
 
 #include "core/office/OfficeFile.h"
@@ -68,8 +69,7 @@ struct Files final {
         year = f.dir.filePath(u"処理簿_平成14年度.dat"_s);
         LedgerFixture::writeRecords(year, LedgerFixture::ledger(12));
         other = f.dir.filePath(u"earlier.out"_s);
-        QFile file(other);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(OtherBytes) == OtherBytes.size());
+        QVERIFY(writeBytes(other, OtherBytes));
         link = f.dir.filePath(u"link.dat"_s);
         QVERIFY(QFile::link(f.folder.dataFile(), link));
     }

@@ -267,9 +267,7 @@ void TestLedgerPdf::fullDiskLeavesTheOldFile()
     const LedgerPrint::Book printed = book(records(), SampleOffice::corporation());
     const qint64 whole = LedgerPdf::render(printed).value().size();
     const QString path = m_dir->filePath(u"ledger.pdf"_s);
-    QFile old(path);
-    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
-    old.close();
+    QVERIFY(writeBytes(path, "old"));
 
     Status written = Status::success();
     {

@@ -317,7 +317,6 @@ void TestApplication::yearEndLeadsBackThroughTheOfficeWindow()
             QVERIFY(LedgerFile(path).write(n, SampleRecords::record(n)).ok());
     }
     const QByteArray closedYear = bytesOfExisting(folder.dataFile());
-    data.close();
     const QString year = m_dir->filePath(u"H15.dat"_s);
 
     Run run(m_data, m_help);
