@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -87,9 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             record, [](QByteArrayView r, QByteArray& out) { return jsonRows.append(r, out); },
             [&texts] { return LedgerJson::row(texts).toUtf8(); });
         // The texts of the list always go into code page 932: an undecodable byte shows as 〓.
-        for (const auto& [rows, variant] : {std::pair{&allRows, CsvExport::Variant::WithDeleted},
-                                            std::pair{&liveRows, CsvExport::Variant::LiveOnly}}) {
-            const Result<QByteArray> line = CsvExport::build({texts}, variant);
+        for (const auto& way : {std::pair{&allRows, CsvExport::Variant::WithDeleted},
+                                std::pair{&liveRows, CsvExport::Variant::LiveOnly}}) {
+            ListRowBytes* const rows = way.first;
+            const Result<QByteArray> line = CsvExport::build({texts}, way.second);
             require(line.ok());
             compare(
                 record, [rows](QByteArrayView r, QByteArray& out) { return rows->append(r, out); },
