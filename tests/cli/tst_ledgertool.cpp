@@ -329,6 +329,8 @@ private slots:
     void inputIsNeverChanged();
     void badArguments_data();
     void badArguments();
+    void refusedArgumentsAreNamed_data();
+    void refusedArgumentsAreNamed();
     void help_data();
     void help();
 
@@ -1268,6 +1270,72 @@ void TestLedgerTool::badArguments()
     QVERIFY2(isOneLine(run.err), run.err.constData());
     QCOMPARE(run.out, QByteArray());
     QVERIFY(!QFileInfo::exists(path(u"out.csv"_s)));
+    verifyUnchanged(file, bytes);
+}
+
+void TestLedgerTool::refusedArgumentsAreNamed_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // FILE stands for an existing ledger
+    QTest::addColumn<QString>("message");
+
+    const QString pdfUsage =
+        u"「pdf」の引数が正しくありません。使い方: miltona-ledger pdf ファイル "
+        u"出力ファイル [--office 事務所データ] [--by-client] [--with-deleted] "
+        u"[--heisei] [--own-commission]"_s;
+    QTest::newRow("nothing") << QStringList()
+                             << u"コマンドがありません。使い方は「miltona-ledger --help」で表示"
+                                u"します。"_s;
+    QTest::newRow("unknown command")
+        << QStringList{u"frobnicate"_s, u"FILE"_s}
+        << u"コマンド「frobnicate」はありません。使い方は「miltona-ledger --help」で表示します。"_s;
+    QTest::newRow("help with an argument")
+        << QStringList{u"-h"_s, u"count"_s} << u"「-h」には引数を指定できません。"_s;
+    QTest::newRow("an option where none is taken")
+        << QStringList{u"count"_s, u"--with-deleted"_s, u"FILE"_s}
+        << u"「count」の引数が正しくありません。使い方: miltona-ledger count ファイル"_s;
+    QTest::newRow("two paths where one is taken")
+        << QStringList{u"check"_s, u"FILE"_s, u"FILE"_s}
+        << u"「check」の引数が正しくありません。使い方: miltona-ledger check ファイル "
+           u"[--history]"_s;
+    QTest::newRow("an option the command does not take, before the paths")
+        << QStringList{u"export"_s, u"--all"_s, u"FILE"_s, u"OUT"_s}
+        << u"「export」のオプション「--all」は使えません。"_s;
+    QTest::newRow("the one switch twice")
+        << QStringList{u"repair"_s, u"FILE"_s, u"--yes"_s, u"--yes"_s}
+        << u"「repair」のオプション「--yes」は使えません。"_s;
+    QTest::newRow("one of several switches twice")
+        << QStringList{u"pdf"_s,         u"FILE"_s,     u"OUT"_s,
+                       u"--by-client"_s, u"--heisei"_s, u"--by-client"_s}
+        << u"「pdf」のオプション「--by-client」が二度指定されています。"_s;
+    QTest::newRow("a value given twice")
+        << QStringList{u"pdf"_s,  u"FILE"_s,     u"OUT"_s, u"--office"_s,
+                       u"FILE"_s, u"--office"_s, u"FILE"_s}
+        << u"「pdf」のオプション「--office」が二度指定されています。"_s;
+    QTest::newRow("a value followed by an option")
+        << QStringList{u"pdf"_s, u"FILE"_s, u"OUT"_s, u"--office"_s, u"--heisei"_s}
+        << u"「--office」の後に事務所データのファイルを指定してください。"_s;
+    QTest::newRow("an option refused before the paths are counted")
+        << QStringList{u"pdf"_s, u"FILE"_s, u"--all"_s}
+        << u"「pdf」のオプション「--all」は使えません。"_s;
+    // The value of --office is no path of the command.
+    QTest::newRow("paths counted without the value")
+        << QStringList{u"pdf"_s, u"FILE"_s, u"--office"_s, u"FILE"_s} << pdfUsage;
+}
+
+void TestLedgerTool::refusedArgumentsAreNamed()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const QByteArray bytes = ledger(cleanRecords());
+    const QString file = writeFixture(u"ledger.dat"_s, bytes);
+    arguments.replaceInStrings(QRegularExpression(u"^FILE$"_s), file);
+    arguments.replaceInStrings(QRegularExpression(u"^OUT$"_s), path(u"out.pdf"_s));
+
+    const Outcome run = runTool(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(QString::fromUtf8(run.err), message + u'\n');
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY(!QFileInfo::exists(path(u"out.pdf"_s)));
     verifyUnchanged(file, bytes);
 }
 
