@@ -114,7 +114,7 @@ void putText(QByteArray& bytes, int offset, int width, const QByteArray& text)
     bytes.replace(offset, width, text + QByteArray(width - text.size(), ' '));
 }
 
-QByteArray bytesOf(const Rec& r)
+QByteArray onDisk(const Rec& r)
 {
     QByteArray b(296, '\0');
     put32(b, 0, r.TurnNum);
@@ -151,7 +151,7 @@ QByteArray ledger(const std::vector<Rec>& records)
 {
     QByteArray bytes;
     for (const Rec& r : records)
-        bytes += bytesOf(r);
+        bytes += onDisk(r);
     return bytes;
 }
 
@@ -1012,7 +1012,7 @@ void TestLedgerTool::checkReportsAnomalies_data()
         << ledger({cleanRecords()[0]}) + QByteArray(4, '\0')
         << QList<QStringList>{{u"300"_s, u"レコード2"_s}, {u"レコード2"_s, u"11"_s, u"0"_s}};
     QTest::newRow("cut record examined as far as it goes")
-        << clean + bytesOf([] {
+        << clean + onDisk([] {
                        Rec r;
                        r.TurnNum = 13;
                        r.Deleted = 2;
@@ -1515,7 +1515,7 @@ void TestLedgerTool::repair()
     QFETCH(bool, repaired);
     QFETCH(int, exitCode);
     const QByteArray whole = ledger(cleanRecords());
-    const QByteArray fragment = bytesOf(Rec()).left(rest);
+    const QByteArray fragment = onDisk(Rec()).left(rest);
     const QString file = writeFixture(u"ledger.dat"_s, whole + fragment);
 
     const Outcome run =
@@ -1697,7 +1697,7 @@ void TestLedgerTool::exportWarnsOfACutOffRecord_data()
 void TestLedgerTool::exportWarnsOfACutOffRecord()
 {
     QFETCH(int, rest);
-    const QByteArray bytes = ledger(cleanRecords()) + bytesOf(Rec()).left(rest);
+    const QByteArray bytes = ledger(cleanRecords()) + onDisk(Rec()).left(rest);
     const QString file = writeFixture(u"ledger.dat"_s, bytes);
     const Outcome checked = runTool({u"check"_s, file});
     const Outcome run = runTool({u"export"_s, file, path(u"list.csv"_s)});
