@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -1744,6 +1745,11 @@ void TestLedgerTool::nameThatIsNotUtf8IsOpenedAsNamed()
     }
     // The shell hands the tool the name's very bytes, as a terminal would.
     const QByteArray outName = folder + "/" + hx("88ea9797") + ".csv";
+    // QTemporaryDir removes files by names it has decoded, which miss these two.
+    const auto removeRawNames = qScopeGuard([&name, &outName] {
+        ::unlink(name.constData());
+        ::unlink(outName.constData());
+    });
     QStringList words = command.split(u' ');
     QString script = u"exec \"$0\" "_s + words.takeFirst() + u" \"$(printf '%b' \"$1\")\""_s;
     if (!words.isEmpty())
