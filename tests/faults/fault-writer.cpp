@@ -17,6 +17,7 @@
 #include "core/store/FileLedgerStore.h"
 #include "core/store/LedgerFile.h"
 #include "core/store/WholeFile.h"
+#include "support/FileBytes.h"
 #include "support/SampleOffice.h"
 #include "support/SampleRecords.h"
 
@@ -41,12 +42,6 @@ int yearFiles(const DataFolder& folder)
     while (QFile::exists(yearFile(folder, n + 1)))
         ++n;
     return n;
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // One write of the pair, as the windows make them.

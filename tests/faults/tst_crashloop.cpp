@@ -11,6 +11,7 @@
 #include "core/store/FileLedgerStore.h"
 #include "core/store/LedgerJournal.h"
 #include "core/store/LedgerRecord.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,12 +29,6 @@ namespace {
 
 constexpr int ClosedRecords = 3;
 constexpr int DeletedAt = 4;
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray withoutDeletionFlags(QByteArray records)
 {

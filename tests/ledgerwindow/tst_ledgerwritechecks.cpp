@@ -2,6 +2,7 @@
 // read, that a missing history file is started anew only when the user says so, and that a
 // record cut off by a crash is moved aside only when the user says so.
 
+#include "support/FileBytes.h"
 #include "support/LedgerFixture.h"
 
 #include "gui/platform/Controls.h"
@@ -41,13 +42,6 @@ void fillValidEntry(LedgerFixture& f)
     Controls::setComboText(ui.cmb_Date[3], u"0"_s);
     Controls::setComboText(ui.cmb_Date[5], u"0"_s);
     selectOption(ui.opt_Charge[0]);
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 QByteArray ledgerBytes(int count, qint32 firstTurnNum)
@@ -107,11 +101,11 @@ void TestLedgerWriteChecks::fileChangedUnderTheWindowIsNeverWritten()
     } else if (change == u"replace"_s) {
         // Another ledger copied beside it and renamed into its place.
         const QString other = f.dir.filePath(u"other.dat"_s);
-        writeBytes(other, ledgerBytes(10, 101));
+        QVERIFY(writeBytes(other, ledgerBytes(10, 101)));
         QVERIFY(QFile::remove(f.folder.dataFile()));
         QVERIFY(QFile::rename(other, f.folder.dataFile()));
     } else if (change == u"renumber"_s) {
-        writeBytes(f.folder.dataFile(), ledgerBytes(10, 101));
+        QVERIFY(writeBytes(f.folder.dataFile(), ledgerBytes(10, 101)));
     }
     const QByteArray data = f.dataBytes();
     const QByteArray backup = f.backupBytes();
@@ -234,7 +228,7 @@ void TestLedgerWriteChecks::cutOffRecordIsAskedAboutByEveryWrite()
     const QByteArray backup = f.backupBytes();
     const QByteArray cutOff = whole + QByteArray(100, 'x');
     if (readCutOff)
-        writeBytes(f.folder.dataFile(), cutOff);
+        QVERIFY(writeBytes(f.folder.dataFile(), cutOff));
     f.open();
     const QString year = f.dir.filePath(u"H15.dat"_s);
     if (command == u"登録"_s) {
@@ -245,7 +239,7 @@ void TestLedgerWriteChecks::cutOffRecordIsAskedAboutByEveryWrite()
         f.type(f.ui().txt_Entrust_1, u"AMENDED"_s);
     }
     if (!readCutOff)
-        writeBytes(f.folder.dataFile(), cutOff);
+        QVERIFY(writeBytes(f.folder.dataFile(), cutOff));
     f.dialogs.clearRecord();
 
     if (command == u"削除"_s) {
@@ -286,7 +280,7 @@ void TestLedgerWriteChecks::cutOffRecordIsAskedAboutByEveryWrite()
     // The bytes go aside, and the command writes what it was to write: shorter by the store's
     // own repair, the file is still the one the window read.
     QVERIFY2(!f.dialogs.hasFailures(), qPrintable(f.dialogs.failures().join(u'\n')));
-    QCOMPARE(LedgerFixture::bytesOf(aside), QByteArray(100, 'x'));
+    QCOMPARE(bytesOf(aside), QByteArray(100, 'x'));
     if (command == u"登録"_s) {
         QCOMPARE(f.dataBytes(), whole + f.dataBytes().mid(whole.size()));
         QCOMPARE(f.dataBytes().size(), whole.size() + 296);
@@ -300,7 +294,7 @@ void TestLedgerWriteChecks::cutOffRecordIsAskedAboutByEveryWrite()
         QCOMPARE(f.dataBytes(), deleted);
         QCOMPARE(f.backupBytes(), backup);
     } else {
-        QCOMPARE(LedgerFixture::bytesOf(year), whole);
+        QCOMPARE(bytesOf(year), whole);
         QVERIFY(!QFile::exists(f.folder.dataFile()));
     }
 }

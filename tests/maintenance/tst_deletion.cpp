@@ -1,6 +1,7 @@
 #include "core/maintenance/Deletion.h"
 #include "core/store/FileLedgerStore.h"
 #include "core/store/LedgerFile.h"
+#include "support/FileBytes.h"
 #include "support/SampleRecords.h"
 
 #include <QFile>
@@ -45,12 +46,6 @@ check(const QString& typed, const QList<qint64>& numbers, const QList<int>& dele
     if (const auto* problem = std::get_if<Deletion::Problem>(&value))
         return *problem;
     return Deletion::target(ledgerBytes(numbers, deleted), std::get<double>(value));
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "core/ledger/ListTexts.h"
 #include "core/startup/InstanceLock.h"
 #include "core/store/FileLedgerStore.h"
 #include "core/store/LedgerFile.h"
@@ -10,6 +11,7 @@
 #include "gui/startup/PreviewWindow.h"
 #include "gui/startup/WebBrowserWindow.h"
 #include "gui/startup/WindowPlacement.h"
+#include "support/FileBytes.h"
 #include "support/ReadOnlyPath.h"
 #include "support/SampleRecords.h"
 #include "support/ScriptedDialogs.h"
@@ -314,10 +316,7 @@ void TestApplication::yearEndLeadsBackThroughTheOfficeWindow()
         for (qint32 n = 1; n <= 5; ++n)
             QVERIFY(LedgerFile(path).write(n, SampleRecords::record(n)).ok());
     }
-    QFile data(folder.dataFile());
-    QVERIFY(data.open(QIODevice::ReadOnly));
-    const QByteArray closedYear = data.readAll();
-    data.close();
+    const QByteArray closedYear = bytesOfExisting(folder.dataFile());
     const QString year = m_dir->filePath(u"H15.dat"_s);
 
     Run run(m_data, m_help);
@@ -349,7 +348,7 @@ void TestApplication::yearEndLeadsBackThroughTheOfficeWindow()
     run.dialogs->queueFileChosen(year);
     QTest::mouseClick(ledger.ui().cmd_Open, Qt::LeftButton);
     QCOMPARE(run.application->state().RecordCount, 5);
-    QCOMPARE(ledger.ui().MSFGrid->textMatrix(5, 0), u"5"_s);
+    QCOMPARE(ledger.ui().MSFGrid->textMatrix(5, ListTexts::TurnNumColumn), u"5"_s);
     QTest::mouseClick(ledger.ui().cmd_Return, Qt::LeftButton);
     QCOMPARE(run.application->state().RecordCount, 0);
     QTest::mouseClick(ledger.ui().cmd_AllOpen, Qt::LeftButton);
@@ -357,9 +356,7 @@ void TestApplication::yearEndLeadsBackThroughTheOfficeWindow()
     QTest::mouseClick(ledger.ui().cmd_Back, Qt::LeftButton);
     QCOMPARE(run.application->state().RecordCount, 0);
 
-    QFile kept(year);
-    QVERIFY(kept.open(QIODevice::ReadOnly));
-    QCOMPARE(kept.readAll(), closedYear);
+    QCOMPARE(bytesOfExisting(year), closedYear);
     QVERIFY2(!run.dialogs->hasFailures(), qPrintable(run.dialogs->failures().join(u'\n')));
     QCOMPARE(run.dialogs->pendingAnswers(), 0);
 }

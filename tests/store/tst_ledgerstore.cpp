@@ -10,6 +10,7 @@
 #include "core/store/SystemFile.h"
 #include "core/store/Undecodable.h"
 #include "core/store/WriteFaults.h"
+#include "support/FileBytes.h"
 #include "support/NotRegularFiles.h"
 #include "support/ReadOnlyPath.h"
 #include "support/SampleRecords.h"
@@ -26,19 +27,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeRaw(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QByteArray recordBytes(qint32 turnNum, const QString& name, qint16 deleted = 0)
 {
@@ -89,8 +77,8 @@ struct Folder {
         // The history's record of the engagement differs: the amendment must leave it alone.
         if (operation == Operation::AmendWithoutHistory)
             files.backup.replace(3 * 296 + 62, 5, "OTHER");
-        writeRaw(folder.dataFile(), files.data);
-        writeRaw(folder.backupFile(), files.backup);
+        QVERIFY(writeBytes(folder.dataFile(), files.data));
+        QVERIFY(writeBytes(folder.backupFile(), files.backup));
     }
 
     Files files() const { return Files{bytesOf(folder.dataFile()), bytesOf(folder.backupFile())}; }
@@ -297,12 +285,14 @@ void TestLedgerStore::failuresAreTyped()
         QVERIFY(QFile::remove(f.folder.dataFile()));
         QVERIFY(QDir().mkpath(f.folder.dataFile()));
     } else if (fixture == u"long year"_s) {
-        writeRaw(year, QByteArray());
+        QVERIFY(writeBytes(year, QByteArray()));
         resize(year, LedgerFile::MaxRecords + 1);
     } else if (fixture == u"cut off"_s) {
-        writeRaw(f.folder.dataFile(), bytesOf(f.folder.dataFile()) + QByteArray(150, 'x'));
+        QVERIFY(
+            writeBytes(f.folder.dataFile(), bytesOf(f.folder.dataFile()) + QByteArray(150, 'x')));
     } else if (fixture == u"changed"_s) {
-        writeRaw(f.folder.dataFile(), bytesOf(f.folder.dataFile()) + recordBytes(4, u"OTHER"_s));
+        QVERIFY(writeBytes(f.folder.dataFile(),
+                           bytesOf(f.folder.dataFile()) + recordBytes(4, u"OTHER"_s)));
     } else if (fixture == u"no history"_s) {
         QVERIFY(QFile::remove(f.folder.backupFile()));
     } else if (fixture == u"full history"_s) {
@@ -384,7 +374,7 @@ void TestLedgerStore::viewsAreReadAndTheYearClosed()
     QCOMPARE(f.store.readRecords(LedgerView::current(), 2, 2).value(), files.data.mid(296));
     QCOMPARE(f.store.readRecords(LedgerView::history(), 1, 2).value(), files.backup.first(592));
     const QString year = f.dir.filePath(u"H15.dat"_s);
-    writeRaw(year, files.backup.first(2 * 296));
+    QVERIFY(writeBytes(year, files.backup.first(2 * 296)));
     QCOMPARE(f.store.count(LedgerView::closedYear(year)).value(), 2);
     QCOMPARE(f.store.readRecords(LedgerView::closedYear(year), 2, 1).value(),
              files.backup.mid(296, 296));
@@ -542,7 +532,7 @@ void TestLedgerStore::recoveryTakesBackWhatTheJournalTurnedBack()
                        {LedgerJournal::Entry::Target::BackupFile, 6, 5 * 296, added, {}}};
     QVERIFY(journal.write(f.store.journalPath()).ok());
     QVERIFY(LedgerJournal::turnBack(f.store.journalPath()).ok());
-    writeRaw(f.folder.dataFile(), before.data + added);
+    QVERIFY(writeBytes(f.folder.dataFile(), before.data + added));
 
     const StoreResult<QString> recovered = f.store.recover();
     QVERIFY(recovered.ok());
@@ -622,7 +612,7 @@ void TestLedgerStore::journalLeftBehindIsNeverMisapplied()
     } else if (kind == u"replaced file"_s) {
         // The data file copied over and renamed into place: the same bytes, another file.
         const QByteArray data = bytesOf(f.folder.dataFile());
-        writeRaw(f.folder.path() + u"/copy"_s, data);
+        QVERIFY(writeBytes(f.folder.path() + u"/copy"_s, data));
         QVERIFY(QFile::remove(f.folder.dataFile()));
         QVERIFY(QFile::rename(f.folder.path() + u"/copy"_s, f.folder.dataFile()));
     } else if (kind == u"crafted"_s) {
@@ -637,10 +627,10 @@ void TestLedgerStore::journalLeftBehindIsNeverMisapplied()
     }
     const Files before = f.files();
     if (kind == u"link"_s) {
-        writeRaw(elsewhere.filePath(u"journal"_s), bytes);
+        QVERIFY(writeBytes(elsewhere.filePath(u"journal"_s), bytes));
         QVERIFY(QFile::link(elsewhere.filePath(u"journal"_s), path));
     } else {
-        writeRaw(path, bytes);
+        QVERIFY(writeBytes(path, bytes));
     }
     if (kind == u"unreadable"_s) {
         // Half of the registration reached the data file before the crash.
@@ -686,7 +676,7 @@ void TestLedgerStore::journalLeftBehindIsNeverMisapplied()
     }
 
     // A second journal set aside does not take the first one's name.
-    writeRaw(path, QByteArray("y"));
+    QVERIFY(writeBytes(path, QByteArray("y")));
     QVERIFY(f.store.recover().value().contains(u".damaged-2"_s));
     QVERIFY(QFileInfo::exists(aside) || QFileInfo(aside).isSymLink());
 }
@@ -840,18 +830,18 @@ void TestLedgerStore::dataFileChangedSinceReadIsNeverWritten()
 
     QByteArray data = bytesOf(f.folder.dataFile());
     if (change == u"append"_s) {
-        writeRaw(f.folder.dataFile(), data + recordBytes(4, u"OTHER"_s));
+        QVERIFY(writeBytes(f.folder.dataFile(), data + recordBytes(4, u"OTHER"_s)));
     } else if (change == u"replace"_s) {
-        writeRaw(f.folder.path() + u"/other"_s, data);
+        QVERIFY(writeBytes(f.folder.path() + u"/other"_s, data));
         QVERIFY(QFile::remove(f.folder.dataFile()));
         QVERIFY(QFile::rename(f.folder.path() + u"/other"_s, f.folder.dataFile()));
     } else if (change == u"shorten"_s) {
-        writeRaw(f.folder.dataFile(), data.first(2 * 296));
+        QVERIFY(writeBytes(f.folder.dataFile(), data.first(2 * 296)));
     } else if (change == u"renumber"_s) {
         QByteArray renumbered;
         for (int n = 1; n <= 3; ++n)
             renumbered += recordBytes(100 + n, u"R%1"_s.arg(n));
-        writeRaw(f.folder.dataFile(), renumbered);
+        QVERIFY(writeBytes(f.folder.dataFile(), renumbered));
     }
     const Files changed = f.files();
 
@@ -892,7 +882,7 @@ void TestLedgerStore::missingHistoryIsNeverMadeAnewUnasked()
     QFETCH(int, records);
     QFETCH(bool, historyMade);
     Folder f(operation);
-    writeRaw(f.folder.dataFile(), bytesOf(f.folder.dataFile()).first(records * 296));
+    QVERIFY(writeBytes(f.folder.dataFile(), bytesOf(f.folder.dataFile()).first(records * 296)));
     QVERIFY(QFile::remove(f.folder.backupFile()));
     QCOMPARE(f.store.historyMissing().value(), records > 0);
     const QByteArray data = bytesOf(f.folder.dataFile());
@@ -920,7 +910,7 @@ void TestLedgerStore::fileCutShortIsNeverWritten()
 {
     Folder f(Operation::Register);
     const QByteArray data = bytesOf(f.folder.dataFile()) + QByteArray(150, 'x');
-    writeRaw(f.folder.dataFile(), data);
+    QVERIFY(writeBytes(f.folder.dataFile(), data));
     const std::optional<FileLedgerStore::Fragment> fragment = f.store.findFragment();
     QVERIFY(fragment);
     QCOMPARE(fragment->path, f.folder.dataFile());
@@ -946,7 +936,7 @@ void TestLedgerStore::fragmentIsMovedAsideNeverDeleted()
 {
     Folder f(Operation::Register);
     const QByteArray whole = bytesOf(f.folder.backupFile());
-    writeRaw(f.folder.backupFile(), whole + QByteArray("TORN"));
+    QVERIFY(writeBytes(f.folder.backupFile(), whole + QByteArray("TORN")));
     const std::optional<FileLedgerStore::Fragment> fragment = f.store.findFragment();
     QVERIFY(fragment);
     QCOMPARE(fragment->path, f.folder.backupFile());
@@ -959,7 +949,7 @@ void TestLedgerStore::fragmentIsMovedAsideNeverDeleted()
     QVERIFY(!f.store.findFragment());
 
     // Another repair keeps the first fragment.
-    writeRaw(f.folder.backupFile(), whole + QByteArray("AGAIN"));
+    QVERIFY(writeBytes(f.folder.backupFile(), whole + QByteArray("AGAIN")));
     QVERIFY(FileLedgerStore::moveFragmentAside(*f.store.findFragment()).ok());
     QCOMPARE(bytesOf(aside), QByteArray("TORN"));
     QCOMPARE(bytesOf(f.folder.backupFile() + u".fragment-2"_s), QByteArray("AGAIN"));
@@ -980,7 +970,7 @@ void TestLedgerStore::fullHistoryIsSetAsideAfterItsCopyIsVerified()
         QVERIFY(backup.seek(backup.size()));
         QCOMPARE(backup.write(current), current.size());
     }
-    writeRaw(folder.dataFile(), current);
+    QVERIFY(writeBytes(folder.dataFile(), current));
     const QByteArray history = bytesOf(folder.backupFile());
     QVERIFY(store.historyFull().value());
     const StoreResult<LedgerStore::Written> refused =
@@ -1054,7 +1044,7 @@ void TestLedgerStore::specialFilesAreRefusedWithoutWaiting()
     const QString data = folder.dataFile();
     if (!NotRegularFiles::make(kind, data))
         QSKIP("this system cannot make it");
-    writeRaw(folder.backupFile(), recordBytes(1, u"A"_s));
+    QVERIFY(writeBytes(folder.backupFile(), recordBytes(1, u"A"_s)));
     const LedgerFile file(data);
     const FileLedgerStore store(folder);
 

@@ -5,6 +5,7 @@
 #include "gui/ledger/LedgerWindow.h"
 #include "gui/platform/ListGrid.h"
 #include "gui/platform/ListGridModel.h"
+#include "support/FileBytes.h"
 #include "support/SampleRecords.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Typing.h"
@@ -63,12 +64,6 @@ public:
 
     QByteArray dataBytes() const { return bytesOf(folder.dataFile()); }
     QByteArray backupBytes() const { return bytesOf(folder.backupFile()); }
-
-    static QByteArray bytesOf(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
 
     // Writes records to a ledger file; the files of a test are made with the store.
     static void writeRecords(const QString& path, const QList<LedgerRecord>& records)

@@ -4,6 +4,7 @@
 #include "gui/ledger/LedgerWindow.h"
 #include "gui/office/OfficeWindow.h"
 #include "gui/office/RetireDateDialog.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Typing.h"
 
@@ -30,18 +31,10 @@ public:
     void writeOfficeFile(const QByteArray& bytes)
     {
         QVERIFY(QDir().mkpath(folder.path()));
-        QFile file(folder.officeFile());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(bytes), bytes.size());
+        QVERIFY(writeBytes(folder.officeFile(), bytes));
     }
 
     QByteArray officeBytes() const { return bytesOf(folder.officeFile()); }
-
-    static QByteArray bytesOf(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
 
     // Makes both windows and opens the office window as the intro window does.
     OfficeWindow* open()
