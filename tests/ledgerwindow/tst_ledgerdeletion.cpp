@@ -74,7 +74,7 @@ void TestLedgerDeletion::deletesTheNamedRecord()
     // Record 3's flag (offset 4) is 01 00; every other byte and the backup stay as they were.
     QCOMPARE(f.dataBytes().toHex(), flagged(data, 3).toHex());
     QCOMPARE(f.backupBytes(), backup);
-    QCOMPARE(f.state.RecordCount, 5);
+    QCOMPARE(f.window->shown().count(), 5);
 
     // The list hides row 3, the panel shows the deleted record, the first live row is marked.
     QCOMPARE(f.ui().MSFGrid->textMatrix(3, 1), u"1"_s);
@@ -83,7 +83,7 @@ void TestLedgerDeletion::deletesTheNamedRecord()
     QCOMPARE(f.ui().txt_TurnNum->text(), u"3"_s);
     QCOMPARE(f.ui().txt_Entrust_1->text().trimmed(), u"R3"_s);
     QCOMPARE(f.ui().txt_Delete->text(), u"1"_s);
-    QCOMPARE(f.state.CurrentRecord, 1);
+    QCOMPARE(f.window->shown().current(), 1);
     for (int col = 0; col < 15; ++col)
         QCOMPARE(f.ui().MSFGrid->model()->backColor(1, col), RefreshMark);
     QCOMPARE(f.buttonStates(), buttons);
@@ -211,7 +211,7 @@ void TestLedgerDeletion::listThatIsNotTheFilesTakesTheFilesBounds()
     QCOMPARE(f.dialogs.messageBoxes().size(), 1); // the confirmation only
     QCOMPARE(f.dataBytes().toHex(), flagged(before, 7).toHex());
     // The list is rebuilt from the file's count.
-    QCOMPARE(f.state.RecordCount, 7);
+    QCOMPARE(f.window->shown().count(), 7);
     QCOMPARE(f.ui().MSFGrid->rows(), 8);
     QCOMPARE(f.ui().MSFGrid->textMatrix(7, 1), u"1"_s);
 

@@ -112,9 +112,9 @@ void TestLedgerRegistration::freshStart()
     LedgerFixture f;
     f.open();
     const LedgerWindowUi& ui = f.ui();
-    QCOMPARE(f.state.RecordCount, 0);
-    QCOMPARE(f.state.CurrentRecord, 0);
-    QCOMPARE(f.window->variables().ViewMode, ViewMode::DataView);
+    QCOMPARE(f.window->shown().count(), 0);
+    QCOMPARE(f.window->shown().current(), 0);
+    QCOMPARE(f.window->shown().view(), ViewMode::DataView);
     QCOMPARE(ui.cmb_Date[0]->currentText(), QStringLiteral("年分"));
     QCOMPARE(ui.cmb_Contents->currentText(), QStringLiteral("法人税申告"));
     QCOMPARE(ui.cmb_Disposal->currentText(), QStringLiteral("確定申告"));
@@ -156,8 +156,8 @@ void TestLedgerRegistration::freshStart()
     QCOMPARE(f.window->variables().NewTurnNum, 1);
 
     f.click(ui.cmd_Show);
-    QCOMPARE(f.state.RecordCount, 1);
-    QCOMPARE(f.state.CurrentRecord, 1);
+    QCOMPARE(f.window->shown().count(), 1);
+    QCOMPARE(f.window->shown().current(), 1);
     QVERIFY(!ui.cmd_Regist->isEnabled());
     QVERIFY(ui.cmd_Addnew->isEnabled() && ui.cmd_Amend->isEnabled() && ui.cmd_Find->isEnabled());
     QCOMPARE(ui.MSFGrid->textMatrix(1, 0), QStringLiteral("1"));
@@ -300,7 +300,6 @@ void TestLedgerRegistration::validation()
     if (message.isEmpty()) {
         QCOMPARE(f.dialogs.lastMessageBox().text, FirstRecordMessage);
         QCOMPARE(f.dataBytes().size(), 296);
-        QVERIFY(!f.window->variables().InputError);
         return;
     }
     QCOMPARE(f.dialogs.messageBoxes().size(), 1);
@@ -312,7 +311,6 @@ void TestLedgerRegistration::validation()
     QCOMPARE(box.buttons, Dialogs::Buttons::Ok);
     QCOMPARE(f.dialogs.sequence().first(), DialogInteraction::Kind::Beep);
     QCOMPARE(f.dialogs.beepCount(), 1);
-    QVERIFY(f.window->variables().InputError);
     QCOMPARE(f.dataBytes().size(), 0);
     QCOMPARE(f.backupBytes().size(), 0);
     QVERIFY(f.ui().cmd_Regist->isEnabled());
@@ -458,7 +456,7 @@ void TestLedgerRegistration::storedNonexistentDatesStillShow()
     LedgerFixture::writeRecords(f.folder.dataFile(), {odd});
     LedgerFixture::writeRecords(f.folder.backupFile(), {odd});
     f.open();
-    QCOMPARE(f.state.RecordCount, 1);
+    QCOMPARE(f.window->shown().count(), 1);
     QCOMPARE(f.ui().cmb_Date[2]->currentText(), QStringLiteral("2"));
     QCOMPARE(f.ui().cmb_Date[4]->currentText(), QStringLiteral("30"));
     QCOMPARE(f.ui().MSFGrid->textMatrix(1, 9), QStringLiteral("平成15年2月30日"));
@@ -635,10 +633,10 @@ void TestLedgerRegistration::amendWritesTheShownRecord()
     f.open();
     const LedgerWindowUi& ui = f.ui();
     f.click(ui.cmd_Last);
-    QCOMPARE(f.state.CurrentRecord, 3);
+    QCOMPARE(f.window->shown().current(), 3);
     f.type(ui.txt_Entrust_1, QStringLiteral("C2"));
     f.click(ui.cmd_Amend);
-    QCOMPARE(f.state.CurrentRecord, 1); // the list rebuild leaves the cursor at 1
+    QCOMPARE(f.window->shown().current(), 1); // the list rebuild leaves the cursor at 1
     QCOMPARE(f.dataBytes().mid(2 * 296 + 62, 3), QByteArray("C2 "));
     QCOMPARE(f.dataBytes().first(296), first);
 
@@ -820,7 +818,7 @@ void TestLedgerRegistration::cutOffRecordIsOfferedForRepair()
         data.write(QByteArray(100, 'x'));
     }
     f.open();
-    QCOMPARE(f.state.RecordCount, 1); // 396 bytes still count one record
+    QCOMPARE(f.window->shown().count(), 1); // 396 bytes still count one record
     f.click(f.ui().cmd_Addnew);
     fillValidEntry(f, QStringLiteral("2"));
 

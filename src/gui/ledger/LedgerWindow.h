@@ -3,6 +3,7 @@
 #include "core/entry/EntryForm.h"
 #include "core/entry/EntryProblem.h"
 #include "core/ledger/LedgerWindowVariables.h"
+#include "core/ledger/ShownLedger.h"
 #include "core/maintenance/ReferenceBounds.h"
 #include "core/print/LedgerPrintLayout.h"
 #include "core/print/PrintOffice.h"
@@ -25,7 +26,6 @@
 
 class FileDialogComponent;
 class PrintDialogs;
-class QPushButton;
 
 // The ledger window (frmDisposalNote): the entry panel and its commands above, the list of all
 // records of the shown file below. The object lives for the whole run; load() runs the load
@@ -43,6 +43,8 @@ public:
 
     const LedgerWindowUi& ui() const { return m_ui; }
     const LedgerWindowVariables& variables() const { return m_vars; }
+    // The file shown, its count and list, the cursor and the record on the panel.
+    const ShownLedger& shown() const { return m_shown; }
 
     // The options dialog and the preview of 印刷; the window's own Qt ones until replaced (the
     // tests script them). Not owned.
@@ -64,25 +66,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The record the panel shows, so an amendment writes that record and no other, and only
-    // while the file still holds it as it was read.
-    struct ShownRecord {
-        bool valid = false;
-        ViewMode viewMode = ViewMode::DataView;
-        QString path;
-        qint16 number = 0;
-        QByteArray bytes;
-    };
-
     // window
     void Form_Load();
+    // The controls as a loaded window starts with them: no list, marks, ticks or options left
+    // from the last time it was open, the lists of the combo boxes filled from the office data.
+    void resetControls();
     bool Form_Unload();
     void cmd_Close_Click();
-    void RequireRecords();
+    // Whether the shown file has records; false after telling the user it has none.
+    bool RequireRecords();
 
     // entry panel
     void limitTextBoxes();
-    bool ShowRecord(qint16 n);
+    bool ShowRecord(qint32 n);
     EntryForm readForm() const;
     void ClearEntry();
     void ClearDevision();
@@ -105,7 +101,8 @@ private:
     // is registered; false when the user said No (or the data file could not be read).
     bool confirmReferenceNumber(const LedgerRecord& record, qint32 dataCount);
 
-    // The states of the command buttons that the commands put the window in.
+    // The states of the command buttons that the commands put the window in
+    // (LedgerWindowStates.cpp).
     enum class CommandState {
         Loaded,     // after the load
         NewEntry,   // after 新規: only 登録
@@ -119,9 +116,10 @@ private:
         YearFileOpened, // 読　込(一期間) with a file chosen: nothing that writes or closes the year
         AllPeriodsOpened, // 読　込(全期間): nothing that adds to the ledger or closes the year
         DataViewReturned, // either 戻　る: the data file's commands, both views closed
+        Marking,          // while the range is marked: no command at all
     };
     void applyCommandState(CommandState state);
-    static std::span<const WidgetStates::Row<LedgerWindowUi>> maintenanceRows(CommandState state);
+    static std::span<const WidgetStates::Row<LedgerWindowUi>> rowsOf(CommandState state);
 
     // list
     void FillGrid();
@@ -129,16 +127,16 @@ private:
     void cmd_Show_Click();
 
     // navigation and highlighting
-    void HighlightRow(qint16 row);
+    void HighlightRow(qint32 row);
     void UnhighlightAll();
     void RefreshHighlight();
-    qint16 FindFirstLive(qint16& row);
-    bool isRowDeleted(qint16 row) const;
-    void paintRow(qint16 row, const QColor& color);
+    void paintRow(qint32 row, const QColor& color);
     void cmd_First_Click();
     void cmd_Previous_Click();
     void cmd_Next_Click();
     void cmd_Last_Click();
+    // The cursor moved as move says, or the user told why not.
+    void moveCursor(LedgerMoves::Move move);
 
     // deletion
     void cmd_Delete_Click();
@@ -186,6 +184,9 @@ private:
     // printing
     void setUpPrint();
     void cmd_Print_Click();
+    // The book of the records the file holds now, not as the list was last filled; nothing
+    // after the user was told why not.
+    std::optional<LedgerPrint::Book> printedBook(const std::optional<OfficeRecord>& office);
     void savePrintedPdf(const LedgerPrint::Book& book);
     // Another office file for the printed header, chosen in a file dialog over parent; nothing
     // when the user cancelled or the file could not be read (after telling why).
@@ -226,11 +227,6 @@ private:
     std::optional<qint32> countDataFile();
     // The record count of the file the window shows; 0 for a year-file view without a file.
     std::optional<qint32> countShownFile();
-    QString shownFilePath() const;
-    std::unique_ptr<LedgerFile> shownFile() const;
-    // What the file shown is called in the names proposed for its exports: the period's year
-    // (令和7年度), a year file's own name, or 全期間; empty when there is nothing to say.
-    QString shownFileLabel() const;
     // base_label.extension, or base.extension without a label.
     static QString proposedName(const QString& base, const QString& label,
                                 const QString& extension);
@@ -250,13 +246,8 @@ private:
     SaveCommand m_pdfSave;
     QString m_openFolder;
     int m_progressDelayMs = 100;
-    ShownRecord m_shown;
-    std::optional<LedgerStore::AsRead> m_dataAsRead;
-    // A hash of the data file's records the list shows; nothing when it shows another file.
-    std::optional<size_t> m_listedData;
+    ShownLedger m_shown;
     bool m_askingCertificate = false;
-    // 印刷 is not a control of the form: it stands in its free place beside 表示.
-    QPushButton* cmd_Print = nullptr;
     std::unique_ptr<PrintDialogs> m_qtPrintDialogs;
     PrintDialogs* m_printDialogs = nullptr;
     LedgerPrint::Options m_printOptions;

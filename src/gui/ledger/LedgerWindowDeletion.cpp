@@ -3,11 +3,9 @@
 // the typed reference number, wherever it lies in the file.
 #include "gui/ledger/LedgerWindow.h"
 
-#include "core/ledger/ListTexts.h"
 #include "core/maintenance/Deletion.h"
 #include "core/store/LedgerStore.h"
 #include "gui/platform/DialogAnswer.h"
-#include "gui/platform/ListGrid.h"
 #include "gui/platform/MessageTitles.h"
 
 #include <QLineEdit>
@@ -32,11 +30,10 @@ void refuse(Reporter& report, const Deletion::Problem& problem)
 
 void LedgerWindow::cmd_Delete_Click()
 {
-    RequireRecords();
-    if (m_vars.NoRecordFlag)
+    if (!RequireRecords())
         return;
     // Only the data file takes deletions; a year file or the history shown here is not it.
-    if (m_vars.ViewMode != ViewMode::DataView) {
+    if (m_shown.view() != ViewMode::DataView) {
         m_report.refuse(u"過去のデータは削除できません。「戻　る」ボタンで現在のデータに戻して"
                         u"下さい。"_s,
                         MessageTitles::OperationError);
@@ -77,8 +74,7 @@ void LedgerWindow::cmd_Delete_Click()
         return;
     }
     // Records written over in place keep the file and its length: the list tells them.
-    if (m_listedData && m_state.RecordCount == *dataCount &&
-        qHash(records.value()) != *m_listedData) {
+    if (m_shown.listedDataDiffers(records.value())) {
         reportFailure(LedgerStore(m_folder).changedSinceRead() + u'\n' + readAgain);
         return;
     }
@@ -97,13 +93,12 @@ void LedgerWindow::cmd_Delete_Click()
     // The record the list showed under the typed number, in the file the window read.
     if (!dataFileUnchanged(record, QByteArray(), readAgain))
         return;
-    if (!ShowRecord(static_cast<qint16>(record)))
+    if (!ShowRecord(record))
         return;
     m_ui.txt_Delete->setText(u"1"_s);
     // The record as the panel now shows it, read a moment ago.
-    std::optional<LedgerStore::AsRead> asRead = m_dataAsRead;
-    if (asRead)
-        asRead->record = m_shown.bytes;
+    const std::optional<LedgerStore::AsRead> asRead =
+        m_shown.dataAsReadHolding(m_shown.record().bytes);
     const Result<LedgerStore::Written> written = LedgerStore(m_folder).markDeleted(record, asRead);
     if (!written.ok()) {
         // The panel carries the flag the file still holds, so an amendment keeps it.
@@ -112,13 +107,12 @@ void LedgerWindow::cmd_Delete_Click()
         return;
     }
     tellRepaired(written.value().repaired);
-    if (m_shown.bytes.size() == LedgerRecord::Size)
-        m_shown.bytes[4] = 1; // the deletion flag, as written
+    m_shown.recordDeleted();
 
     // A list that did not hold the data file's records is rebuilt from the file's count.
-    if (m_state.RecordCount == *dataCount && m_ui.MSFGrid->rows() == *dataCount + 1)
+    if (m_shown.count() == *dataCount && m_shown.rows()->count() == *dataCount)
         ClearGrid();
-    m_state.RecordCount = *dataCount;
+    m_shown.setCount(*dataCount);
     FillGrid();
     RefreshHighlight();
 }
@@ -153,11 +147,8 @@ std::optional<ReferenceBounds> LedgerWindow::deletionBounds(qint32 dataCount)
 {
     // The list's first and last reference numbers, while it holds a row for every record of
     // the data file; otherwise the file's own.
-    const qint32 rows = m_state.RecordCount;
-    if (rows >= 1 && rows == dataCount && m_ui.MSFGrid->rows() == rows + 1) {
-        if (const std::optional<ReferenceBounds> listed = ReferenceBounds::fromTexts(
-                m_ui.MSFGrid->textMatrix(1, ListTexts::TurnNumColumn),
-                m_ui.MSFGrid->textMatrix(rows, ListTexts::TurnNumColumn)))
+    if (m_shown.count() == dataCount) {
+        if (const std::optional<ReferenceBounds> listed = m_shown.bounds())
             return listed;
     }
     const Result<ReferenceBounds> stored =

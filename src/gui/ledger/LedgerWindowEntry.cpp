@@ -57,15 +57,15 @@ void LedgerWindow::limitTextBoxes()
     }
 }
 
-bool LedgerWindow::ShowRecord(qint16 n)
+bool LedgerWindow::ShowRecord(qint32 n)
 {
-    const Result<QByteArray> read = shownFile()->readRecordsBytes(n, 1);
+    const Result<QByteArray> read = LedgerFile(m_shown.path()).readRecordsBytes(n, 1);
     if (!read.ok()) {
         reportFailure(read.reason());
         return false;
     }
     const LedgerRecord record = LedgerRecord::fromBytes(read.value());
-    m_shown = ShownRecord{true, m_vars.ViewMode, shownFilePath(), n, read.value()};
+    m_shown.showRecord(n, read.value());
     // Texts are shown without their pad spaces: a cursor put at the end of a text lands after
     // its last character, where typing goes on, not after spaces the field cuts off. Storing
     // pads them again, so an unchanged record is stored as the same bytes.
@@ -185,10 +185,9 @@ void LedgerWindow::opt_Individual_Click()
 
 void LedgerWindow::cmb_Date4_LostFocus()
 {
-    m_vars.Answer = m_dialogs.messageBox(this, QStringLiteral("税務代理権限証書を提出しましたか。"),
-                                         Dialogs::Buttons::YesNo, Dialogs::Icon::Warning,
-                                         QStringLiteral("税務代理権限証書の確認"));
-    if (m_vars.Answer == DialogAnswer::Yes) {
+    if (m_dialogs.messageBox(this, QStringLiteral("税務代理権限証書を提出しましたか。"),
+                             Dialogs::Buttons::YesNo, Dialogs::Icon::Warning,
+                             QStringLiteral("税務代理権限証書の確認")) == DialogAnswer::Yes) {
         m_ui.txt_Date[2]->setText(m_ui.txt_Date[1]->text());
         Controls::setComboText(m_ui.cmb_Date[3], m_ui.cmb_Date[2]->currentText());
         Controls::setComboText(m_ui.cmb_Date[5], m_ui.cmb_Date[4]->currentText());

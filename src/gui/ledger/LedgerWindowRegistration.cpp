@@ -20,7 +20,7 @@ void LedgerWindow::cmd_Addnew_Click()
     ClearEntry();
     ClearDevision();
     ResetCombos();
-    m_shown = ShownRecord();
+    m_shown.forgetRecord();
     Controls::setOption(m_ui.opt_Corporation, true);
     Controls::setOption(m_ui.opt_Individual, false);
     opt_Corporation_Click();
@@ -38,8 +38,8 @@ void LedgerWindow::cmd_Addnew_Click()
     m_ui.txt_TurnNum->setFocus(Qt::OtherFocusReason);
 
     if (const std::optional<qint32> count = countDataFile())
-        m_state.RecordCount = *count;
-    m_ui.txt_TurnNum->setText(QString::number(qint32(m_vars.NewTurnNum) + m_state.RecordCount));
+        m_shown.setCount(*count);
+    m_ui.txt_TurnNum->setText(QString::number(qint32(m_vars.NewTurnNum) + m_shown.count()));
     m_ui.txt_Delete->setText(QStringLiteral("0"));
     RefreshHighlight();
 }
@@ -67,14 +67,15 @@ void LedgerWindow::cmd_Regist_Click()
     const LedgerStore store(m_folder);
     // Records another program added since 新規 counted them would make the proposed number
     // one of theirs: the count is taken again and the user decides anew.
-    if (m_dataAsRead && !store.checkAsRead(*m_dataAsRead, lastRecordOf(*m_dataAsRead)).ok()) {
+    if (const std::optional<LedgerStore::AsRead>& asRead = m_shown.dataAsRead();
+        asRead && !store.checkAsRead(*asRead, lastRecordOf(*asRead)).ok()) {
         if (const std::optional<qint32> count = countDataFile())
-            m_state.RecordCount = *count;
+            m_shown.setCount(*count);
         reportFailure(store.changedSinceRead() +
                       QStringLiteral("\n今の登録件数は%1件で、次の整理番号は%2です。整理番号を"
                                      "確かめてから、もう一度「登録」を押して下さい。")
-                          .arg(m_state.RecordCount)
-                          .arg(qint32(m_vars.NewTurnNum) + m_state.RecordCount));
+                          .arg(m_shown.count())
+                          .arg(qint32(m_vars.NewTurnNum) + m_shown.count()));
         return;
     }
     if (!confirmMissingHistory())
@@ -103,31 +104,22 @@ void LedgerWindow::cmd_Regist_Click()
     if (historyFull.value() && !setHistoryAside())
         return;
 
-    if (m_state.RecordCount == 0) {
+    if (m_shown.count() == 0) {
         m_report.tell(QStringLiteral("「登録」ボタンを押した後、必ず「表示」ボタンを押して下さい。"
                                      "又、レコードの一番目は削除しないで下さい"),
                       MessageTitles::Confirm);
         m_vars.NewTurnNum = static_cast<qint16>(record.TurnNum);
     }
 
-    const Result<LedgerStore::Written> written = store.registerRecord(record, m_dataAsRead);
+    const Result<LedgerStore::Written> written = store.registerRecord(record, m_shown.dataAsRead());
     if (!written.ok()) {
         reportFailure(written.reason());
         return;
     }
     tellRepaired(written.value().repaired);
-    if (m_dataAsRead) {
-        m_dataAsRead->length += LedgerRecord::Size;
-        m_dataAsRead->record = record.toBytes().value();
-    }
-
-    const qint32 dataRecord = written.value().dataRecord;
-    const qint32 backupRecord = written.value().backupRecord;
-    m_state.RecordCount = backupRecord;
-    m_state.CurrentRecord = static_cast<qint16>(backupRecord);
-    // The store wrote these very bytes; the panel now shows them as record dataRecord.
-    m_shown = ShownRecord{true, ViewMode::DataView, m_folder.dataFile(),
-                          static_cast<qint16>(dataRecord), record.toBytes().value()};
+    // The store wrote these very bytes; the panel now shows them as that record.
+    m_shown.registered(written.value().dataRecord, written.value().backupRecord,
+                       record.toBytes().value());
     applyCommandState(CommandState::Registered);
     // 表示 is the one command left; with 登録 disabled under it, the focus would otherwise run on
     // to 閉じる, where a Space asks about closing the window.
@@ -160,15 +152,14 @@ bool LedgerWindow::confirmReferenceNumber(const LedgerRecord& record, qint32 dat
 
 void LedgerWindow::cmd_Amend_Click()
 {
-    RequireRecords();
-    if (m_vars.NoRecordFlag)
+    if (!RequireRecords())
         return;
-    if (!m_shown.valid) {
+    if (!m_shown.record().valid) {
         m_report.refuse(QStringLiteral("修正するレコードが表示されていません。"),
                         MessageTitles::OperationError);
         return;
     }
-    if (m_shown.viewMode != ViewMode::DataView) {
+    if (m_shown.record().view != ViewMode::DataView) {
         m_report.refuse(
             QStringLiteral("過去のデータは修正できません。「戻　る」ボタンで現在のデータに戻して"
                            "下さい。"),
@@ -176,7 +167,8 @@ void LedgerWindow::cmd_Amend_Click()
         return;
     }
     // A deleted record stays as it was deleted, in the data file and in the history.
-    const Result<LedgerRecord> stored = LedgerFile(m_folder.dataFile()).read(m_shown.number);
+    const Result<LedgerRecord> stored =
+        LedgerFile(m_folder.dataFile()).read(m_shown.record().number);
     if (!stored.ok()) {
         reportFailure(stored.reason());
         return;
@@ -189,24 +181,23 @@ void LedgerWindow::cmd_Amend_Click()
     if (!built)
         return;
     const LedgerRecord& record = *built;
-    if (!dataFileUnchanged(m_shown.number, m_shown.bytes,
+    if (!dataFileUnchanged(m_shown.record().number, m_shown.record().bytes,
                            QStringLiteral("「表示」ボタンで読み直し、修正するレコードをもう一度"
                                           "選んで下さい。")))
         return;
 
     ClearGrid();
-    std::optional<LedgerStore::AsRead> asRead = m_dataAsRead;
-    if (asRead)
-        asRead->record = m_shown.bytes;
+    const std::optional<LedgerStore::AsRead> asRead =
+        m_shown.dataAsReadHolding(m_shown.record().bytes);
     const Result<LedgerStore::Written> written =
-        LedgerStore(m_folder).amendRecord(m_shown.number, record, asRead);
+        LedgerStore(m_folder).amendRecord(m_shown.record().number, record, asRead);
     if (!written.ok()) {
         reportFailure(written.reason());
         FillGrid();
         return;
     }
     tellRepaired(written.value().repaired);
-    m_shown.bytes = record.toBytes().value();
+    m_shown.recordWritten(record.toBytes().value());
     if (written.value().backupRecord == 0)
         m_report.tell(QStringLiteral("全期間の履歴に同じ業務のレコードが見つからないため、"
                                      "履歴は修正されませんでした。"),

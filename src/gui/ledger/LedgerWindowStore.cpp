@@ -5,11 +5,9 @@
 // registration and amendment do.
 #include "gui/ledger/LedgerWindow.h"
 
-#include "core/ledger/ListTexts.h"
 #include "core/store/LedgerStore.h"
 #include "gui/platform/DialogAnswer.h"
 #include "gui/platform/FileDialogComponent.h"
-#include "gui/platform/ListGrid.h"
 #include "gui/platform/MessageTitles.h"
 
 bool LedgerWindow::prepareWrite()
@@ -47,21 +45,22 @@ bool LedgerWindow::prepareWrite()
 void LedgerWindow::noteDataFileRead()
 {
     // With its last record, the one a registration comes after.
-    m_dataAsRead = LedgerStore(m_folder).dataFileNow();
-    if (!m_dataAsRead || m_dataAsRead->length < LedgerRecord::Size)
-        return;
-    const Result<QByteArray> last =
-        LedgerFile(m_folder.dataFile()).readRecordBytes(lastRecordOf(*m_dataAsRead));
-    if (last.ok())
-        m_dataAsRead->record = last.value();
+    std::optional<LedgerStore::AsRead> asRead = LedgerStore(m_folder).dataFileNow();
+    if (asRead && asRead->length >= LedgerRecord::Size) {
+        const Result<QByteArray> last =
+            LedgerFile(m_folder.dataFile()).readRecordBytes(lastRecordOf(*asRead));
+        if (last.ok())
+            asRead->record = last.value();
+    }
+    m_shown.setDataAsRead(std::move(asRead));
 }
 
 void LedgerWindow::noteRepairOfDataFile()
 {
-    if (!m_dataAsRead)
+    if (!m_shown.dataAsRead())
         return;
     const std::optional<LedgerStore::AsRead> now = LedgerStore(m_folder).dataFileNow();
-    if (now && now->identity == m_dataAsRead->identity)
+    if (now && now->identity == m_shown.dataAsRead()->identity)
         noteDataFileRead();
 }
 
@@ -72,19 +71,15 @@ qint32 LedgerWindow::lastRecordOf(const LedgerStore::AsRead& asRead)
 
 bool LedgerWindow::dataFileUnchanged(qint32 record, const QByteArray& shown, const QString& whatNow)
 {
-    if (!m_dataAsRead)
+    const std::optional<LedgerStore::AsRead> expected = m_shown.dataAsReadHolding(shown);
+    if (!expected)
         return true;
-    LedgerStore::AsRead expected = *m_dataAsRead;
-    expected.record = shown;
-    Status unchanged = LedgerStore(m_folder).checkAsRead(expected, record);
+    Status unchanged = LedgerStore(m_folder).checkAsRead(*expected, record);
     // Without the record's bytes, the list's row of it: what the user chose from.
-    if (unchanged.ok() && record > 0 && shown.isEmpty() && m_ui.MSFGrid->rows() > record &&
-        m_state.RecordCount >= record) {
-        const Result<LedgerRecord> now = LedgerFile(m_folder.dataFile()).read(record);
-        QStringList listed;
-        for (int col = 0; col < ListTexts::ColumnCount; ++col)
-            listed << m_ui.MSFGrid->textMatrix(record, col);
-        if (!now.ok() || ListTexts::rowTexts(now.value()) != listed)
+    const QByteArrayView listed = m_shown.listedRecord(record);
+    if (unchanged.ok() && shown.isEmpty() && !listed.isEmpty()) {
+        const Result<QByteArray> now = LedgerFile(m_folder.dataFile()).readRecordBytes(record);
+        if (!now.ok() || now.value() != listed)
             unchanged = Status::failure(LedgerStore(m_folder).changedSinceRead());
     }
     if (unchanged.ok())

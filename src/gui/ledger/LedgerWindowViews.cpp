@@ -39,7 +39,7 @@ void LedgerWindow::cmd_Open_Click()
     }
     m_openFolder = QFileInfo(path).absolutePath();
     emptyWindow();
-    m_vars.OpenPath = path;
+    m_shown.setYearFile(path);
     if (!openView(ViewMode::YearFileView, LedgerFile::WhenMissing::Fail)) {
         backToDataView();
         return;
@@ -85,28 +85,28 @@ void LedgerWindow::emptyWindow()
     ClearGrid();
     ClearDevision();
     ResetCombos();
-    m_shown = ShownRecord();
+    m_shown.forgetRecord();
 }
 
 void LedgerWindow::showEmptyView()
 {
-    m_state.RecordCount = 0;
+    m_shown.setCount(0);
     FillGrid();
     // The one body row of an empty list carries no mark of the file shown before.
     paintRow(1, Unmarked);
-    m_state.CurrentRecord = 0;
+    m_shown.setCurrent(0);
 }
 
 bool LedgerWindow::openView(ViewMode mode, LedgerFile::WhenMissing missing)
 {
-    m_vars.ViewMode = mode;
-    const std::optional<qint32> count = countLedger(shownFilePath(), missing);
+    m_shown.setView(mode);
+    const std::optional<qint32> count = countLedger(m_shown.path(), missing);
     if (!count || *count < 1) {
         showEmptyView();
         return count.has_value();
     }
-    m_state.RecordCount = *count;
-    m_state.CurrentRecord = 1;
+    m_shown.setCount(*count);
+    m_shown.setCurrent(1);
     ShowRecord(1);
     FillGrid();
     return true;
@@ -114,34 +114,30 @@ bool LedgerWindow::openView(ViewMode mode, LedgerFile::WhenMissing missing)
 
 void LedgerWindow::openDataView()
 {
-    m_vars.ViewMode = ViewMode::DataView;
-    m_state.RecordCount = countDataFile().value_or(0);
-    if (m_state.RecordCount < 1) {
+    m_shown.setView(ViewMode::DataView);
+    m_shown.setCount(countDataFile().value_or(0));
+    if (m_shown.count() < 1) {
         showEmptyView();
         return;
     }
-    m_state.CurrentRecord = 1;
     ShowRecord(1);
     FillGrid();
     RefreshHighlight();
-    m_state.CurrentRecord = FindFirstLive(m_vars.FirstLiveRow);
-    // A file whose first rows are all deleted leaves nothing found, or a row remembered from an
-    // earlier file; the panel shows record 1, so the cursor stays there.
-    if (m_state.RecordCount > 0 &&
-        (m_state.CurrentRecord < 1 || m_state.CurrentRecord > m_state.RecordCount))
-        m_state.CurrentRecord = 1;
+    // The cursor on the first live row; in a file whose first rows are all deleted, on record 1,
+    // which the panel shows.
+    m_shown.setCurrent(m_shown.firstLive().value_or(1));
 }
 
 std::optional<qint32> LedgerWindow::countShownFile()
 {
     // A year-file view whose open dialog was cancelled before any file was chosen shows nothing.
-    if (m_vars.ViewMode == ViewMode::YearFileView) {
-        if (m_vars.OpenPath.isEmpty())
+    if (m_shown.view() == ViewMode::YearFileView) {
+        if (m_shown.yearFile().isEmpty())
             return 0;
-        return countLedger(m_vars.OpenPath, LedgerFile::WhenMissing::Fail);
+        return countLedger(m_shown.yearFile(), LedgerFile::WhenMissing::Fail);
     }
-    const bool historyGone = m_vars.ViewMode == ViewMode::AllPeriodsView &&
+    const bool historyGone = m_shown.view() == ViewMode::AllPeriodsView &&
                              LedgerStore(m_folder).historyMissing().value();
-    return countLedger(shownFilePath(), historyGone ? LedgerFile::WhenMissing::Fail
-                                                    : LedgerFile::WhenMissing::Create);
+    return countLedger(m_shown.path(), historyGone ? LedgerFile::WhenMissing::Fail
+                                                   : LedgerFile::WhenMissing::Create);
 }
