@@ -78,7 +78,9 @@ private:
 
     // entry panel
     void limitTextBoxes();
+    // Record n of the shown file on the panel; false after telling why it could not be read.
     bool ShowRecord(qint32 n);
+    void showInPanel(const LedgerRecord& record);
     EntryForm readForm() const;
     void ClearEntry();
     void ClearDevision();

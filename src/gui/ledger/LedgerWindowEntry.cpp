@@ -64,12 +64,16 @@ bool LedgerWindow::ShowRecord(qint32 n)
         reportFailure(read.reason());
         return false;
     }
-    const LedgerRecord record = LedgerRecord::fromBytes(read.value());
     m_shown.showRecord(n, read.value());
+    showInPanel(LedgerRecord::fromBytes(read.value()));
+    return true;
+}
+
+void LedgerWindow::showInPanel(const LedgerRecord& record)
+{
     // Texts are shown without their pad spaces: a cursor put at the end of a text lands after
     // its last character, where typing goes on, not after spaces the field cuts off. Storing
     // pads them again, so an unchanged record is stored as the same bytes.
-
     m_ui.txt_TurnNum->setText(QString::number(record.TurnNum));
     m_ui.txt_Delete->setText(QString::number(record.Deleted));
     for (size_t i = 0; i < m_ui.chkDevision.size(); ++i)
@@ -101,7 +105,6 @@ bool LedgerWindow::ShowRecord(qint32 n)
     Controls::setOption(m_ui.opt_Charge[1], record.Charge[1] != 0);
     Controls::setComboText(m_ui.cmb_ChargeNm, LedgerRecord::unpadded(record.ChargeName));
     Controls::setMultiLineText(m_ui.txt_RemarksColumn, LedgerRecord::unpadded(record.Remarks));
-    return true;
 }
 
 EntryForm LedgerWindow::readForm() const
