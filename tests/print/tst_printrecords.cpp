@@ -1,4 +1,5 @@
 #include "core/print/PrintRecords.h"
+#include "core/store/FileLedgerStore.h"
 #include "support/SampleRecords.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 Q_DECLARE_METATYPE(ViewMode)
+Q_DECLARE_METATYPE(LedgerView)
 
 class TestPrintRecords final : public QObject {
     Q_OBJECT
@@ -17,6 +19,7 @@ private slots:
     void captionNamesTheView_data();
     void captionNamesTheView();
     void readsTheWholeRecordsAsTheFileHoldsThem();
+    void missingFileIsReportedNotMade_data();
     void missingFileIsReportedNotMade();
 };
 
@@ -54,16 +57,29 @@ void TestPrintRecords::readsTheWholeRecordsAsTheFileHoldsThem()
     QCOMPARE(file.write(records + QByteArray(100, 'x')), records.size() + 100);
     file.close();
 
-    const Result<QByteArray> read = PrintRecords::read(path);
+    const StoreResult<QByteArray> read =
+        FileLedgerStore(DataFolder(dir.path())).readAll(LedgerView::closedYear(path));
     QVERIFY2(read.ok(), qPrintable(read.reason()));
     QCOMPARE(read.value(), records);
 }
 
+void TestPrintRecords::missingFileIsReportedNotMade_data()
+{
+    QTest::addColumn<LedgerView>("view");
+    QTest::addColumn<QString>("file");
+
+    QTest::newRow("all periods") << LedgerView::history() << u"Vandrel_Bup.dat"_s;
+    QTest::newRow("current period") << LedgerView::current() << u"Vandrel01.dat"_s;
+}
+
 void TestPrintRecords::missingFileIsReportedNotMade()
 {
+    QFETCH(LedgerView, view);
+    QFETCH(QString, file);
+
     QTemporaryDir dir;
-    const QString path = dir.filePath(u"Vandrel_Bup.dat"_s);
-    const Result<QByteArray> read = PrintRecords::read(path);
+    const QString path = dir.filePath(file);
+    const StoreResult<QByteArray> read = FileLedgerStore(DataFolder(dir.path())).readAll(view);
     QVERIFY(!read.ok());
     QVERIFY2(read.reason().contains(QDir::toNativeSeparators(path)), qPrintable(read.reason()));
     QVERIFY(!QFile::exists(path));

@@ -1,10 +1,6 @@
 #include "core/print/PrintRecords.h"
 
-#include "core/store/LedgerFile.h"
-
 #include <QDir>
-
-#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -21,15 +17,6 @@ QString caption(ViewMode view, const QString& path)
         break;
     }
     return u"印刷する記録：全期間の業務処理簿"_s;
-}
-
-Result<QByteArray> read(const QString& path)
-{
-    const LedgerFile file(path);
-    const Result<qint32> count = file.count(LedgerFile::WhenMissing::Fail);
-    if (!count.ok())
-        return Result<QByteArray>::failure(count.reason());
-    return file.readRecordsBytes(1, std::min(count.value(), LedgerFile::MaxRecords));
 }
 
 } // namespace PrintRecords

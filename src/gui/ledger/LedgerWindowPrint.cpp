@@ -77,7 +77,7 @@ void LedgerWindow::cmd_Print_Click()
 std::optional<LedgerPrint::Book>
 LedgerWindow::printedBook(const std::optional<OfficeRecord>& office)
 {
-    const Result<QByteArray> bytes = PrintRecords::read(m_shown.path());
+    const StoreResult<QByteArray> bytes = m_store.readAll(m_shown.ledgerView());
     if (!bytes.ok()) {
         reportFailure(bytes.reason());
         return std::nullopt;
