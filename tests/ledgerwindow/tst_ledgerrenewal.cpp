@@ -108,7 +108,7 @@ void TestLedgerRenewal::closesTheYear()
     // Opened again, the window shows the new period's empty book.
     f.dialogs.clearRecord();
     f.window->load();
-    QCOMPARE(f.state.RecordCount, 0);
+    QCOMPARE(f.window->shown().count(), 0);
     QCOMPARE(f.ui().MSFGrid->rows(), 2);
     QVERIFY(f.dialogs.interactions().isEmpty());
     QVERIFY(!f.dialogs.hasFailures());
@@ -138,9 +138,9 @@ void TestLedgerRenewal::stayingOpenShowsAnEmptyLedger()
     QVERIFY(f.window->isVisible());
     QCOMPARE(bytesOf(year), data);
     QVERIFY(!QFile::exists(f.folder.dataFile()));
-    QCOMPARE(f.state.RecordCount, 0);
-    QCOMPARE(f.state.CurrentRecord, 0);
-    QCOMPARE(f.window->variables().ViewMode, ViewMode::DataView);
+    QCOMPARE(f.window->shown().count(), 0);
+    QCOMPARE(f.window->shown().current(), 0);
+    QCOMPARE(f.window->shown().view(), ViewMode::DataView);
     QVERIFY(f.ui().txt_TurnNum->text().isEmpty());
     QCOMPARE(f.ui().MSFGrid->rows(), 2);
     for (int col = 0; col < 15; ++col)
@@ -188,7 +188,7 @@ void TestLedgerRenewal::stoppedBeforeTheCopy()
     QCOMPARE(f.dataBytes(), data);
     QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), files);
     QVERIFY(f.window->isVisible());
-    QCOMPARE(f.state.RecordCount, 5);
+    QCOMPARE(f.window->shown().count(), 5);
     QCOMPARE(f.ui().txt_TurnNum->text(), u"1"_s);
     QCOMPARE(f.buttonStates(), buttons);
     QCOMPARE(closed.size(), 0);

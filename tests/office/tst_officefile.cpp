@@ -566,8 +566,6 @@ void TestOfficeFile::sharedStateTakesPeriodKindAndNames()
     record.AccountantName[11] = u"L"_s;
 
     SharedState state;
-    state.CurrentRecord = 7;
-    state.RecordCount = 8;
     state.OfficeKind = false;
     state.RetireFlag[2] = true;
     record.applyTo(state);
@@ -580,18 +578,7 @@ void TestOfficeFile::sharedStateTakesPeriodKindAndNames()
     QCOMPARE(state.period.PeriodToDay, qint16(6));
     QCOMPARE(state.OfficeKind, true);
     QCOMPARE(state.AccountantName, record.AccountantName);
-    QCOMPARE(state.CurrentRecord, qint16(7));
-    QCOMPARE(state.RecordCount, 8);
     QCOMPARE(state.RetireFlag[2], true);
-
-    OfficeRecord back;
-    back.OfficeAddress = u"kept"_s;
-    back.takeFrom(state);
-    OfficeRecord expected = record;
-    expected.OfficeAddress = u"kept"_s;
-    expected.OfficeName.clear();
-    expected.RetireText = {};
-    QCOMPARE(back, expected);
 }
 
 void TestOfficeFile::specialFilesAreRefused_data()

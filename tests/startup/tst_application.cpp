@@ -327,7 +327,7 @@ void TestApplication::yearEndLeadsBackThroughTheOfficeWindow()
     QVERIFY(officeWindow.ui().cmd_Next->isEnabled());
     QTest::mouseClick(officeWindow.ui().cmd_Next, Qt::LeftButton);
     QVERIFY(ledger.isVisible());
-    QCOMPARE(run.application->state().RecordCount, 5);
+    QCOMPARE(run.application->ledger().shown().count(), 5);
 
     // 年度更新 closes the ledger window and brings the office window back.
     run.dialogs->queueAnswer(DialogAnswer::Yes);
@@ -342,19 +342,19 @@ void TestApplication::yearEndLeadsBackThroughTheOfficeWindow()
     QTest::mouseClick(officeWindow.ui().cmd_Next, Qt::LeftButton);
     QVERIFY(ledger.isVisible());
     QVERIFY(!officeWindow.isVisible());
-    QCOMPARE(run.application->state().RecordCount, 0);
+    QCOMPARE(run.application->ledger().shown().count(), 0);
     QCOMPARE(ledger.ui().MSFGrid->rows(), 2);
 
     run.dialogs->queueFileChosen(year);
     QTest::mouseClick(ledger.ui().cmd_Open, Qt::LeftButton);
-    QCOMPARE(run.application->state().RecordCount, 5);
+    QCOMPARE(run.application->ledger().shown().count(), 5);
     QCOMPARE(ledger.ui().MSFGrid->textMatrix(5, ListTexts::TurnNumColumn), u"5"_s);
     QTest::mouseClick(ledger.ui().cmd_Return, Qt::LeftButton);
-    QCOMPARE(run.application->state().RecordCount, 0);
+    QCOMPARE(run.application->ledger().shown().count(), 0);
     QTest::mouseClick(ledger.ui().cmd_AllOpen, Qt::LeftButton);
-    QCOMPARE(run.application->state().RecordCount, 5);
+    QCOMPARE(run.application->ledger().shown().count(), 5);
     QTest::mouseClick(ledger.ui().cmd_Back, Qt::LeftButton);
-    QCOMPARE(run.application->state().RecordCount, 0);
+    QCOMPARE(run.application->ledger().shown().count(), 0);
 
     QCOMPARE(bytesOfExisting(year), closedYear);
     QVERIFY2(!run.dialogs->hasFailures(), qPrintable(run.dialogs->failures().join(u'\n')));

@@ -620,6 +620,20 @@ StoreResult<QByteArray> FileLedgerStore::readRecords(const LedgerView& view, qin
     return StoreResult<QByteArray>::success(read.value());
 }
 
+StoreResult<QByteArray> FileLedgerStore::readAll(const LedgerView& view) const
+{
+    const QString path = pathOf(view);
+    const LedgerFile file(path);
+    const Result<qint32> counted = file.count(LedgerFile::WhenMissing::Fail);
+    if (!counted.ok())
+        return StoreResult<QByteArray>::failure(failureAt(path, counted.reason()));
+    const Result<QByteArray> read =
+        file.readRecordsBytes(1, std::min(counted.value(), LedgerFile::MaxRecords));
+    if (!read.ok())
+        return StoreResult<QByteArray>::failure(failureAt(path, read.reason()));
+    return StoreResult<QByteArray>::success(read.value());
+}
+
 ReadMark FileLedgerStore::markNow() const
 {
     const std::optional<DataMark> now = dataMarkNow(m_folder);

@@ -43,6 +43,8 @@ public:
     StoreResult<qint32> count(const LedgerView& view) const override;
     StoreResult<QByteArray> readRecords(const LedgerView& view, qint32 first,
                                         qint32 count) const override;
+    // A file missing is reported, never made; a record cut off at its end is not read.
+    StoreResult<QByteArray> readAll(const LedgerView& view) const override;
     ReadMark markNow() const override;
     StoreResult<QByteArray> recordsForWrite(const ReadMark& asRead) const override;
     StoreFailure changedUnderneath() const override;

@@ -89,6 +89,10 @@ public:
     // The bytes of records first to first + count - 1 of a view, back to back.
     virtual StoreResult<QByteArray> readRecords(const LedgerView& view, qint32 first,
                                                 qint32 count) const = 0;
+    // Every record of a view as it is now, for a command that takes the view whole (印刷), not
+    // as a window last counted it: no more than a ledger holds, and nothing is started where
+    // there is nothing to read.
+    virtual StoreResult<QByteArray> readAll(const LedgerView& view) const = 0;
     // The current period as it is now, for the check of a later write; empty when there is
     // nothing to read.
     virtual ReadMark markNow() const = 0;

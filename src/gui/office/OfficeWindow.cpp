@@ -34,8 +34,7 @@ void setFormat(QLineEdit* box, Qt::Alignment alignment, int pointSize)
 OfficeWindow::OfficeWindow(SharedState& state, const DataFolder& folder, Dialogs& dialogs,
                            QWidget* parent)
     : QWidget(parent), m_state(state), m_folder(folder), m_dialogs(dialogs),
-      m_report(dialogs, this, m_vars.Answer),
-      m_cmnDlog(std::make_unique<FileDialogComponent>(dialogs, this)),
+      m_report(dialogs, this), m_cmnDlog(std::make_unique<FileDialogComponent>(dialogs, this)),
       m_copySave({QStringLiteral("Dataの保存"), QStringLiteral("csvﾃﾞｰﾀ(*.csv)|*.csv"),
                   QStringLiteral("csv"), SavePath::Kind::Document,
                   QStringLiteral("年度更新用の事務所データ")})
