@@ -117,8 +117,12 @@ void OfficeWindow::LoadOffice()
         return;
     }
     m_ui.cmd_Next->setEnabled(true);
+    ShowOffice(office.value());
+}
 
-    const OfficeRecord& record = office.value();
+// The office data as read: into the shared state and the window's own values, then the controls.
+void OfficeWindow::ShowOffice(const OfficeRecord& record)
+{
     record.applyTo(m_state);
     m_vars.OfficeAddress = record.OfficeAddress;
     m_vars.OfficeName = record.OfficeName;

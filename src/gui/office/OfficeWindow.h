@@ -59,6 +59,7 @@ private:
     // start-up and the form
     void Form_Load();
     void LoadOffice();
+    void ShowOffice(const OfficeRecord& record);
     void ClearOffice();
     void opt_Corporation_Click();
     void opt_Individual_Click();
