@@ -136,8 +136,13 @@ Result<Request> requestFrom(const ToolArguments& arguments)
         if (refused)
             return Result<Request>::failure(*refused);
     }
-    if (const std::optional<SearchProblem> problem = c.problem())
-        return Result<Request>::failure(optionFailure(optionOf(problem->field), problem->message));
+    // The option is named with what was typed after it, so that a clerk sees which date or
+    // year the message is about.
+    if (const std::optional<SearchProblem> problem = c.problem()) {
+        const QString option = optionOf(problem->field);
+        return Result<Request>::failure(
+            optionFailure(option + u' ' + arguments.value(option), problem->message));
+    }
     c.includeDeleted = arguments.has(WithDeletedOption);
 
     if (arguments.has(FormatOption)) {
@@ -242,9 +247,10 @@ ToolCommand find()
             u"  find ファイル [条件] [--with-deleted] [--format json|csv]\n"
             u"                          条件に合うレコードを records と同じJSONで、\n"
             u"                          --format csv では export と同じCSVで表示します。\n"
-            u"                          条件: --client 委嘱者、--address 住所、--content 内容、\n"
-            u"                          --disposal 処理、--charge 担当税理士（一部でよく、\n"
-            u"                          全角・半角、空白、ひらがな・カタカナの違いは問いません。\n"
+            u"                          条件: --client 委嘱者、--address 住所、--content 業務\n"
+            u"                          処理内容、--disposal 業務処理、--charge 担当税理士\n"
+            u"                          （一部でよく、全角・半角、空白、ひらがな・カタカナの\n"
+            u"                          違いは問いません。\n"
             u"                          \"\" を指定すると空欄のもの）、--done-from/--done-to\n"
             u"                          業務処理日付（平成の年.月.日、例 30.4.1）、\n"
             u"                          --year-from/--year-to 業務処理年分（平成の年）。\n"

@@ -439,17 +439,21 @@ void TestToolFind::refusalsSayWhatIsWrong_data()
                        u"30.4.1）で指定してください。"_s};
     QTest::newRow("a date that does not exist")
         << QStringList{u"--done-to"_s, u"30.2.30"_s}
-        << QStringList{u"「find」のオプション「--done-to」"_s, u"業務処理日付"_s};
+        << QStringList{
+               u"「find」のオプション「--done-to 30.2.30」: 業務処理日付の終わりの日付が正しく"
+               u"ありません。"_s};
     QTest::newRow("dates the wrong way round")
         << QStringList{u"--done-from"_s, u"30.6.1"_s, u"--done-to"_s, u"30.5.31"_s}
-        << QStringList{u"「find」のオプション「--done-to」"_s, u"業務処理日付"_s};
+        << QStringList{
+               u"「find」のオプション「--done-to 30.5.31」: 業務処理日付の終わりの日付が始めの"
+               u"日付より前です。"_s};
     QTest::newRow("a year that is no number")
         << QStringList{u"--year-from"_s, u"H30"_s}
         << QStringList{u"「find」のオプション「--year-from」: 「H30」は数ではありません。業務処理"
                        u"年分を平成の年の数（例 30）で指定してください。"_s};
     QTest::newRow("a year 100") << QStringList{u"--year-to"_s, u"100"_s}
-                                << QStringList{u"「find」のオプション「--year-to」"_s,
-                                               u"業務処理年分"_s};
+                                << QStringList{u"「find」のオプション「--year-to 100」"_s,
+                                               u"業務処理年分の終わりの年"_s};
     QTest::newRow("an unknown format")
         << QStringList{u"--format"_s, u"xml"_s}
         << QStringList{u"「find」のオプション「--format」: 「xml」は使えません。json か csv を"
