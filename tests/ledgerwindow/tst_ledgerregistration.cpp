@@ -769,7 +769,7 @@ void TestLedgerRegistration::failedHistoryWriteTakesTheRegistrationBack()
 #ifdef Q_OS_LINUX
     LedgerFixture f;
     QList<LedgerRecord> history;
-    for (int i = 1; i <= 7; ++i)
+    for (int i = 1; i <= 20; ++i)
         history << LedgerFixture::record(i, u"OLD"_qs);
     LedgerFixture::writeRecords(f.folder.backupFile(), history);
     const QByteArray backupBefore = f.backupBytes();
@@ -777,9 +777,10 @@ void TestLedgerRegistration::failedHistoryWriteTakesTheRegistrationBack()
     f.click(f.ui().cmd_Addnew);
     fillValidEntry(f, QStringLiteral("1"));
 
-    // The data file takes its record; the longer history file hits the size limit.
+    // The journal and the data file take their bytes; the longer history file hits the size
+    // limit.
     {
-        const FileSizeLimit limit(1000);
+        const FileSizeLimit limit(5000);
         QVERIFY(limit.active());
         f.click(f.ui().cmd_Regist);
     }
@@ -879,8 +880,8 @@ void TestLedgerRegistration::writeLeftByACrashIsSettledBeforeTheNextWrite()
     const QList<DialogInteraction> boxes = f.dialogs.messageBoxes();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text,
-             QStringLiteral("前回中断した登録（整理番号2）を、データファイルと全期間の"
-                            "履歴ファイルに最後まで書き込んで完了しました。"));
+             QStringLiteral("前回中断した登録（整理番号2）を、データファイル、全期間の"
+                            "履歴ファイルと変更履歴に最後まで書き込んで完了しました。"));
     QCOMPARE(f.dataBytes().size(), 592);
     QCOMPARE(f.dataBytes().mid(62, 3), QByteArray("A2 "));
     QCOMPARE(f.dataBytes().mid(296 + 62, 2), QByteArray("B "));
