@@ -1,6 +1,7 @@
 #include "core/ledger/ListTexts.h"
 #include "support/LedgerFixture.h"
 
+#include "core/history/ChangeFile.h"
 #include "core/store/FileLedgerStore.h"
 #include "core/store/WriteFaults.h"
 #include "gui/platform/Controls.h"
@@ -662,6 +663,23 @@ void TestLedgerRegistration::amendWritesTheShownRecord()
     QCOMPARE(f.dataBytes().mid(3 * 296 + 62, 3), QByteArray("D2 "));
     QCOMPARE(f.dataBytes().first(296), first);
     QCOMPARE(f.backupBytes(), f.dataBytes());
+
+    // Every change the clerk made is in the change history, in order (kind, file, record: 修正
+    // 2, 登録 1; data file 1, history file 2), each signed by the account the program runs as,
+    // the last one holding the record as it is now.
+    const ChangeFile::Checked changes = ChangeFile::check(bytesOf(f.folder.changesFile()));
+    QVERIFY(changes.ok());
+    QStringList made;
+    for (const ChangeEntry& entry : changes.entries) {
+        made << QStringLiteral("%1 %2 %3")
+                    .arg(int(entry.kind))
+                    .arg(int(entry.file))
+                    .arg(entry.record);
+        QCOMPARE(entry.user, ChangeAuthor::current().user);
+    }
+    QCOMPARE(made, (QStringList{u"2 1 3"_qs, u"2 2 3"_qs, u"2 1 3"_qs, u"2 2 3"_qs, u"1 1 4"_qs,
+                                u"1 2 4"_qs, u"2 1 4"_qs, u"2 2 4"_qs}));
+    QCOMPARE(changes.entries.constLast().after, f.dataBytes().mid(3 * 296, 296));
 }
 
 void TestLedgerRegistration::amendFindsTheEngagementInTheHistory()
