@@ -302,8 +302,8 @@ void TestLedgerDeletion::writeLeftByACrashIsSettledFirst()
     // The registration is finished in both files first, then record 3 is deleted.
     const QList<DialogInteraction> boxes = f.dialogs.messageBoxes();
     QCOMPARE(boxes.size(), 2);
-    QCOMPARE(boxes[1].text, u"前回中断した登録（整理番号4）を、データファイルと全期間の"
-                            "履歴ファイルに最後まで書き込んで完了しました。"_s);
+    QCOMPARE(boxes[1].text, u"前回中断した登録（整理番号4）を、データファイル、全期間の"
+                            "履歴ファイルと変更履歴に最後まで書き込んで完了しました。"_s);
     const QByteArray data = f.dataBytes();
     QCOMPARE(data.size(), 4 * 296);
     QCOMPARE(data.at(2 * 296 + 4), '\x01');

@@ -1,6 +1,7 @@
 #include "core/ledger/ListTexts.h"
 #include "support/LedgerFixture.h"
 
+#include "core/history/ChangeFile.h"
 #include "core/store/FileLedgerStore.h"
 #include "core/store/WriteFaults.h"
 #include "gui/platform/Controls.h"
@@ -607,6 +608,23 @@ void TestLedgerRegistration::amendWritesTheShownRecord()
     QCOMPARE(f.dataBytes().mid(3 * 296 + 62, 3), QByteArray("D2 "));
     QCOMPARE(f.dataBytes().first(296), first);
     QCOMPARE(f.backupBytes(), f.dataBytes());
+
+    // Every change the clerk made is in the change history, in order (kind, file, record: 修正
+    // 2, 登録 1; data file 1, history file 2), each signed by the account the program runs as,
+    // the last one holding the record as it is now.
+    const ChangeFile::Checked changes = ChangeFile::check(bytesOf(f.folder.changesFile()));
+    QVERIFY(changes.ok());
+    QStringList made;
+    for (const ChangeEntry& entry : changes.entries) {
+        made << QStringLiteral("%1 %2 %3")
+                    .arg(int(entry.kind))
+                    .arg(int(entry.file))
+                    .arg(entry.record);
+        QCOMPARE(entry.user, ChangeAuthor::current().user);
+    }
+    QCOMPARE(made, (QStringList{u"2 1 3"_qs, u"2 2 3"_qs, u"2 1 3"_qs, u"2 2 3"_qs, u"1 1 4"_qs,
+                                u"1 2 4"_qs, u"2 1 4"_qs, u"2 2 4"_qs}));
+    QCOMPARE(changes.entries.constLast().after, f.dataBytes().mid(3 * 296, 296));
 }
 
 void TestLedgerRegistration::amendFindsTheEngagementInTheHistory()
@@ -714,7 +732,7 @@ void TestLedgerRegistration::failedHistoryWriteTakesTheRegistrationBack()
 #ifdef Q_OS_LINUX
     LedgerFixture f;
     QList<LedgerRecord> history;
-    for (int i = 1; i <= 7; ++i)
+    for (int i = 1; i <= 20; ++i)
         history << LedgerFixture::record(i, u"OLD"_qs);
     LedgerFixture::writeRecords(f.folder.backupFile(), history);
     const QByteArray backupBefore = f.backupBytes();
@@ -722,9 +740,10 @@ void TestLedgerRegistration::failedHistoryWriteTakesTheRegistrationBack()
     f.click(f.ui().cmd_Addnew);
     fillValidEntry(f, QStringLiteral("1"));
 
-    // The data file takes its record; the longer history file hits the size limit.
+    // The journal and the data file take their bytes; the longer history file hits the size
+    // limit.
     {
-        const FileSizeLimit limit(1000);
+        const FileSizeLimit limit(5000);
         QVERIFY(limit.active());
         f.click(f.ui().cmd_Regist);
     }
@@ -824,8 +843,8 @@ void TestLedgerRegistration::writeLeftByACrashIsSettledBeforeTheNextWrite()
     const QList<DialogInteraction> boxes = f.dialogs.messageBoxes();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text,
-             QStringLiteral("前回中断した登録（整理番号2）を、データファイルと全期間の"
-                            "履歴ファイルに最後まで書き込んで完了しました。"));
+             QStringLiteral("前回中断した登録（整理番号2）を、データファイル、全期間の"
+                            "履歴ファイルと変更履歴に最後まで書き込んで完了しました。"));
     QCOMPARE(f.dataBytes().size(), 592);
     QCOMPARE(f.dataBytes().mid(62, 3), QByteArray("A2 "));
     QCOMPARE(f.dataBytes().mid(296 + 62, 2), QByteArray("B "));

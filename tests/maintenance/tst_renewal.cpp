@@ -91,6 +91,9 @@ void TestRenewal::ownFilesAreRefused_data()
                                  << u"書き込みの記録（miltona.journal）"_s;
     QTest::newRow("the lock") << u"Vandrel/miltona.lock"_s << QString()
                               << u"使用中の印のファイル（miltona.lock）"_s;
+    // Refused whether or not the first change has made it yet.
+    QTest::newRow("the change history")
+        << u"Vandrel/Vandrel_Changes.dat"_s << QString() << u"変更履歴（Vandrel_Changes.dat）"_s;
 }
 
 void TestRenewal::ownFilesAreRefused()

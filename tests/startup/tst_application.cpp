@@ -452,8 +452,8 @@ void TestApplication::startSettlesAWriteACrashInterrupted()
     QVERIFY(run.application->start());
     const QList<DialogInteraction> boxes = run.dialogs->messageBoxes();
     QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].text, u"前回中断した登録（整理番号2）を、データファイルと全期間の履歴ファイル"
-                            "に最後まで書き込んで完了しました。"_s);
+    QCOMPARE(boxes[0].text, u"前回中断した登録（整理番号2）を、データファイル、全期間の履歴ファイル"
+                            "と変更履歴に最後まで書き込んで完了しました。"_s);
     QCOMPARE(boxes[0].title, u"操作確認"_s);
     QVERIFY(run.application->preview().isVisible());
     QCOMPARE(QFileInfo(folder.dataFile()).size(), 592);

@@ -56,6 +56,7 @@ std::optional<QString> refusal(const QString& chosen, const DataFolder& folder,
         {folder.dataFile(), u"データファイル"_s},
         {folder.backupFile(), u"バックアップファイル"_s},
         {folder.officeFile(), u"事務所データのファイル"_s},
+        {folder.changesFile(), u"変更履歴"_s},
         {FileLedgerStore(folder).journalPath(), u"書き込みの記録"_s},
         {folder.path() + u'/' + InstanceLock::fileName(), u"使用中の印のファイル"_s},
     };

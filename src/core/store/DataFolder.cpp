@@ -1,5 +1,6 @@
 #include "core/store/DataFolder.h"
 
+#include "core/history/ChangeFile.h"
 #include "core/store/SystemFile.h"
 #include "core/store/WholeFile.h"
 
@@ -58,6 +59,11 @@ QString DataFolder::backupFile() const
 QString DataFolder::officeFile() const
 {
     return m_path + QLatin1String("/OfficeReg.csv");
+}
+
+QString DataFolder::changesFile() const
+{
+    return m_path + QLatin1Char('/') + ChangeFile::fileName();
 }
 
 bool DataFolder::ensureExists() const
