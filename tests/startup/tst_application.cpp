@@ -1,7 +1,6 @@
 #include "core/startup/InstanceLock.h"
 #include "core/store/LedgerFile.h"
 #include "core/store/LedgerStore.h"
-#include "core/store/WriteFaults.h"
 #include "gui/ledger/LedgerWindow.h"
 #include "gui/office/OfficeWindow.h"
 #include "gui/platform/DialogAnswer.h"
@@ -10,6 +9,7 @@
 #include "gui/startup/PreviewWindow.h"
 #include "gui/startup/WebBrowserWindow.h"
 #include "gui/startup/WindowPlacement.h"
+#include "support/FailingDevice.h"
 #include "support/ReadOnlyPath.h"
 #include "support/SampleRecords.h"
 #include "support/ScriptedDialogs.h"
@@ -435,9 +435,11 @@ void TestApplication::startSettlesAWriteACrashInterrupted()
     QVERIFY(QDir().mkpath(m_data));
     QVERIFY(LedgerFile(folder.dataFile()).write(1, SampleRecords::record(1)).ok());
     QVERIFY(LedgerFile(folder.backupFile()).write(1, SampleRecords::record(1)).ok());
-    WriteFaults::arm(WriteFaults::Plan{6, 10, EIO, true}); // after the data file, in the history
-    QVERIFY(!LedgerStore(folder).registerRecord(SampleRecords::record(2)).ok());
-    WriteFaults::disarm();
+    {
+        const FailingDevice device(
+            FailingDevice::Plan{6, 10, EIO, true}); // after the data file, in the history
+        QVERIFY(!LedgerStore(folder).registerRecord(SampleRecords::record(2)).ok());
+    }
     // Files the user keeps beside the ledger under names like its own, old ones, are the user's:
     // a start never removes them.
     const QStringList kept{u"OfficeReg.csv.XyZwVu"_s, u"Vandrel01.dat.backup"_s,

@@ -1,5 +1,6 @@
 #include "core/store/DataFolder.h"
 
+#include "core/os/SystemPlaces.h"
 #include "core/store/SystemFile.h"
 #include "core/store/WholeFile.h"
 
@@ -36,11 +37,8 @@ Result<DataFolder> DataFolder::resolve(const QStringList& arguments)
 
 QString DataFolder::defaultPath()
 {
-#ifdef Q_OS_WIN
-    const QString roaming = qEnvironmentVariable("APPDATA");
-    if (!roaming.isEmpty())
-        return roaming + QLatin1String("/Vandrel");
-#endif
+    if (const std::optional<std::filesystem::path> roaming = SystemPlaces::roamingData())
+        return SystemFile::fromSystemPath(*roaming) + QLatin1String("/Vandrel");
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QLatin1String("/Vandrel");
 }
