@@ -1,7 +1,10 @@
 #pragma once
 
-#include <QLockFile>
+#include "core/os/SystemCalls.h"
+
 #include <QString>
+
+#include <optional>
 
 class DataFolder;
 
@@ -16,14 +19,14 @@ public:
     explicit InstanceLock(const DataFolder& folder);
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
-    ~InstanceLock() = default; // QLockFile removes the file when it goes
+    ~InstanceLock(); // the lock file goes with the lock
 
     static QString fileName() { return QStringLiteral("miltona.lock"); }
 
     // True when this copy now holds the folder. False when another running copy holds it or
     // the lock file cannot be made; refusal() then says which, in words for the user.
     bool tryLock();
-    bool isLocked() const { return m_lock.isLocked(); }
+    bool isLocked() const { return m_held.valid(); }
     const QString& refusal() const { return m_refusal; }
 
     // Whether the lock could not be made because the folder cannot be written to (no
@@ -42,12 +45,23 @@ public:
     void takeOver();
 
 private:
+    // What a lock file says of its holder; nothing when it names no process.
+    struct Holder {
+        qint64 pid = 0;
+        QString program;
+        QString host;
+    };
+    std::optional<Holder> holder() const;
+    bool take();
+    // Whether the holder is a copy that is no longer running on this computer.
+    static bool isStale(const Holder& holder);
     // Takes over a lock file that names no process: one a copy was killed while writing.
     bool takeOverUnreadable();
 
     QString m_folder;
     QString m_path;
-    QLockFile m_lock;
+    SystemCalls::Handle m_held;
+    int m_error = 0; // why the lock file could not be made; EEXIST: another copy's is there
     QString m_refusal;
     QString m_otherHost;
     bool m_readOnly = false;

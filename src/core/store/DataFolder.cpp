@@ -70,8 +70,8 @@ Status DataFolder::create() const
 
 int DataFolder::removeLeftoverTemporaries() const
 {
-    // Whole-file replacements leave nothing of their own: QSaveFile writes an unnamed file
-    // where the system has them, and where it must name one, nothing on disk says the file is
-    // ours, so it stays.
+    // Whole-file replacements leave nothing of their own: WholeFile writes an unnamed file
+    // where the system has them, and where it must name one (Windows), nothing on disk says the
+    // file is ours, so it stays.
     return WholeFile::removeRecordedTemporaries(m_path);
 }
