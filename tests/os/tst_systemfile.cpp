@@ -356,6 +356,31 @@ std::vector<TableTest::Case> replaceCases()
                          TABLE_COMPARE(readFile(target), std::string("held"));
                          TABLE_COMPARE(entries(folder), std::size_t(1));
                      }});
+    cases.push_back({"replace: a file held for a moment is replaced", [](const Path& folder) {
+                         // As a scanner opens a file it saw change and lets it go soon after.
+                         const Path target = folder / "OfficeReg.csv";
+                         TABLE_CHECK(writeFile(target, "old"));
+                         const HANDLE holder =
+                             CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                         TABLE_CHECK(holder != INVALID_HANDLE_VALUE);
+                         const auto letGo = [](void* held) -> DWORD {
+                             Sleep(150);
+                             CloseHandle(static_cast<HANDLE>(held));
+                             return 0;
+                         };
+                         const HANDLE thread = CreateThread(nullptr, 0, letGo, holder, 0, nullptr);
+                         TABLE_CHECK(thread != nullptr);
+                         SystemCalls::Temporary temporary = calls().createTemporary(target);
+                         TABLE_COMPARE(temporary.error, 0);
+                         TABLE_COMPARE(writeAt(temporary.handle, 0, "new").count, 3);
+                         const int replaced = calls().replace(temporary);
+                         WaitForSingleObject(thread, INFINITE);
+                         CloseHandle(thread);
+                         TABLE_COMPARE(replaced, 0);
+                         TABLE_COMPARE(readFile(target), std::string("new"));
+                         TABLE_COMPARE(entries(folder), std::size_t(1));
+                     }});
     cases.push_back({"replace: a read-only file stays", [](const Path& folder) {
                          const Path target = folder / "Vandrel01.dat";
                          TABLE_CHECK(writeFile(target, "read-only"));

@@ -125,14 +125,17 @@ Path nameBeside(const Path& target)
 }
 
 // A scanner or a backup that opens a file the moment it is closed holds it for a moment; the
-// step is tried again for a little while before its failure is told.
+// step is tried again for a little while before its failure is told. A name that another
+// program holds open is refused as a sharing violation or, for a rename over it or a removal,
+// as access denied.
 template <typename Call> BOOL heldForAMoment(Call call)
 {
     constexpr int Tries = 10;
     BOOL done = call();
     for (int i = 1; i < Tries && !done; ++i) {
         const DWORD code = GetLastError();
-        if (code != ERROR_SHARING_VIOLATION && code != ERROR_LOCK_VIOLATION)
+        if (code != ERROR_SHARING_VIOLATION && code != ERROR_LOCK_VIOLATION &&
+            code != ERROR_ACCESS_DENIED)
             break;
         Sleep(50);
         done = call();

@@ -14,6 +14,10 @@ class DataFolder;
 // program on this computer does not block: one left by a copy that has ended (a crash, a power
 // cut), and one that names nothing at all (empty or unreadable, as a kill while it was being
 // written leaves it). Only a lock written on another computer is asked about.
+//
+// The file names its holder's process, program and computer, one to a line, as Qt's QLockFile
+// writes them, so that the locks of earlier versions are understood. SystemLock makes it only
+// where none is and holds it, so that no other copy removes it while this one runs.
 class InstanceLock final {
 public:
     explicit InstanceLock(const DataFolder& folder);
