@@ -1,10 +1,15 @@
 #include "core/store/WholeFile.h"
+#include "support/FailingDevice.h"
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <cerrno>
+#include <memory>
 
 namespace {
 
@@ -25,6 +30,7 @@ private slots:
     void reportsAPathThatCannotBeWritten();
     void keepsCopiesUnderNewNames();
     void copyThatCannotBeMadeLeavesNothing();
+    void failingDeviceIsOnlyItsOwnThreads();
 };
 
 void TestWholeFile::replacesAWholeFile()
@@ -114,6 +120,33 @@ void TestWholeFile::copyThatCannotBeMadeLeavesNothing()
     QVERIFY(!kept.ok());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"big.csv"_qs});
 #endif
+}
+
+void TestWholeFile::failingDeviceIsOnlyItsOwnThreads()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"OfficeReg.csv"_qs);
+    QVERIFY(WholeFile::replace(path, QByteArray("old")).ok());
+    Status here = Status::success();
+    Status there = Status::failure(QString());
+    {
+        // Every step fails, as on a disk that is gone, but only on this thread.
+        const FailingDevice device(FailingDevice::Plan{0, 0, EIO, true});
+        here = WholeFile::replace(path, QByteArray("from here"));
+        std::unique_ptr<QThread> other(
+            QThread::create([&] { there = WholeFile::replace(path, QByteArray("from there")); }));
+        other->start();
+        QVERIFY(other->wait(60000));
+        QVERIFY(device.steps() > 0);
+    }
+    QVERIFY(!here.ok());
+    QVERIFY2(here.reason().contains(u"ディスクの読み書きでエラーが発生しました"_qs),
+             qPrintable(here.reason()));
+    QVERIFY2(there.ok(), qPrintable(there.reason()));
+    QCOMPARE(contents(path), QByteArray("from there"));
+    // Gone with its scope: the steps are the system's again.
+    QVERIFY(WholeFile::replace(path, QByteArray("after")).ok());
+    QCOMPARE(contents(path), QByteArray("after"));
 }
 
 QTEST_APPLESS_MAIN(TestWholeFile)
