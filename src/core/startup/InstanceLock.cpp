@@ -58,9 +58,11 @@ bool InstanceLock::take()
 
 bool InstanceLock::isStale(const Holder& holder)
 {
-    // A process number says something only on the computer that wrote it.
+    // A process number says something only on the computer that wrote it. This process's own
+    // number is one a copy had before a restart (a power cut), which this one got again.
     const bool here = holder.host.isEmpty() || holder.host.toStdString() == SystemLock::hostName();
-    return here && !SystemLock::isRunning(holder.pid, holder.program.toStdString());
+    return here && (holder.pid == SystemLock::processId() ||
+                    !SystemLock::isRunning(holder.pid, holder.program.toStdString()));
 }
 
 bool InstanceLock::takeOverUnreadable()

@@ -57,7 +57,8 @@ private:
     };
     std::optional<Holder> holder() const;
     bool take();
-    // Whether the holder is a copy that is no longer running on this computer.
+    // Whether the holder is a copy that is no longer running on this computer. The lock is
+    // removed only when no running process holds it after all (SystemLock::removeUnheld).
     static bool isStale(const Holder& holder);
     // Takes over a lock file that names no process: one a copy was killed while writing.
     bool takeOverUnreadable();
