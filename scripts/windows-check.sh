@@ -18,7 +18,8 @@ command -v ccache >/dev/null && launcher=(ccache)
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 
-flags=(-std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror -I"$root/src" -I"$root/tests/os")
+# NOMINMAX as src/core/CMakeLists.txt has it for Windows.
+flags=(-std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror -DNOMINMAX -I"$root/src" -I"$root/tests/os")
 sources=()
 for source in "$root"/src/core/os/*.cpp "$root"/tests/os/*.cpp; do
   case "$source" in *Posix.cpp) continue ;; esac
