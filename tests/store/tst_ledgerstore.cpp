@@ -9,7 +9,7 @@
 #include "core/store/LedgerJournal.h"
 #include "core/store/SystemFile.h"
 #include "core/store/Undecodable.h"
-#include "core/store/WriteFaults.h"
+#include "support/FailingDevice.h"
 #include "support/FileBytes.h"
 #include "support/NotRegularFiles.h"
 #include "support/ReadOnlyPath.h"
@@ -97,10 +97,12 @@ DryRun measure(Operation operation)
     Folder f(operation);
     DryRun run;
     run.before = f.files();
-    WriteFaults::arm(WriteFaults::Plan{});
-    const bool ok = perform(f.store, operation).ok();
-    run.steps = WriteFaults::steps();
-    WriteFaults::disarm();
+    bool ok = false;
+    {
+        const FailingDevice device;
+        ok = perform(f.store, operation).ok();
+        run.steps = device.steps();
+    }
     run.after = f.files();
     if (!ok)
         qFatal("the operation fails without faults");
@@ -129,15 +131,13 @@ QString describe(const Files& files, const DryRun& run)
 } // namespace
 
 Q_DECLARE_METATYPE(Operation)
-Q_DECLARE_METATYPE(std::optional<WriteFaults::Kind>)
+Q_DECLARE_METATYPE(std::optional<FailingDevice::Kind>)
 Q_DECLARE_METATYPE(StoreFailure::Kind)
 
 class TestLedgerStore final : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup();
-
     void operationsWriteBothFiles_data();
     void operationsWriteBothFiles();
     void failuresAreTyped_data();
@@ -167,11 +167,6 @@ private slots:
     void undecodableBytesArePlaced_data();
     void undecodableBytesArePlaced();
 };
-
-void TestLedgerStore::cleanup()
-{
-    WriteFaults::disarm();
-}
 
 void TestLedgerStore::operationsWriteBothFiles_data()
 {
@@ -311,8 +306,9 @@ void TestLedgerStore::failuresAreTyped()
         done = result.ok();
         failure = result.failure();
     };
+    std::optional<FailingDevice> device;
     if (fixture == u"no space"_s)
-        WriteFaults::arm(WriteFaults::Plan{0, 0, ENOSPC, false});
+        device.emplace(FailingDevice::Plan{0, 0, ENOSPC, false});
     const QStringList words = operation.split(u' ');
     if (words[0] == u"register"_s) {
         LedgerStore::NewRecord entry{SampleRecords::record(4, u"NEW"_s), asRead};
@@ -344,7 +340,7 @@ void TestLedgerStore::failuresAreTyped()
     } else if (operation == u"set aside"_s) {
         take(f.store.setHistoryAside(f.folder.dataFile()));
     }
-    WriteFaults::disarm();
+    device.reset();
 
     QVERIFY(!done);
     QCOMPARE(failure.kind, kind);
@@ -409,7 +405,7 @@ void TestLedgerStore::everyFailurePointLeavesThePairAgreeing_data()
     QTest::addColumn<qint64>("keepBytes");
     // A second fault after the first: every later step of this kind fails too (the journal
     // that cannot be removed after the undo, a journal that cannot be turned back).
-    QTest::addColumn<std::optional<WriteFaults::Kind>>("thenFailing");
+    QTest::addColumn<std::optional<FailingDevice::Kind>>("thenFailing");
 
     const QList<std::pair<Operation, QString>> operations{
         {Operation::Register, u"register"_s},
@@ -425,17 +421,18 @@ void TestLedgerStore::everyFailurePointLeavesThePairAgreeing_data()
                 for (const qint64 keep : {qint64(0), qint64(150)}) {
                     QTest::addRow("%s, step %d, %s, %lld bytes", qPrintable(name), step,
                                   crash ? "crash" : "error", keep)
-                        << operation << step << crash << keep << std::optional<WriteFaults::Kind>();
+                        << operation << step << crash << keep
+                        << std::optional<FailingDevice::Kind>();
                 }
             }
-            const std::pair<WriteFaults::Kind, const char*> seconds[]{
-                {WriteFaults::Kind::Remove, "no removal"},
-                {WriteFaults::Kind::Sync, "no sync"},
-                {WriteFaults::Kind::Write, "no write"}};
+            const std::pair<FailingDevice::Kind, const char*> seconds[]{
+                {FailingDevice::Kind::Remove, "no removal"},
+                {FailingDevice::Kind::Sync, "no sync"},
+                {FailingDevice::Kind::Write, "no write"}};
             for (const auto& [kind, what] : seconds) {
                 QTest::addRow("%s, step %d, error, then %s", qPrintable(name), step, what)
                     << operation << step << false << qint64(150)
-                    << std::optional<WriteFaults::Kind>(kind);
+                    << std::optional<FailingDevice::Kind>(kind);
             }
         }
     }
@@ -447,14 +444,15 @@ void TestLedgerStore::everyFailurePointLeavesThePairAgreeing()
     QFETCH(int, step);
     QFETCH(bool, crash);
     QFETCH(qint64, keepBytes);
-    QFETCH(std::optional<WriteFaults::Kind>, thenFailing);
+    QFETCH(std::optional<FailingDevice::Kind>, thenFailing);
     const DryRun& run = dryRun(operation);
 
     Folder f(operation);
     const int error = crash ? EIO : ENOSPC;
-    WriteFaults::arm(WriteFaults::Plan{step, keepBytes, error, crash}, thenFailing);
-    const StoreResult<LedgerStore::Written> written = perform(f.store, operation);
-    WriteFaults::disarm();
+    const StoreResult<LedgerStore::Written> written = [&] {
+        const FailingDevice device(FailingDevice::Plan{step, keepBytes, error, crash}, thenFailing);
+        return perform(f.store, operation);
+    }();
 
     // Where the undo itself failed, the message says which way the next recovery goes.
     const bool toldFinishing = !written.ok() && written.reason().contains(u"最後まで書き込んで"_s);
@@ -503,9 +501,10 @@ void TestLedgerStore::recoveryFinishesAnInterruptedRegistration()
     // Killed after the data file took 150 bytes of the record: the journal finishes it.
     Folder f(Operation::Register);
     const DryRun& run = dryRun(Operation::Register);
-    WriteFaults::arm(WriteFaults::Plan{4, 150, EIO, true}); // 0-3: the journal
-    QVERIFY(!f.store.registerRecord({SampleRecords::record(4, u"NEW"_s)}).ok());
-    WriteFaults::disarm();
+    {
+        const FailingDevice device(FailingDevice::Plan{4, 150, EIO, true}); // 0-3: the journal
+        QVERIFY(!f.store.registerRecord({SampleRecords::record(4, u"NEW"_s)}).ok());
+    }
     QCOMPARE(bytesOf(f.folder.dataFile()).size(), 3 * 296 + 150);
     QVERIFY(f.journalLeft());
 
@@ -604,9 +603,10 @@ void TestLedgerStore::journalLeftBehindIsNeverMisapplied()
         // The same write, prepared in another folder with files of the same lengths and cut
         // off before it reached them.
         Folder other(Operation::Register);
-        WriteFaults::arm(WriteFaults::Plan{4, 0, EIO, true});
-        QVERIFY(!other.store.registerRecord({SampleRecords::record(4, u"NEW"_s)}).ok());
-        WriteFaults::disarm();
+        {
+            const FailingDevice device(FailingDevice::Plan{4, 0, EIO, true});
+            QVERIFY(!other.store.registerRecord({SampleRecords::record(4, u"NEW"_s)}).ok());
+        }
         bytes = bytesOf(other.store.journalPath());
         QVERIFY(LedgerJournal::decode(bytes));
     } else if (kind == u"replaced file"_s) {
@@ -1017,10 +1017,10 @@ void TestLedgerStore::fileSizeLimitIsAReasonNotAKill()
     Folder f(Operation::Register);
     const Files before = f.files();
     // Steps 0-3 write the journal, 4-5 the data file; 6 is the history file's write.
-    WriteFaults::arm(WriteFaults::Plan{6, 100, EFBIG, false});
-    const StoreResult<LedgerStore::Written> written =
-        f.store.registerRecord({SampleRecords::record(4)});
-    WriteFaults::disarm();
+    const StoreResult<LedgerStore::Written> written = [&] {
+        const FailingDevice device(FailingDevice::Plan{6, 100, EFBIG, false});
+        return f.store.registerRecord({SampleRecords::record(4)});
+    }();
     QVERIFY(!written.ok());
     QVERIFY2(written.reason().contains(u"ファイルが大きすぎます"_s), qPrintable(written.reason()));
     QVERIFY2(written.reason().contains(u"Vandrel_Bup.dat"_s), qPrintable(written.reason()));

@@ -1,4 +1,5 @@
 #include "core/store/WholeFile.h"
+#include "support/FailingDevice.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 
@@ -6,8 +7,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
-namespace {} // namespace
+#include <cerrno>
+#include <memory>
 
 class TestWholeFile final : public QObject {
     Q_OBJECT
@@ -18,6 +21,7 @@ private slots:
     void reportsAPathThatCannotBeWritten();
     void keepsCopiesUnderNewNames();
     void copyThatCannotBeMadeLeavesNothing();
+    void failingDeviceIsOnlyItsOwnThreads();
 };
 
 void TestWholeFile::replacesAWholeFile()
@@ -107,6 +111,33 @@ void TestWholeFile::copyThatCannotBeMadeLeavesNothing()
     QVERIFY(!kept.ok());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"big.csv"_qs});
 #endif
+}
+
+void TestWholeFile::failingDeviceIsOnlyItsOwnThreads()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"OfficeReg.csv"_qs);
+    QVERIFY(WholeFile::replace(path, QByteArray("old")).ok());
+    Status here = Status::success();
+    Status there = Status::failure(QString());
+    {
+        // Every step fails, as on a disk that is gone, but only on this thread.
+        const FailingDevice device(FailingDevice::Plan{0, 0, EIO, true});
+        here = WholeFile::replace(path, QByteArray("from here"));
+        std::unique_ptr<QThread> other(
+            QThread::create([&] { there = WholeFile::replace(path, QByteArray("from there")); }));
+        other->start();
+        QVERIFY(other->wait(60000));
+        QVERIFY(device.steps() > 0);
+    }
+    QVERIFY(!here.ok());
+    QVERIFY2(here.reason().contains(u"ディスクの読み書きでエラーが発生しました"_qs),
+             qPrintable(here.reason()));
+    QVERIFY2(there.ok(), qPrintable(there.reason()));
+    QCOMPARE(bytesOf(path), QByteArray("from there"));
+    // Gone with its scope: the steps are the system's again.
+    QVERIFY(WholeFile::replace(path, QByteArray("after")).ok());
+    QCOMPARE(bytesOf(path), QByteArray("after"));
 }
 
 QTEST_APPLESS_MAIN(TestWholeFile)

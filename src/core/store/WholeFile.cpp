@@ -2,43 +2,15 @@
 
 #include "core/store/FileReason.h"
 #include "core/store/SystemFile.h"
-#include "core/store/WriteFaults.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <cerrno>
 
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace {
-
-// Waits until the bytes written to the open file are on the disk itself. QSaveFile's commit()
-// would rename a file whose bytes the disk refused (EIO, ENOSPC at the sync) over the old one
-// and still report success; the caller fails the write instead, and the old file stays.
-bool syncHandle(int handle)
-{
-    if (handle < 0) {
-        errno = EBADF;
-        return false;
-    }
-#ifdef Q_OS_WIN
-    return _commit(handle) == 0;
-#else
-    int result = 0;
-    do {
-        result = ::fsync(handle);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
-#endif
-}
 
 // The record of the temporaries made in a folder: their names, one to a line, written to disk
 // before each temporary is created. Only a name listed here, of the form only this program
@@ -77,15 +49,14 @@ Writer::Writer(QString path) : m_path(std::move(path)) {}
 
 Writer::~Writer()
 {
-    if (m_file)
-        m_file->cancelWriting();
+    if (m_temporary.handle.valid())
+        SystemCalls::current().discard(m_temporary);
 }
 
-Status Writer::failure(const QString& sentence, int savedErrno)
+Status Writer::failure(const QString& sentence, const QString& reason)
 {
-    const QString reason = FileReason::fromFileDevice(m_file->error(), savedErrno);
-    m_file->cancelWriting();
-    m_file.reset();
+    if (m_temporary.handle.valid())
+        SystemCalls::current().discard(m_temporary);
     return Status::failure(sentence.arg(SystemFile::shown(m_path), reason));
 }
 
@@ -93,38 +64,27 @@ Status Writer::open()
 {
     if (Status target = checkTarget(m_path); !target.ok())
         return target;
-    // Unbuffered, so that a full disk shows in write() itself: buffered bytes reach the disk
-    // only when commit() closes the file, and a failure there still puts a cut-short file in
-    // place of the old one.
-    m_file = std::make_unique<QSaveFile>(m_path);
-    errno = 0;
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return failure(QStringLiteral("ファイル「%1」を作成できません（%2）。"), errno);
+    m_written = 0;
+    m_temporary = SystemCalls::current().createTemporary(SystemFile::systemPath(m_path));
+    if (m_temporary.error != 0)
+        return failure(QStringLiteral("ファイル「%1」を作成できません（%2）。"),
+                       FileReason::fromErrno(m_temporary.error));
     return Status::success();
 }
 
 Status Writer::write(QByteArrayView bytes)
 {
-    Q_ASSERT(m_file);
-    if (!m_file)
+    if (!m_temporary.handle.valid())
         return Status::failure(QStringLiteral("ファイル「%1」を作成できません（%2）。")
                                    .arg(SystemFile::shown(m_path), FileReason::fromErrno(EBADF)));
-    const QString writeFailed = QStringLiteral("ファイル「%1」に書き込めません（%2）。");
-    const WriteFaults::Verdict verdict = WriteFaults::step(WriteFaults::Kind::Write, bytes.size());
-    if (!verdict.proceed) {
-        if (verdict.allowed > 0)
-            m_file->write(bytes.data(), verdict.allowed);
-        return failure(writeFailed, verdict.error);
-    }
-    // A short write is tried again, so that the system's reason for it (e.g. a full disk)
-    // reaches the message.
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        errno = 0;
-        const qint64 step = m_file->write(bytes.data() + written, bytes.size() - written);
-        if (step <= 0)
-            return failure(writeFailed, errno);
-        written += step;
+    const SystemCalls::Moved moved = SystemCalls::current().write(
+        m_temporary.handle, m_written, reinterpret_cast<const std::byte*>(bytes.data()),
+        bytes.size());
+    m_written += moved.count;
+    if (moved.error != 0 || moved.count < bytes.size()) {
+        const QString writeFailed = QStringLiteral("ファイル「%1」に書き込めません（%2）。");
+        return failure(writeFailed, moved.error != 0 ? FileReason::fromErrno(moved.error)
+                                                     : FileReason::shortWrite());
     }
     return Status::success();
 }
@@ -209,22 +169,17 @@ int removeRecordedTemporaries(const QString& folder)
 
 Status Writer::commit()
 {
-    Q_ASSERT(m_file);
-    if (!m_file)
+    if (!m_temporary.handle.valid())
         return Status::failure(QStringLiteral("ファイル「%1」を作成できません（%2）。")
                                    .arg(SystemFile::shown(m_path), FileReason::fromErrno(EBADF)));
-    errno = 0;
-    if (!m_file->flush())
-        return failure(QStringLiteral("ファイル「%1」に書き込めません（%2）。"), errno);
-    const WriteFaults::Verdict synced = WriteFaults::step(WriteFaults::Kind::Sync);
-    errno = synced.proceed ? 0 : synced.error;
-    if (!synced.proceed || !syncHandle(m_file->handle()))
-        return failure(QStringLiteral("ファイル「%1」をディスクに書き込めません（%2）。"), errno);
-    const WriteFaults::Verdict renamed = WriteFaults::step(WriteFaults::Kind::Rename);
-    errno = renamed.proceed ? 0 : renamed.error;
-    if (!renamed.proceed || !m_file->commit())
-        return failure(QStringLiteral("ファイル「%1」に書き込めません（%2）。"), errno);
-    m_file.reset();
+    // The new bytes must be on the disk before they take the old file's place: a rename that
+    // went ahead of a failed sync would put a cut-short file there after a power cut.
+    if (const int error = SystemCalls::current().sync(m_temporary.handle); error != 0)
+        return failure(QStringLiteral("ファイル「%1」をディスクに書き込めません（%2）。"),
+                       FileReason::fromErrno(error));
+    if (const int error = SystemCalls::current().replace(m_temporary); error != 0)
+        return failure(QStringLiteral("ファイル「%1」に書き込めません（%2）。"),
+                       FileReason::fromErrno(error));
     // The new name is in place; the folder is synced so that it stays there after a power cut.
     return SystemFile::syncFolderOf(m_path);
 }

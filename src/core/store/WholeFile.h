@@ -1,22 +1,21 @@
 #pragma once
 
+#include "core/os/SystemCalls.h"
 #include "core/store/Result.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
-#include <memory>
-
-class QSaveFile;
-
 namespace WholeFile {
 
 // Writes a new file in the place of path piece by piece: the bytes go to a temporary file
-// beside it, which takes the old file's place only at commit(), once every byte is on disk
-// (synced here: QSaveFile's commit() does not report a failed sync).
+// beside it (without a name where the system allows it, with the old file's permissions, as
+// QSaveFile makes it), which takes the old file's place only at commit(), once every byte is
+// synced to the disk, in one rename over it (on Windows written through before it returns).
 // Until then, and after any failure, the file at path is as it was. A path that holds something
-// other than a regular file (a named pipe, a device, a folder) is refused, never replaced.
+// other than a regular file (a named pipe, a device, a folder) is refused, never replaced; a
+// link is followed to its file, which is replaced.
 class Writer final {
 public:
     explicit Writer(QString path);
@@ -29,10 +28,11 @@ public:
     Status commit();
 
 private:
-    Status failure(const QString& sentence, int savedErrno);
+    Status failure(const QString& sentence, const QString& reason);
 
     QString m_path;
-    std::unique_ptr<QSaveFile> m_file;
+    SystemCalls::Temporary m_temporary;
+    qint64 m_written = 0;
 };
 
 // Replaces the file at path with bytes, or leaves it as it was.
