@@ -10,8 +10,10 @@
 #include <iterator>
 
 #ifdef _WIN32
+#include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -45,16 +47,6 @@ bool isThere(const Path& path)
 {
     std::error_code error;
     return std::filesystem::exists(std::filesystem::symlink_status(path, error));
-}
-
-std::size_t entries(const Path& folder)
-{
-    std::error_code error;
-    std::size_t count = 0;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error))
-        ++count;
-    return count;
 }
 
 SystemCalls::Moved writeAt(SystemCalls::Handle handle, std::int64_t offset,
@@ -264,101 +256,48 @@ std::vector<TableTest::Case> nameCases()
                          TABLE_CHECK(it->path().filename().u8string() ==
                                      std::u8string(u8"業務処理簿_控え.dat"));
                      }});
-    cases.push_back(
-        {"names: a path longer than 260 characters", [](const Path& folder) {
-             Path deep = folder;
-             while (deep.native().size() < 300) {
-                 deep /= Path(std::u8string(u8"事務所のデータフォルダー_長い名前"));
-                 TABLE_COMPARE(calls().makeFolder(deep), 0);
-             }
-             const Path file = deep / "Vandrel01.dat";
-             const SystemCalls::Opened opened =
-                 calls().open(file, Mode::ReadWriteCreate, Links::Follow);
-             TABLE_COMPARE(opened.error, 0);
-             TABLE_COMPARE(writeAt(opened.handle, 0, "deep").count, 4);
-             calls().close(opened.handle);
-             TABLE_COMPARE(calls().status(file, Links::Follow).size, 4);
-             TABLE_CHECK(calls().identity(file).has_value());
-             TABLE_COMPARE(calls().rename(file, deep / "Vandrel_Bup.dat"), 0);
-             SystemCalls::Temporary temporary = calls().createTemporary(deep / "Vandrel_Bup.dat");
-             TABLE_COMPARE(temporary.error, 0);
-             TABLE_COMPARE(writeAt(temporary.handle, 0, "replaced").count, 8);
-             TABLE_COMPARE(calls().replace(temporary), 0);
-             TABLE_COMPARE(calls().status(deep / "Vandrel_Bup.dat", Links::Follow).size, 8);
-             TABLE_COMPARE(calls().remove(deep / "Vandrel_Bup.dat"), 0);
-         }});
-    return cases;
-}
-
-std::vector<TableTest::Case> replaceCases()
-{
-    std::vector<TableTest::Case> cases;
-    cases.push_back({"replace: the new file takes the old one's place", [](const Path& folder) {
-                         const Path target = folder / "OfficeReg.csv";
-                         TABLE_CHECK(writeFile(target, "old office"));
-                         const auto old = calls().identity(target);
-                         SystemCalls::Temporary temporary = calls().createTemporary(target);
-                         TABLE_COMPARE(temporary.error, 0);
-                         TABLE_COMPARE(writeAt(temporary.handle, 0, "new office data").count, 15);
-                         TABLE_COMPARE(calls().sync(temporary.handle), 0);
-                         // Until the replacement the old file is there as it was.
-                         TABLE_COMPARE(readFile(target), std::string("old office"));
-                         TABLE_COMPARE(calls().replace(temporary), 0);
-                         TABLE_CHECK(!temporary.handle.valid());
-                         TABLE_COMPARE(readFile(target), std::string("new office data"));
-                         TABLE_CHECK(calls().identity(target) != old);
-                         TABLE_COMPARE(entries(folder), std::size_t(1));
-                     }});
-    cases.push_back({"replace: a missing target is made", [](const Path& folder) {
-                         const Path target = folder / "export.csv";
-                         SystemCalls::Temporary temporary = calls().createTemporary(target);
-                         TABLE_COMPARE(temporary.error, 0);
-                         TABLE_COMPARE(writeAt(temporary.handle, 0, "a,b\r\n").count, 5);
-                         TABLE_COMPARE(calls().replace(temporary), 0);
-                         TABLE_COMPARE(readFile(target), std::string("a,b\r\n"));
-                         TABLE_COMPARE(entries(folder), std::size_t(1));
-                     }});
-    cases.push_back({"replace: a discarded temporary leaves nothing", [](const Path& folder) {
-                         const Path target = folder / "OfficeReg.csv";
-                         TABLE_CHECK(writeFile(target, "old office"));
-                         SystemCalls::Temporary temporary = calls().createTemporary(target);
-                         TABLE_COMPARE(temporary.error, 0);
-                         TABLE_COMPARE(writeAt(temporary.handle, 0, "half").count, 4);
-                         calls().discard(temporary);
-                         TABLE_CHECK(!temporary.handle.valid());
-                         TABLE_COMPARE(readFile(target), std::string("old office"));
-                         TABLE_COMPARE(entries(folder), std::size_t(1));
-                     }});
-    cases.push_back({"replace: no temporary in a missing folder", [](const Path& folder) {
-                         const SystemCalls::Temporary temporary =
-                             calls().createTemporary(folder / "none" / "out.csv");
-                         TABLE_COMPARE(temporary.error, ENOENT);
-                         TABLE_CHECK(!temporary.handle.valid());
+    cases.push_back({"names: a path longer than 260 characters", [](const Path& folder) {
+                         Path deep = folder;
+                         while (deep.native().size() < 300) {
+                             deep /= Path(std::u8string(u8"事務所のデータフォルダー_長い名前"));
+                             TABLE_COMPARE(calls().makeFolder(deep), 0);
+                         }
+                         const Path file = deep / "Vandrel01.dat";
+                         const SystemCalls::Opened opened =
+                             calls().open(file, Mode::ReadWriteCreate, Links::Follow);
+                         TABLE_COMPARE(opened.error, 0);
+                         TABLE_COMPARE(writeAt(opened.handle, 0, "deep").count, 4);
+                         calls().close(opened.handle);
+                         TABLE_COMPARE(calls().status(file, Links::Follow).size, 4);
+                         TABLE_CHECK(calls().identity(file).has_value());
+                         TABLE_COMPARE(calls().rename(file, deep / "Vandrel_Bup.dat"), 0);
+                         TABLE_COMPARE(calls().status(deep / "Vandrel_Bup.dat", Links::Follow).size,
+                                       4);
+                         TABLE_COMPARE(calls().remove(deep / "Vandrel_Bup.dat"), 0);
+                         TABLE_CHECK(!isThere(deep / "Vandrel_Bup.dat"));
                      }});
 #ifdef _WIN32
     // What only Windows does: a file another program holds open without sharing its deletion
-    // (an editor, a scanner, a backup) cannot be replaced, and a read-only file is kept.
-    cases.push_back({"replace: a file another program holds stays", [](const Path& folder) {
-                         const Path target = folder / "OfficeReg.csv";
+    // (an editor, a scanner, a backup) can be neither renamed nor removed, and a read-only file
+    // is held against removal.
+    cases.push_back({"names: a file another program holds stays", [](const Path& folder) {
+                         const Path target = folder / "miltona.journal";
                          TABLE_CHECK(writeFile(target, "held"));
                          const HANDLE holder =
                              CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
                          TABLE_CHECK(holder != INVALID_HANDLE_VALUE);
-                         SystemCalls::Temporary temporary = calls().createTemporary(target);
-                         TABLE_COMPARE(temporary.error, 0);
-                         TABLE_COMPARE(writeAt(temporary.handle, 0, "new").count, 3);
-                         const int replaced = calls().replace(temporary);
+                         const int renamed = calls().rename(target, folder / "other.journal");
                          const int removed = calls().remove(target);
                          CloseHandle(holder);
-                         TABLE_CHECK(replaced == EBUSY || replaced == EACCES);
+                         TABLE_CHECK(renamed == EBUSY || renamed == EACCES);
                          TABLE_CHECK(removed == EBUSY || removed == EACCES);
                          TABLE_COMPARE(readFile(target), std::string("held"));
-                         TABLE_COMPARE(entries(folder), std::size_t(1));
+                         TABLE_CHECK(!isThere(folder / "other.journal"));
                      }});
-    cases.push_back({"replace: a file held for a moment is replaced", [](const Path& folder) {
+    cases.push_back({"names: a file held for a moment is removed", [](const Path& folder) {
                          // As a scanner opens a file it saw change and lets it go soon after.
-                         const Path target = folder / "OfficeReg.csv";
+                         const Path target = folder / "miltona.journal";
                          TABLE_CHECK(writeFile(target, "old"));
                          const HANDLE holder =
                              CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -371,29 +310,84 @@ std::vector<TableTest::Case> replaceCases()
                          };
                          const HANDLE thread = CreateThread(nullptr, 0, letGo, holder, 0, nullptr);
                          TABLE_CHECK(thread != nullptr);
-                         SystemCalls::Temporary temporary = calls().createTemporary(target);
-                         TABLE_COMPARE(temporary.error, 0);
-                         TABLE_COMPARE(writeAt(temporary.handle, 0, "new").count, 3);
-                         const int replaced = calls().replace(temporary);
+                         const int removed = calls().remove(target);
                          WaitForSingleObject(thread, INFINITE);
                          CloseHandle(thread);
-                         TABLE_COMPARE(replaced, 0);
-                         TABLE_COMPARE(readFile(target), std::string("new"));
-                         TABLE_COMPARE(entries(folder), std::size_t(1));
+                         TABLE_COMPARE(removed, 0);
+                         TABLE_CHECK(!isThere(target));
                      }});
-    cases.push_back({"replace: a read-only file stays", [](const Path& folder) {
+    cases.push_back({"names: a read-only file stays", [](const Path& folder) {
                          const Path target = folder / "Vandrel01.dat";
                          TABLE_CHECK(writeFile(target, "read-only"));
                          TABLE_CHECK(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
-                         TABLE_COMPARE(calls().heldAgainstRemoval(target), EACCES);
-                         SystemCalls::Temporary temporary = calls().createTemporary(target);
-                         TABLE_COMPARE(temporary.error, 0);
-                         const int replaced = calls().replace(temporary);
+                         const int held = calls().heldAgainstRemoval(target);
+                         const int removed = calls().remove(target);
                          SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-                         TABLE_COMPARE(replaced, EACCES);
+                         TABLE_COMPARE(held, EACCES);
+                         TABLE_COMPARE(removed, EACCES);
                          TABLE_COMPARE(readFile(target), std::string("read-only"));
-                         TABLE_COMPARE(entries(folder), std::size_t(1));
                      }});
+#endif
+    return cases;
+}
+
+// A file the C library opened, as Qt opens the temporary of a whole-file replacement: its
+// descriptor opened here the way Qt opens it on each system.
+int openDescriptor(const Path& path)
+{
+#ifdef _WIN32
+    // Qt opens the file with CreateFileW and makes a descriptor of the handle when asked for one.
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return -1;
+    return _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), 0);
+#else
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+#endif
+}
+
+void closeDescriptor(int descriptor)
+{
+#ifdef _WIN32
+    _close(descriptor);
+#else
+    ::close(descriptor);
+#endif
+}
+
+std::vector<TableTest::Case> descriptorCases()
+{
+    std::vector<TableTest::Case> cases;
+    cases.push_back({"descriptor: written and synced through its handle", [](const Path& folder) {
+                         const Path path = folder / "OfficeReg.csv";
+                         const int descriptor = openDescriptor(path);
+                         TABLE_CHECK(descriptor >= 0);
+                         const SystemCalls::Handle handle = SystemCalls::ofDescriptor(descriptor);
+                         TABLE_CHECK(handle.valid());
+                         // Piece after piece at the end, as a replacement is written.
+                         TABLE_COMPARE(writeAt(handle, 0, "15\r\n").count, 4);
+                         TABLE_COMPARE(writeAt(handle, 4, "16\r\n").count, 4);
+                         TABLE_COMPARE(calls().sync(handle), 0);
+                         closeDescriptor(descriptor);
+                         TABLE_COMPARE(readFile(path), std::string("15\r\n16\r\n"));
+                     }});
+    cases.push_back({"descriptor: none, no handle", [](const Path&) {
+                         TABLE_CHECK(!SystemCalls::ofDescriptor(-1).valid());
+                     }});
+#ifdef _WIN32
+    cases.push_back(
+        {"descriptor: the handle is the one the descriptor was made of", [](const Path& folder) {
+             const HANDLE handle =
+                 CreateFileW((folder / "out.csv").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+             TABLE_CHECK(handle != INVALID_HANDLE_VALUE);
+             const int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), 0);
+             TABLE_CHECK(descriptor >= 0);
+             TABLE_CHECK(SystemCalls::ofDescriptor(descriptor).value ==
+                         reinterpret_cast<std::intptr_t>(handle));
+             _close(descriptor);
+         }});
 #endif
     return cases;
 }
@@ -401,6 +395,6 @@ std::vector<TableTest::Case> replaceCases()
 const TableTest::Add opens(openCases);
 const TableTest::Add bytes(bytesCases);
 const TableTest::Add names(nameCases);
-const TableTest::Add replacements(replaceCases);
+const TableTest::Add descriptors(descriptorCases);
 
 } // namespace

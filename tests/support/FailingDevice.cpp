@@ -116,21 +116,9 @@ int FailingDevice::makeFolder(const Path& path)
     return m_system.makeFolder(path);
 }
 
-SystemCalls::Temporary FailingDevice::createTemporary(const Path& target)
+int FailingDevice::commitReplacement(const std::function<int()>& renameOver)
 {
-    return m_system.createTemporary(target);
-}
-
-int FailingDevice::replace(Temporary& temporary)
-{
+    // A replacement that does not go ahead leaves the old file; the caller drops its temporary.
     const Verdict verdict = step(Kind::Rename);
-    if (verdict.proceed)
-        return m_system.replace(temporary);
-    m_system.discard(temporary);
-    return verdict.error;
-}
-
-void FailingDevice::discard(Temporary& temporary)
-{
-    m_system.discard(temporary);
+    return verdict.proceed ? m_system.commitReplacement(renameOver) : verdict.error;
 }

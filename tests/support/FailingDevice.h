@@ -7,11 +7,11 @@
 #include <optional>
 
 // The failing device of the file tests: the system's calls, with every step that changes
-// something on disk (create, write, sync, cut, folder sync, rename or replace, remove) counted,
-// and one of them failing with a chosen error number as a full disk, a pulled cable or a file
-// size limit would. A write may first let some of its bytes through, so a record is cut short.
-// In crash mode every later step fails too, without effect, the way a killed program leaves the
-// disk. A second fault can follow the first: every later step of one kind fails as well (a
+// something on disk (create, write, sync, cut, folder sync, rename or replacement, remove)
+// counted, and one of them failing with a chosen error number as a full disk, a pulled cable or
+// a file size limit would. A write may first let some of its bytes through, so a record is cut
+// short. In crash mode every later step fails too, without effect, the way a killed program leaves
+// the disk. A second fault can follow the first: every later step of one kind fails as well (a
 // journal that cannot be removed after a write that could not be made).
 //
 // It takes the place of the system's calls for the thread that makes it, from its making until
@@ -53,9 +53,7 @@ public:
     int rename(const Path& from, const Path& to) override;
     int remove(const Path& path) override;
     int makeFolder(const Path& path) override;
-    Temporary createTemporary(const Path& target) override;
-    int replace(Temporary& temporary) override;
-    void discard(Temporary& temporary) override;
+    int commitReplacement(const std::function<int()>& renameOver) override;
 
 private:
     // Before each step: whether it goes ahead; if not, the error number it fails with and, for

@@ -16,3 +16,8 @@ SystemCalls::Scope::~Scope()
 {
     t_current = m_previous;
 }
+
+int SystemCalls::commitReplacement(const std::function<int()>& renameOver)
+{
+    return renameOver();
+}

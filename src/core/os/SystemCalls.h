@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 // The calls into the operating system that every file step of the program goes through, in
@@ -75,16 +76,6 @@ public:
         std::int64_t count = 0;
         int error = 0;
     };
-    // The file a whole-file replacement writes before it takes the target's place: beside the
-    // target (the file a link at the target leads to), without a name where the system allows
-    // it, so that a crash leaves nothing behind.
-    struct Temporary {
-        Handle handle;
-        Path name; // empty while it has none
-        Path target;
-        int error = 0;
-    };
-
     SystemCalls() = default;
     SystemCalls(const SystemCalls&) = delete;
     SystemCalls& operator=(const SystemCalls&) = delete;
@@ -141,13 +132,16 @@ public:
     // One folder, whose parent exists.
     virtual int makeFolder(const Path& path) = 0;
 
-    // Whole-file replacement: a temporary beside target with the target's permissions, written
-    // and synced through its handle, then put in the target's place in one step that leaves
-    // either the old file or the new one there. replace() and discard() close the handle; a
-    // temporary that does not take the target's place is removed.
-    virtual Temporary createTemporary(const Path& target) = 0;
-    virtual int replace(Temporary& temporary) = 0;
-    virtual void discard(Temporary& temporary) = 0;
+    // Whole-file replacement is Qt's (QSaveFile): a temporary beside the target, written and
+    // synced through write() and sync() on its handle (ofDescriptor), and renamed over the target
+    // in one step at its commit. That step is handed to this call, which carries it out and gives
+    // its error number (0: the new file is in place), so that it is one of these calls like any
+    // other rename.
+    virtual int commitReplacement(const std::function<int()>& renameOver);
+
+    // The handle behind an open file descriptor of the C library, such as the one Qt gives for
+    // an open file; not valid for -1, Qt's descriptor of a file that is not open.
+    static Handle ofDescriptor(int descriptor);
 
 private:
     static thread_local SystemCalls* t_current;

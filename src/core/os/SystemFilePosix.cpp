@@ -1,10 +1,8 @@
 #include "core/os/SystemCalls.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
-#include <random>
-#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,46 +46,6 @@ template <typename Call> int retried(Call call)
         result = call();
     } while (result != 0 && errno == EINTR);
     return result != 0 ? errno : 0;
-}
-
-int closed(int fd)
-{
-    return ::close(fd) != 0 ? errno : 0;
-}
-
-// Six letters and digits after the target's name, as Qt's own save files have; a name taken
-// meanwhile is never used, another is drawn.
-Path nameBeside(const Path& target)
-{
-    static constexpr char Letters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 draw{std::random_device{}()};
-    std::string suffix = ".";
-    for (int i = 0; i < 6; ++i)
-        suffix += Letters[draw() % (sizeof(Letters) - 1)];
-    Path name = target;
-    name += suffix;
-    return name;
-}
-
-// The file a link at path leads to, through every link on the way; a link that leads nowhere
-// still names the file that will be made.
-Path followLinks(Path path)
-{
-    constexpr int MostLinks = 128;
-    for (int i = 0; i < MostLinks; ++i) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return path;
-        std::string target(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-        if (length < 0 || std::size_t(length) >= target.size())
-            return path;
-        target.resize(std::size_t(length));
-        const Path next(target);
-        path = next.is_absolute() ? next : path.parent_path() / next;
-    }
-    return path;
 }
 
 class PosixCalls final : public SystemCalls {
@@ -261,93 +219,6 @@ public:
     {
         return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
     }
-
-    Temporary createTemporary(const Path& target) override
-    {
-        Temporary temporary;
-        temporary.target = followLinks(target);
-        const Path folder =
-            temporary.target.has_parent_path() ? temporary.target.parent_path() : Path(".");
-        struct stat existing {};
-        const bool exists = ::stat(temporary.target.c_str(), &existing) == 0;
-        // Nobody else may read the new bytes before they have the old file's permissions.
-        const mode_t mode = exists ? 0600 : 0666;
-        int fd = -1;
-#ifdef O_TMPFILE
-        do {
-            fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR) {
-            temporary.error = errno;
-            return temporary;
-        }
-#endif
-        // Where the system has no files without a name, the temporary gets one, as Qt's save
-        // files do.
-        for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-            const Path name = nameBeside(temporary.target);
-            do {
-                fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode);
-            } while (fd < 0 && errno == EINTR);
-            if (fd < 0 && errno != EEXIST) {
-                temporary.error = errno;
-                return temporary;
-            }
-            if (fd >= 0)
-                temporary.name = name;
-        }
-        if (fd < 0) {
-            temporary.error = EEXIST;
-            return temporary;
-        }
-        if (exists)
-            ::fchmod(fd, existing.st_mode & 07777);
-        temporary.handle = Handle{fd};
-        return temporary;
-    }
-
-    int replace(Temporary& temporary) override
-    {
-        const int fd = int(temporary.handle.value);
-        temporary.handle = Handle{};
-        if (!temporary.name.empty()) {
-            int error = closed(fd);
-            if (error == 0)
-                error = ::rename(temporary.name.c_str(), temporary.target.c_str()) == 0 ? 0 : errno;
-            if (error != 0)
-                ::unlink(temporary.name.c_str());
-            return error;
-        }
-        // A file without a name gets one beside the target first; renaming that over the
-        // target is the one step that puts the new file in place.
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        int error = EEXIST;
-        Path linked;
-        for (int attempt = 0; error == EEXIST && attempt < 100; ++attempt) {
-            linked = nameBeside(temporary.target);
-            error =
-                ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, linked.c_str(), AT_SYMLINK_FOLLOW) == 0
-                    ? 0
-                    : errno;
-        }
-        if (error == 0 && ::rename(linked.c_str(), temporary.target.c_str()) != 0) {
-            error = errno;
-            ::unlink(linked.c_str());
-        }
-        // The bytes were synced before; once renamed, the new file is in place whatever the
-        // closing says.
-        ::close(fd);
-        return error;
-    }
-
-    void discard(Temporary& temporary) override
-    {
-        close(temporary.handle);
-        temporary.handle = Handle{};
-        if (!temporary.name.empty())
-            ::unlink(temporary.name.c_str());
-        temporary.name.clear();
-    }
 };
 
 } // namespace
@@ -356,4 +227,9 @@ SystemCalls& SystemCalls::native()
 {
     static PosixCalls calls;
     return calls;
+}
+
+SystemCalls::Handle SystemCalls::ofDescriptor(int descriptor)
+{
+    return descriptor >= 0 ? Handle{descriptor} : Handle{};
 }

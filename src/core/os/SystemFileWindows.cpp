@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <random>
 #include <string>
 
+#include <io.h>
 #include <windows.h>
 
 namespace {
@@ -108,20 +108,6 @@ SystemCalls::Status statusOf(HANDLE handle, bool linkItself)
     const std::int64_t size =
         std::int64_t((std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
     return SystemCalls::Status{Type::Regular, size, 0};
-}
-
-// Six letters and digits after the target's name, as Qt's own save files have.
-Path nameBeside(const Path& target)
-{
-    static constexpr wchar_t Letters[] =
-        L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 draw{std::random_device{}()};
-    std::wstring suffix = L".";
-    for (int i = 0; i < 6; ++i)
-        suffix += Letters[draw() % (sizeof(Letters) / sizeof(wchar_t) - 1)];
-    Path name = target;
-    name += suffix;
-    return name;
 }
 
 // A scanner or a backup that opens a file the moment it is closed holds it for a moment; the
@@ -333,69 +319,6 @@ public:
     {
         return CreateDirectoryW(wide(path).c_str(), nullptr) ? 0 : lastError();
     }
-
-    Temporary createTemporary(const Path& target) override
-    {
-        Temporary temporary;
-        temporary.target = target;
-        // The file a link at the target leads to is the one replaced, as elsewhere.
-        if (status(target, Links::DoNotFollow).type == Type::SymLink) {
-            if (std::optional<Path> resolved = canonical(target))
-                temporary.target = *resolved;
-        }
-        // Windows has no file without a name: the temporary gets one beside the target, and is
-        // shared with no one until it takes the target's place.
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const Path name = nameBeside(temporary.target);
-            const HANDLE handle = CreateFileW(wide(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (handle != INVALID_HANDLE_VALUE) {
-                temporary.handle = fromHandle(handle);
-                temporary.name = name;
-                return temporary;
-            }
-            const DWORD code = GetLastError();
-            if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-                temporary.error = SystemReason::fromWindows(code);
-                return temporary;
-            }
-        }
-        temporary.error = EEXIST;
-        return temporary;
-    }
-
-    int replace(Temporary& temporary) override
-    {
-        CloseHandle(handleOf(temporary.handle));
-        temporary.handle = Handle{};
-        const std::wstring source = wide(temporary.name);
-        const std::wstring target = wide(temporary.target);
-        // A read-only file is one the user wants kept as it is; Windows refuses to replace it
-        // (ERROR_ACCESS_DENIED), and so does this, on every file system the folder may be on.
-        const DWORD attributes = GetFileAttributesW(target.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-            DeleteFileW(source.c_str());
-            return EACCES;
-        }
-        // One rename over the old file, written through to the disk before it returns.
-        if (heldForAMoment([&] {
-                return MoveFileExW(source.c_str(), target.c_str(),
-                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-            }))
-            return 0;
-        const int error = lastError();
-        DeleteFileW(source.c_str());
-        return error;
-    }
-
-    void discard(Temporary& temporary) override
-    {
-        close(temporary.handle);
-        temporary.handle = Handle{};
-        if (!temporary.name.empty())
-            DeleteFileW(wide(temporary.name).c_str());
-        temporary.name.clear();
-    }
 };
 
 } // namespace
@@ -404,4 +327,13 @@ SystemCalls& SystemCalls::native()
 {
     static WindowsCalls calls;
     return calls;
+}
+
+SystemCalls::Handle SystemCalls::ofDescriptor(int descriptor)
+{
+    if (descriptor < 0)
+        return Handle{};
+    // -2 for a descriptor without a file behind it (a console program's missing output).
+    const std::intptr_t handle = _get_osfhandle(descriptor);
+    return handle >= 0 ? Handle{handle} : Handle{};
 }

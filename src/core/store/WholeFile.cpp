@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #include <cerrno>
 
@@ -49,14 +50,18 @@ Writer::Writer(QString path) : m_path(std::move(path)) {}
 
 Writer::~Writer()
 {
-    if (m_temporary.handle.valid())
-        SystemCalls::current().discard(m_temporary);
+    if (m_file)
+        m_file->cancelWriting();
 }
 
 Status Writer::failure(const QString& sentence, const QString& reason)
 {
-    if (m_temporary.handle.valid())
-        SystemCalls::current().discard(m_temporary);
+    if (m_file) {
+        // The temporary goes; the old file was never touched.
+        m_file->cancelWriting();
+        m_file.reset();
+    }
+    m_handle = SystemCalls::Handle{};
     return Status::failure(sentence.arg(SystemFile::shown(m_path), reason));
 }
 
@@ -65,21 +70,29 @@ Status Writer::open()
     if (Status target = checkTarget(m_path); !target.ok())
         return target;
     m_written = 0;
-    m_temporary = SystemCalls::current().createTemporary(SystemFile::systemPath(m_path));
-    if (m_temporary.error != 0)
+    m_file = std::make_unique<QSaveFile>(m_path);
+    errno = 0;
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        const int error = errno;
         return failure(QStringLiteral("ファイル「%1」を作成できません（%2）。"),
-                       FileReason::fromErrno(m_temporary.error));
+                       FileReason::fromFileDevice(m_file->error(), error));
+    }
+    m_handle = SystemCalls::ofDescriptor(m_file->handle());
+    if (!m_handle.valid())
+        return failure(QStringLiteral("ファイル「%1」を作成できません（%2）。"),
+                       FileReason::fromErrno(EBADF));
     return Status::success();
 }
 
 Status Writer::write(QByteArrayView bytes)
 {
-    if (!m_temporary.handle.valid())
+    if (!m_file)
         return Status::failure(QStringLiteral("ファイル「%1」を作成できません（%2）。")
                                    .arg(SystemFile::shown(m_path), FileReason::fromErrno(EBADF)));
+    // Straight to the temporary at its end: QSaveFile holds no byte of it back, so what the
+    // system refuses (a full disk, a size limit) is told here with its reason.
     const SystemCalls::Moved moved = SystemCalls::current().write(
-        m_temporary.handle, m_written, reinterpret_cast<const std::byte*>(bytes.data()),
-        bytes.size());
+        m_handle, m_written, reinterpret_cast<const std::byte*>(bytes.data()), bytes.size());
     m_written += moved.count;
     if (moved.error != 0 || moved.count < bytes.size()) {
         const QString writeFailed = QStringLiteral("ファイル「%1」に書き込めません（%2）。");
@@ -169,17 +182,35 @@ int removeRecordedTemporaries(const QString& folder)
 
 Status Writer::commit()
 {
-    if (!m_temporary.handle.valid())
+    if (!m_file)
         return Status::failure(QStringLiteral("ファイル「%1」を作成できません（%2）。")
                                    .arg(SystemFile::shown(m_path), FileReason::fromErrno(EBADF)));
-    // The new bytes must be on the disk before they take the old file's place: a rename that
-    // went ahead of a failed sync would put a cut-short file there after a power cut.
-    if (const int error = SystemCalls::current().sync(m_temporary.handle); error != 0)
+    // The new bytes must be on the disk before they take the old file's place. QSaveFile's
+    // commit() syncs too, but goes on to the rename when that fails (EIO, ENOSPC) and reports
+    // success: after a power cut a cut-short file would stand where the old one was.
+    if (const int error = SystemCalls::current().sync(m_handle); error != 0)
         return failure(QStringLiteral("ファイル「%1」をディスクに書き込めません（%2）。"),
                        FileReason::fromErrno(error));
-    if (const int error = SystemCalls::current().replace(m_temporary); error != 0)
-        return failure(QStringLiteral("ファイル「%1」に書き込めません（%2）。"),
-                       FileReason::fromErrno(error));
+    QFileDevice::FileError qtError = QFileDevice::NoError;
+    int systemError = 0;
+    const int error = SystemCalls::current().commitReplacement([&] {
+        errno = 0;
+        if (m_file->commit())
+            return 0;
+        qtError = m_file->error();
+        systemError = errno;
+        return systemError != 0 ? systemError : EIO;
+    });
+    if (error != 0) {
+        // A commit that ran and failed is told by what Qt saw; one that never ran, by the
+        // step's own error.
+        const QString reason = qtError != QFileDevice::NoError
+                                   ? FileReason::fromFileDevice(qtError, systemError)
+                                   : FileReason::fromErrno(error);
+        return failure(QStringLiteral("ファイル「%1」に書き込めません（%2）。"), reason);
+    }
+    m_file.reset();
+    m_handle = SystemCalls::Handle{};
     // The new name is in place; the folder is synced so that it stays there after a power cut.
     return SystemFile::syncFolderOf(m_path);
 }

@@ -7,15 +7,22 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <memory>
+
+class QSaveFile;
+
 namespace WholeFile {
 
-// Writes a new file in the place of path piece by piece: the bytes go to a temporary file
-// beside it (without a name where the system allows it, with the old file's permissions, as
-// QSaveFile makes it), which takes the old file's place only at commit(), once every byte is
-// synced to the disk, in one rename over it (on Windows written through before it returns).
-// Until then, and after any failure, the file at path is as it was. A path that holds something
-// other than a regular file (a named pipe, a device, a folder) is refused, never replaced; a
-// link is followed to its file, which is replaced.
+// Writes a new file in the place of path piece by piece through QSaveFile: the bytes go to its
+// temporary file beside the old one (without a name where the system allows it, with the old
+// file's permissions), which takes the old file's place only at commit(), once every byte is
+// synced to the disk, in one rename over it. Until then, and after any failure, the file at path
+// is as it was. A path that holds something other than a regular file (a named pipe, a device,
+// a folder) is refused, never replaced; a link is followed to its file, which is replaced.
+//
+// The temporary is written, synced and renamed through the system's calls of this thread
+// (SystemCalls::current()): unbuffered, so that a full disk shows in write() itself, and synced
+// by this class before the commit, whose own sync Qt does not check.
 class Writer final {
 public:
     explicit Writer(QString path);
@@ -31,7 +38,8 @@ private:
     Status failure(const QString& sentence, const QString& reason);
 
     QString m_path;
-    SystemCalls::Temporary m_temporary;
+    std::unique_ptr<QSaveFile> m_file;
+    SystemCalls::Handle m_handle;
     qint64 m_written = 0;
 };
 
