@@ -1,6 +1,6 @@
 #include "core/history/ChangeFile.h"
 #include "core/store/LedgerRecord.h"
-#include "core/store/WriteFaults.h"
+#include "support/FailingDevice.h"
 #include "support/SampleRecords.h"
 
 #include <QCryptographicHash>
@@ -502,10 +502,9 @@ void TestChangeFile::failedAppendIsFinishedOrTakenBack()
         QTemporaryDir dir;
         const QString path = dir.filePath(ChangeFile::fileName());
         prepare(path);
-        WriteFaults::arm({});
+        const FailingDevice device;
         QVERIFY(ChangeFile::append(path, point, bytes).ok());
-        steps = WriteFaults::steps();
-        WriteFaults::disarm();
+        steps = device.steps();
     }
     QVERIFY(steps >= 2);
     for (int step = 0; step < steps; ++step) {
@@ -513,9 +512,10 @@ void TestChangeFile::failedAppendIsFinishedOrTakenBack()
             QTemporaryDir dir;
             const QString path = dir.filePath(ChangeFile::fileName());
             prepare(path);
-            WriteFaults::arm({step, 300, ENOSPC, false});
-            const Status failed = ChangeFile::append(path, point, bytes);
-            WriteFaults::disarm();
+            const Status failed = [&] {
+                const FailingDevice device(FailingDevice::Plan{step, 300, ENOSPC, false});
+                return ChangeFile::append(path, point, bytes);
+            }();
             QVERIFY2(!failed.ok(), qPrintable(QString::number(step)));
             QVERIFY(failed.reason().contains(u"ディスクの空き容量が足りません"_s));
             if (finish) {

@@ -2,9 +2,9 @@
 #include "support/LedgerFixture.h"
 
 #include "core/store/FileLedgerStore.h"
-#include "core/store/WriteFaults.h"
 #include "gui/platform/DialogAnswer.h"
 #include "gui/platform/ListGridModel.h"
+#include "support/FailingDevice.h"
 
 #include <cerrno>
 
@@ -291,9 +291,10 @@ void TestLedgerDeletion::writeLeftByACrashIsSettledFirst()
     f.open();
     // A registration was cut off after the data file took part of its record (steps 0-3 write
     // the journal, 4 is the data file's write): the data file is no whole number of records.
-    WriteFaults::arm(WriteFaults::Plan{4, 200, EIO, true});
-    QVERIFY(!f.store.registerRecord({LedgerFixture::record(4, u"R4"_s)}).ok());
-    WriteFaults::disarm();
+    {
+        const FailingDevice device(FailingDevice::Plan{4, 200, EIO, true});
+        QVERIFY(!f.store.registerRecord({LedgerFixture::record(4, u"R4"_s)}).ok());
+    }
     QCOMPARE(f.dataBytes().size(), 3 * 296 + 200);
     f.dialogs.clearRecord();
 

@@ -3,9 +3,9 @@
 
 #include "core/history/ChangeFile.h"
 #include "core/store/FileLedgerStore.h"
-#include "core/store/WriteFaults.h"
 #include "gui/platform/Controls.h"
 #include "gui/platform/DialogAnswer.h"
+#include "support/FailingDevice.h"
 #include "support/FileSizeLimit.h"
 
 #include <QCheckBox>
@@ -832,9 +832,10 @@ void TestLedgerRegistration::writeLeftByACrashIsSettledBeforeTheNextWrite()
     f.open();
     // Another registration was cut off after the data file took part of its record (steps 0-3
     // write the journal, 4 is the data file's write).
-    WriteFaults::arm(WriteFaults::Plan{4, 200, EIO, true});
-    QVERIFY(!f.store.registerRecord({LedgerFixture::record(2, u"B"_qs)}).ok());
-    WriteFaults::disarm();
+    {
+        const FailingDevice device(FailingDevice::Plan{4, 200, EIO, true});
+        QVERIFY(!f.store.registerRecord({LedgerFixture::record(2, u"B"_qs)}).ok());
+    }
     QCOMPARE(f.dataBytes().size(), 296 + 200);
 
     f.type(f.ui().txt_Entrust_1, QStringLiteral("A2"));

@@ -3,8 +3,8 @@
 
 #include "core/office/OfficeFile.h"
 #include "core/store/FileLedgerStore.h"
-#include "core/store/WriteFaults.h"
 #include "gui/platform/DialogAnswer.h"
+#include "support/FailingDevice.h"
 #include "support/SampleOffice.h"
 
 #include <cerrno>
@@ -264,9 +264,10 @@ void TestLedgerRenewal::writeLeftByACrashIsInTheYearFile()
     f.open();
     // A registration was cut off after the data file took part of its record (steps 0-3 write
     // the journal, 4 is the data file's write).
-    WriteFaults::arm(WriteFaults::Plan{4, 100, EIO, true});
-    QVERIFY(!f.store.registerRecord({LedgerFixture::record(6, u"R6"_s)}).ok());
-    WriteFaults::disarm();
+    {
+        const FailingDevice device(FailingDevice::Plan{4, 100, EIO, true});
+        QVERIFY(!f.store.registerRecord({LedgerFixture::record(6, u"R6"_s)}).ok());
+    }
     f.dialogs.clearRecord();
 
     const QString year = f.dir.filePath(u"H15.dat"_s);

@@ -1,6 +1,6 @@
 #include "core/office/OfficeFile.h"
 #include "core/office/OfficeRecord.h"
-#include "core/store/WriteFaults.h"
+#include "support/FailingDevice.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/NotRegularFiles.h"
@@ -491,12 +491,14 @@ void TestOfficeFile::everyFailingStepOfASaveKeepsTheOldFile_data()
     // The steps of a save that goes through: the new file's bytes reach the disk before it
     // takes the old one's name.
     QTemporaryDir dir;
-    WriteFaults::arm(WriteFaults::Plan{});
-    QVERIFY(OfficeFile::save(dir.filePath(u"OfficeReg.csv"_s), corporation()).ok());
-    const QList<WriteFaults::Kind> kinds = WriteFaults::kinds();
-    WriteFaults::disarm();
-    const qsizetype synced = kinds.indexOf(WriteFaults::Kind::Sync);
-    QVERIFY2(synced >= 0 && synced < kinds.indexOf(WriteFaults::Kind::Rename),
+    QList<FailingDevice::Kind> kinds;
+    {
+        const FailingDevice device;
+        QVERIFY(OfficeFile::save(dir.filePath(u"OfficeReg.csv"_s), corporation()).ok());
+        kinds = device.kinds();
+    }
+    const qsizetype synced = kinds.indexOf(FailingDevice::Kind::Sync);
+    QVERIFY2(synced >= 0 && synced < kinds.indexOf(FailingDevice::Kind::Rename),
              "the new office file is not synced before it takes the old one's name");
     for (int step = 0; step < kinds.size(); ++step) {
         for (const int error : {EIO, ENOSPC})
@@ -515,9 +517,11 @@ void TestOfficeFile::everyFailingStepOfASaveKeepsTheOldFile()
     const QByteArray old = "15\r\n16\r\nold file\r\n";
     QVERIFY(writeBytes(path, old));
 
-    WriteFaults::arm(WriteFaults::Plan{step, 0, error, false});
-    const Status saved = OfficeFile::save(path, corporation());
-    WriteFaults::disarm();
+    Status saved = Status::success();
+    {
+        const FailingDevice device(FailingDevice::Plan{step, 0, error, false});
+        saved = OfficeFile::save(path, corporation());
+    }
 
     // A failure is told with its reason; the file is the old one or, when only the folder
     // could not be synced after the rename, the new one whole.

@@ -2,7 +2,6 @@
 #include "core/startup/InstanceLock.h"
 #include "core/store/FileLedgerStore.h"
 #include "core/store/LedgerFile.h"
-#include "core/store/WriteFaults.h"
 #include "gui/ledger/LedgerWindow.h"
 #include "gui/office/OfficeWindow.h"
 #include "gui/platform/DialogAnswer.h"
@@ -11,6 +10,7 @@
 #include "gui/startup/PreviewWindow.h"
 #include "gui/startup/WebBrowserWindow.h"
 #include "gui/startup/WindowPlacement.h"
+#include "support/FailingDevice.h"
 #include "support/FileBytes.h"
 #include "support/ReadOnlyPath.h"
 #include "support/SampleRecords.h"
@@ -432,9 +432,11 @@ void TestApplication::startSettlesAWriteACrashInterrupted()
     QVERIFY(QDir().mkpath(m_data));
     QVERIFY(LedgerFile(folder.dataFile()).write(1, SampleRecords::record(1)).ok());
     QVERIFY(LedgerFile(folder.backupFile()).write(1, SampleRecords::record(1)).ok());
-    WriteFaults::arm(WriteFaults::Plan{6, 10, EIO, true}); // after the data file, in the history
-    QVERIFY(!FileLedgerStore(folder).registerRecord({SampleRecords::record(2)}).ok());
-    WriteFaults::disarm();
+    {
+        // After the data file, in the history.
+        const FailingDevice device(FailingDevice::Plan{6, 10, EIO, true});
+        QVERIFY(!FileLedgerStore(folder).registerRecord({SampleRecords::record(2)}).ok());
+    }
     // Files the user keeps beside the ledger under names like its own, old ones, are the user's:
     // a start never removes them.
     const QStringList kept{u"OfficeReg.csv.XyZwVu"_s, u"Vandrel01.dat.backup"_s,

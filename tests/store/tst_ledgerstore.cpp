@@ -11,7 +11,7 @@
 #include "core/store/LedgerJournal.h"
 #include "core/store/SystemFile.h"
 #include "core/store/Undecodable.h"
-#include "core/store/WriteFaults.h"
+#include "support/FailingDevice.h"
 #include "support/FileBytes.h"
 #include "support/NotRegularFiles.h"
 #include "support/ReadOnlyPath.h"
@@ -132,7 +132,7 @@ struct Folder {
 // How many write steps an operation takes, and the files it leaves when nothing fails.
 struct DryRun {
     int steps = 0;
-    QList<WriteFaults::Kind> kinds;
+    QList<FailingDevice::Kind> kinds;
     Files before;
     Files after;
 };
@@ -142,11 +142,13 @@ DryRun measure(Operation operation, bool withChanges)
     Folder f(operation, withChanges);
     DryRun run;
     run.before = f.files();
-    WriteFaults::arm(WriteFaults::Plan{});
-    const bool ok = perform(f.store, operation).ok();
-    run.steps = WriteFaults::steps();
-    run.kinds = WriteFaults::kinds();
-    WriteFaults::disarm();
+    bool ok = false;
+    {
+        const FailingDevice device;
+        ok = perform(f.store, operation).ok();
+        run.steps = device.steps();
+        run.kinds = device.kinds();
+    }
     run.after = f.files();
     if (!ok)
         qFatal("the operation fails without faults");
@@ -183,7 +185,7 @@ QString describe(const Files& files, const DryRun& run)
 } // namespace
 
 Q_DECLARE_METATYPE(Operation)
-Q_DECLARE_METATYPE(std::optional<WriteFaults::Kind>)
+Q_DECLARE_METATYPE(std::optional<FailingDevice::Kind>)
 Q_DECLARE_METATYPE(StoreFailure::Kind)
 Q_DECLARE_METATYPE(ChangeEntry::Timeliness)
 
@@ -191,8 +193,6 @@ class TestLedgerStore final : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup();
-
     void operationsWriteBothFiles_data();
     void operationsWriteBothFiles();
     void failuresAreTyped_data();
@@ -233,11 +233,6 @@ private slots:
     void undecodableBytesArePlaced_data();
     void undecodableBytesArePlaced();
 };
-
-void TestLedgerStore::cleanup()
-{
-    WriteFaults::disarm();
-}
 
 void TestLedgerStore::operationsWriteBothFiles_data()
 {
@@ -455,8 +450,9 @@ void TestLedgerStore::failuresAreTyped()
         done = result.ok();
         failure = result.failure();
     };
+    std::optional<FailingDevice> device;
     if (fixture == u"no space"_s)
-        WriteFaults::arm(WriteFaults::Plan{0, 0, ENOSPC, false});
+        device.emplace(FailingDevice::Plan{0, 0, ENOSPC, false});
     const QStringList words = operation.split(u' ');
     if (words[0] == u"register"_s) {
         LedgerStore::NewRecord entry{SampleRecords::record(4, u"NEW"_s), asRead};
@@ -492,7 +488,7 @@ void TestLedgerStore::failuresAreTyped()
     } else if (operation == u"set aside changes"_s) {
         take(f.store.setHistoryAside(f.folder.changesFile()));
     }
-    WriteFaults::disarm();
+    device.reset();
 
     QVERIFY(!done);
     QCOMPARE(failure.kind, kind);
@@ -576,7 +572,7 @@ void TestLedgerStore::everyFailurePointLeavesThePairAgreeing_data()
     QTest::addColumn<qint64>("keepBytes");
     // A second fault after the first: every later step of this kind fails too (the journal
     // that cannot be removed after the undo, a journal that cannot be turned back).
-    QTest::addColumn<std::optional<WriteFaults::Kind>>("thenFailing");
+    QTest::addColumn<std::optional<FailingDevice::Kind>>("thenFailing");
 
     const QList<std::pair<Operation, QString>> operations{
         {Operation::Register, u"register"_s},
@@ -598,18 +594,18 @@ void TestLedgerStore::everyFailurePointLeavesThePairAgreeing_data()
                         QTest::addRow("%s, step %d, %s, %lld bytes", qPrintable(name), step,
                                       crash ? "crash" : "error", keep)
                             << operation << withChanges << step << crash << keep
-                            << std::optional<WriteFaults::Kind>();
+                            << std::optional<FailingDevice::Kind>();
                     }
                 }
-                const std::pair<WriteFaults::Kind, const char*> seconds[]{
-                    {WriteFaults::Kind::Remove, "no removal"},
-                    {WriteFaults::Kind::Sync, "no sync"},
-                    {WriteFaults::Kind::Write, "no write"},
-                    {WriteFaults::Kind::Truncate, "no cut"}};
+                const std::pair<FailingDevice::Kind, const char*> seconds[]{
+                    {FailingDevice::Kind::Remove, "no removal"},
+                    {FailingDevice::Kind::Sync, "no sync"},
+                    {FailingDevice::Kind::Write, "no write"},
+                    {FailingDevice::Kind::Truncate, "no cut"}};
                 for (const auto& [kind, what] : seconds) {
                     QTest::addRow("%s, step %d, error, then %s", qPrintable(name), step, what)
                         << operation << withChanges << step << false << qint64(150)
-                        << std::optional<WriteFaults::Kind>(kind);
+                        << std::optional<FailingDevice::Kind>(kind);
                 }
             }
         }
@@ -623,7 +619,7 @@ void TestLedgerStore::everyFailurePointLeavesThePairAgreeing()
     QFETCH(int, step);
     QFETCH(bool, crash);
     QFETCH(qint64, keepBytes);
-    QFETCH(std::optional<WriteFaults::Kind>, thenFailing);
+    QFETCH(std::optional<FailingDevice::Kind>, thenFailing);
     const DryRun& run = dryRun(operation, withChanges);
     // The write adds to the change history exactly what it changes.
     QVERIFY(run.after.changes.startsWith(run.before.changes));
@@ -631,9 +627,10 @@ void TestLedgerStore::everyFailurePointLeavesThePairAgreeing()
 
     Folder f(operation, withChanges);
     const int error = crash ? EIO : ENOSPC;
-    WriteFaults::arm(WriteFaults::Plan{step, keepBytes, error, crash}, thenFailing);
-    const StoreResult<LedgerStore::Written> written = perform(f.store, operation);
-    WriteFaults::disarm();
+    const StoreResult<LedgerStore::Written> written = [&] {
+        const FailingDevice device(FailingDevice::Plan{step, keepBytes, error, crash}, thenFailing);
+        return perform(f.store, operation);
+    }();
 
     // Where the undo itself failed, the message says which way the next recovery goes.
     const bool toldFinishing = !written.ok() && written.reason().contains(u"最後まで書き込んで"_s);
@@ -686,9 +683,10 @@ void TestLedgerStore::recoveryFinishesAnInterruptedRegistration()
     // change entries with it.
     Folder f(Operation::Register, true);
     const DryRun& run = dryRun(Operation::Register, true);
-    WriteFaults::arm(WriteFaults::Plan{4, 150, EIO, true}); // 0-3: the journal
-    QVERIFY(!f.store.registerRecord({SampleRecords::record(4, u"NEW"_s)}).ok());
-    WriteFaults::disarm();
+    {
+        const FailingDevice device(FailingDevice::Plan{4, 150, EIO, true}); // 0-3: the journal
+        QVERIFY(!f.store.registerRecord({SampleRecords::record(4, u"NEW"_s)}).ok());
+    }
     QCOMPARE(bytesOf(f.folder.dataFile()).size(), 3 * 296 + 150);
     QCOMPARE(f.files().changes, run.before.changes);
     QVERIFY(f.journalLeft());
@@ -707,13 +705,14 @@ void TestLedgerStore::recoveryFinishesAnInterruptedRegistration()
     // The journal's write, the data file's, the history file's, then the change history's.
     qsizetype changesWrite = -1;
     for (qsizetype i = 0, writes = 0; i < run.kinds.size() && changesWrite < 0; ++i) {
-        if (run.kinds[i] == WriteFaults::Kind::Write && ++writes == 4)
+        if (run.kinds[i] == FailingDevice::Kind::Write && ++writes == 4)
             changesWrite = i;
     }
     QVERIFY(changesWrite > 0);
-    WriteFaults::arm(WriteFaults::Plan{int(changesWrite), 150, EIO, true});
-    QVERIFY(!g.store.registerRecord({SampleRecords::record(4, u"NEW"_s)}).ok());
-    WriteFaults::disarm();
+    {
+        const FailingDevice device(FailingDevice::Plan{int(changesWrite), 150, EIO, true});
+        QVERIFY(!g.store.registerRecord({SampleRecords::record(4, u"NEW"_s)}).ok());
+    }
     QCOMPARE(g.files().data, run.after.data);
     QCOMPARE(g.files().changes.size(), run.before.changes.size() + 150);
     QVERIFY(g.store.recover().value().contains(u"最後まで書き込んで完了しました"_s));
@@ -823,9 +822,10 @@ void TestLedgerStore::journalLeftBehindIsNeverMisapplied()
         // The same write, prepared in another folder with files of the same lengths and cut
         // off before it reached them.
         Folder other(Operation::Register);
-        WriteFaults::arm(WriteFaults::Plan{4, 0, EIO, true});
-        QVERIFY(!other.store.registerRecord({SampleRecords::record(4, u"NEW"_s)}).ok());
-        WriteFaults::disarm();
+        {
+            const FailingDevice device(FailingDevice::Plan{4, 0, EIO, true});
+            QVERIFY(!other.store.registerRecord({SampleRecords::record(4, u"NEW"_s)}).ok());
+        }
         bytes = bytesOf(other.store.journalPath());
         QVERIFY(LedgerJournal::decode(bytes));
     } else if (kind == u"replaced file"_s) {
@@ -1064,21 +1064,23 @@ void TestLedgerStore::renewalEntryIsThereExactlyWhenTheDataFileWent_data()
 {
     QTest::addColumn<int>("step");
     QTest::addColumn<bool>("crash");
-    QTest::addColumn<std::optional<WriteFaults::Kind>>("thenFailing");
+    QTest::addColumn<std::optional<FailingDevice::Kind>>("thenFailing");
     int steps = 0;
     {
         Folder f(Operation::Amend, true);
-        WriteFaults::arm(WriteFaults::Plan{});
-        QVERIFY(f.store.renew(f.dir.filePath(u"H15.dat"_s)).ok());
-        steps = WriteFaults::steps();
-        WriteFaults::disarm();
+        {
+            const FailingDevice device;
+            QVERIFY(f.store.renew(f.dir.filePath(u"H15.dat"_s)).ok());
+            steps = device.steps();
+        }
     }
     for (int step = 0; step < steps; ++step) {
         QTest::addRow("step %d, error", step)
-            << step << false << std::optional<WriteFaults::Kind>();
-        QTest::addRow("step %d, crash", step) << step << true << std::optional<WriteFaults::Kind>();
+            << step << false << std::optional<FailingDevice::Kind>();
+        QTest::addRow("step %d, crash", step)
+            << step << true << std::optional<FailingDevice::Kind>();
         QTest::addRow("step %d, error, then no cut", step)
-            << step << false << std::optional<WriteFaults::Kind>(WriteFaults::Kind::Truncate);
+            << step << false << std::optional<FailingDevice::Kind>(FailingDevice::Kind::Truncate);
     }
 }
 
@@ -1086,13 +1088,15 @@ void TestLedgerStore::renewalEntryIsThereExactlyWhenTheDataFileWent()
 {
     QFETCH(int, step);
     QFETCH(bool, crash);
-    QFETCH(std::optional<WriteFaults::Kind>, thenFailing);
+    QFETCH(std::optional<FailingDevice::Kind>, thenFailing);
     Folder f(Operation::Amend, true);
     const Files before = f.files();
     const QString year = f.dir.filePath(u"H15.dat"_s);
-    WriteFaults::arm(WriteFaults::Plan{step, 100, crash ? EIO : ENOSPC, crash}, thenFailing);
-    const StoreResult<QString> renewed = f.store.renew(year);
-    WriteFaults::disarm();
+    const StoreResult<QString> renewed = [&] {
+        const FailingDevice device(FailingDevice::Plan{step, 100, crash ? EIO : ENOSPC, crash},
+                                   thenFailing);
+        return f.store.renew(year);
+    }();
     // Told as done, the year is closed whatever comes; told as failed, it stays open unless the
     // data file is already gone.
     const bool dataGone = !QFileInfo::exists(f.folder.dataFile());
@@ -1399,10 +1403,10 @@ void TestLedgerStore::fileSizeLimitIsAReasonNotAKill()
     Folder f(Operation::Register);
     const Files before = f.files();
     // Steps 0-3 write the journal, 4-5 the data file; 6 is the history file's write.
-    WriteFaults::arm(WriteFaults::Plan{6, 100, EFBIG, false});
-    const StoreResult<LedgerStore::Written> written =
-        f.store.registerRecord({SampleRecords::record(4)});
-    WriteFaults::disarm();
+    const StoreResult<LedgerStore::Written> written = [&] {
+        const FailingDevice device(FailingDevice::Plan{6, 100, EFBIG, false});
+        return f.store.registerRecord({SampleRecords::record(4)});
+    }();
     QVERIFY(!written.ok());
     QVERIFY2(written.reason().contains(u"ファイルが大きすぎます"_s), qPrintable(written.reason()));
     QVERIFY2(written.reason().contains(u"Vandrel_Bup.dat"_s), qPrintable(written.reason()));
