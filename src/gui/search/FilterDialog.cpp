@@ -47,7 +47,7 @@ FilterDialog::FilterDialog(Dialogs& dialogs, QWidget* parent)
 {
     setName(this, u"frmFilter"_s);
     setWindowTitle(u"絞込"_s);
-    setFixedSize(twipsSize(8400, 6780));
+    setFixedSize(twipsSize(8400, 6840));
     setFont(formFont(font(), 9));
 
     lbl_FilterIntro = label(this, u"lbl_FilterIntro"_s, twips(240, 150, 7920, 600),
@@ -131,7 +131,7 @@ FilterDialog::FilterDialog(Dialogs& dialogs, QWidget* parent)
                      twips(240 + 1440 * static_cast<int>(i), 270, 1200, RowHeight), kinds[i]);
 
     QGroupBox* fra_FilterClientKind =
-        frame(this, u"fra_FilterClientKind"_s, twips(240, 4200, 3900, 660), u"法人・個人"_s);
+        frame(this, u"fra_FilterClientKind"_s, twips(240, 4620, 3900, 660), u"法人・個人"_s);
     opt_FilterAnyKind = option(fra_FilterClientKind, u"opt_FilterAnyKind"_s,
                                twips(240, 270, 1260, RowHeight), u"指定なし"_s);
     opt_FilterCorporation = option(fra_FilterClientKind, u"opt_FilterCorporation"_s,
@@ -139,7 +139,7 @@ FilterDialog::FilterDialog(Dialogs& dialogs, QWidget* parent)
     opt_FilterIndividual = option(fra_FilterClientKind, u"opt_FilterIndividual"_s,
                                   twips(2700, 270, 1080, RowHeight), u"個　人"_s);
     QGroupBox* fra_FilterAttachment =
-        frame(this, u"fra_FilterAttachment"_s, twips(4260, 4200, 3900, 660), u"添付書面"_s);
+        frame(this, u"fra_FilterAttachment"_s, twips(4260, 4620, 3900, 660), u"添付書面"_s);
     opt_FilterAnyAttachment = option(fra_FilterAttachment, u"opt_FilterAnyAttachment"_s,
                                      twips(240, 270, 1260, RowHeight), u"指定なし"_s);
     opt_FilterAttached = option(fra_FilterAttachment, u"opt_FilterAttached"_s,
@@ -148,13 +148,13 @@ FilterDialog::FilterDialog(Dialogs& dialogs, QWidget* parent)
                                    twips(2700, 270, 1080, RowHeight), u"無"_s);
 
     chk_FilterWithDeleted = checkBox(this, u"chk_FilterWithDeleted"_s,
-                                     twips(240, 5040, 5000, RowHeight), u"削除したものも含める"_s);
+                                     twips(240, 5460, 5000, RowHeight), u"削除したものも含める"_s);
 
     cmd_FilterClear =
-        button(this, u"cmd_FilterClear"_s, twips(240, 5880, 1680, 500), u"条件クリア"_s);
-    cmd_FilterApply = button(this, u"cmd_FilterApply"_s, twips(4440, 5880, 1680, 500), u"絞込"_s);
+        button(this, u"cmd_FilterClear"_s, twips(240, 6060, 1680, 500), u"条件クリア"_s);
+    cmd_FilterApply = button(this, u"cmd_FilterApply"_s, twips(4440, 6060, 1680, 500), u"絞込"_s);
     cmd_FilterClose =
-        button(this, u"cmd_FilterClose"_s, twips(6480, 5880, 1680, 500), u"キャンセル"_s);
+        button(this, u"cmd_FilterClose"_s, twips(6480, 6060, 1680, 500), u"キャンセル"_s);
     // Enter in a box searches, as in every search box; Esc closes.
     cmd_FilterApply->setDefault(true);
     connect(cmd_FilterApply, &QPushButton::clicked, this, &FilterDialog::cmd_FilterApply_Click);
