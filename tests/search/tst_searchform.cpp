@@ -114,12 +114,11 @@ void TestSearchForm::conditions_data()
     refused("years reversed", f, SearchField::YearTo,
             u"業務処理年分の終わりの年が始めの年より前です。"_s);
 
-    // A text beside 空欄, and the order the boxes are checked in.
+    // The order the boxes are checked in.
     f = SearchForm();
     f.charge = u"山田"_s;
     f.chargeBlank = true;
-    refused("text beside blank", f, SearchField::Charge,
-            u"担当税理士は「空欄」を選んだときは文字を入力できません。"_s);
+    found("text beside blank put aside", f, u"絞込条件：担当税理士 空欄"_s);
     f = SearchForm();
     f.doneTo = u"x"_s;
     f.yearFrom = u"x"_s;

@@ -13,9 +13,10 @@ QString plain(const QString& text)
     return TextFolding::nfkc(text).trimmed();
 }
 
+// 空欄 puts the box beside it aside: what is typed there waits for 空欄 to be unticked.
 TextCondition textCondition(const QString& text, bool blank)
 {
-    return TextCondition{text, blank};
+    return TextCondition{blank ? QString() : text, blank};
 }
 
 } // namespace

@@ -184,8 +184,6 @@ private:
     void showFilterCount();
     // The first row of a sifted list current, its record on the panel.
     void showFirstShownRow();
-    // The mark on the cursor's row again.
-    void markCursorRow();
     // After a refill of a sifted list: the cursor and the mark on the panel's record where it is
     // still shown, else on the first row.
     void followShownRecord();

@@ -20,6 +20,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QColor FilterLine(255, 247, 200);
+const QColor Unmarked(255, 255, 255);
 
 QStringList itemsOf(const QComboBox* combo)
 {
@@ -91,17 +92,18 @@ void LedgerWindow::cmd_Filter_Click()
 
 void LedgerWindow::applyFilter(const SearchConditions& conditions)
 {
-    // The marks stay on their rows through any refill; the rows are about to mean other records.
-    UnhighlightAll();
     const std::optional<SearchConditions> before = m_shown.filter();
+    const qint32 rowsBefore = m_shown.listedRows();
     m_shown.setFilter(conditions);
     if (m_shown.listedRows() == 0) {
         // Nothing found: the list stays as it was, the dialog for other conditions.
         m_shown.setFilter(before);
-        markCursorRow();
         m_filterDialog->tellNothingFound();
         return;
     }
+    // The marks stay on their rows through any refill; the rows are about to be other records.
+    if (rowsBefore >= 1)
+        m_ui.MSFGrid->setRowsBackColor(1, rowsBefore, Unmarked);
     m_filterForm = m_filterDialog->form();
     m_filterDialog->accept();
     listShown();
@@ -163,13 +165,6 @@ void LedgerWindow::followShownRecord()
     }
     m_shown.setCurrent(m_shown.listedRows() > 0 ? 1 : 0);
     RefreshHighlight();
-}
-
-void LedgerWindow::markCursorRow()
-{
-    const qint32 row = m_shown.current();
-    if (row >= 1 && row <= m_shown.listedRows())
-        HighlightRow(row);
 }
 
 bool LedgerWindow::RequireShownRows()

@@ -30,16 +30,6 @@ int rowTop(int row)
     return 900 + 420 * row;
 }
 
-QString textOf(const QLineEdit* box)
-{
-    return box->isEnabled() ? box->text() : QString();
-}
-
-QString textOf(const QComboBox* box)
-{
-    return box->isEnabled() ? box->currentText() : QString();
-}
-
 } // namespace
 
 FilterDialog::FilterDialog(Dialogs& dialogs, QWidget* parent)
@@ -219,19 +209,19 @@ void FilterDialog::setLists(const QStringList& contents, const QStringList& disp
 SearchForm FilterDialog::form() const
 {
     SearchForm f;
-    f.client = textOf(txt_FilterClient);
+    f.client = txt_FilterClient->text();
     f.clientBlank = chk_FilterClientBlank->isChecked();
-    f.address = textOf(txt_FilterAddress);
+    f.address = txt_FilterAddress->text();
     f.addressBlank = chk_FilterAddressBlank->isChecked();
     f.doneFrom = txt_FilterDoneFrom->text();
     f.doneTo = txt_FilterDoneTo->text();
     f.yearFrom = txt_FilterYearFrom->text();
     f.yearTo = txt_FilterYearTo->text();
-    f.contents = textOf(cmb_FilterContents);
+    f.contents = cmb_FilterContents->currentText();
     f.contentsBlank = chk_FilterContentsBlank->isChecked();
-    f.disposal = textOf(cmb_FilterDisposal);
+    f.disposal = cmb_FilterDisposal->currentText();
     f.disposalBlank = chk_FilterDisposalBlank->isChecked();
-    f.charge = textOf(cmb_FilterCharge);
+    f.charge = cmb_FilterCharge->currentText();
     f.chargeBlank = chk_FilterChargeBlank->isChecked();
     for (std::size_t i = 0; i < f.devision.size(); ++i)
         f.devision[i] = chk_FilterDevision[i]->isChecked();

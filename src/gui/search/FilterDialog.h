@@ -30,7 +30,7 @@ public:
     void setLists(const QStringList& contents, const QStringList& disposal,
                   const QStringList& charges);
 
-    // The controls as plain values; a box is empty while 空欄 is ticked beside it.
+    // The controls as plain values.
     SearchForm form() const;
     void setForm(const SearchForm& form);
 
