@@ -198,6 +198,8 @@ void TestLedgerFilter::findsTheClientAsTypedAndComesBack()
     QCOMPARE(f.ui().txt_TurnNum->text(), u"104"_s);
     QCOMPARE(windowButtons(f), buttons);
     QVERIFY(f.dialogs.interactions().isEmpty());
+    // The button pressed is off now: the focus stays by it, not on a command further down.
+    QCOMPARE(f.window->focusWidget(), f.ui().cmd_Filter);
 
     // A window loaded again starts with the whole list and an empty dialog.
     FilterDriver::byClient(f, u"山田"_s);

@@ -130,6 +130,8 @@ void LedgerWindow::cmd_FilterCancel_Click()
         m_shown.setCurrent(m_shown.firstLive().value_or(m_shown.count() > 0 ? 1 : 0));
     }
     applyCommandState(CommandState::FilterReleased);
+    // The button pressed is off now; the focus stays by it rather than run on down the column.
+    m_ui.cmd_Filter->setFocus(Qt::OtherFocusReason);
 }
 
 void LedgerWindow::showFilterCount()
