@@ -89,6 +89,7 @@ private slots:
     void csvHoldsTheRowsShown();
     void filterStaysThroughShowAndViews();
     void deletedOnesAreRowsWhenAsked();
+    void closedYearLeavesNoFilter();
 };
 
 void TestLedgerFilter::controlsKeepTheFormsPlaces()
@@ -579,6 +580,26 @@ void TestLedgerFilter::deletedOnesAreRowsWhenAsked()
     QVERIFY(f.ui().MSFGrid->isRowShownHidden(5));
     // The deleted record stays on the panel, its hidden row the current one.
     QCOMPARE(f.window->shown().current(), 5);
+}
+
+void TestLedgerFilter::closedYearLeavesNoFilter()
+{
+    LedgerFixture f;
+    f.writeLedger(clients());
+    f.open();
+    FilterDriver::byClient(f, u"山田"_s);
+    f.dialogs.queueAnswer(DialogAnswer::Yes);
+    f.dialogs.queueFileChosen(f.dir.filePath(u"H15.dat"_s));
+    f.dialogs.queueAnswer(DialogAnswer::No); // the window stays
+    f.click(f.ui().cmd_Renew);
+
+    // On the new period's empty book, as a window just loaded: the whole (empty) list.
+    QVERIFY(f.window->isVisible());
+    QVERIFY(!f.window->shown().isFiltered());
+    QCOMPARE(countLine(f), QString());
+    QVERIFY(!f.ui().cmd_FilterCancel->isEnabled());
+    QVERIFY(f.ui().cmd_Filter->isEnabled());
+    QVERIFY(!f.dialogs.hasFailures());
 }
 
 QTEST_MAIN(TestLedgerFilter)
