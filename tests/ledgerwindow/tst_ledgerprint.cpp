@@ -1,4 +1,5 @@
 #include "support/FileBytes.h"
+#include "support/FilterDriver.h"
 #include "support/LedgerFixture.h"
 
 #include "core/maintenance/OfficeCopy.h"
@@ -149,6 +150,7 @@ private slots:
     void officeDataByView_data();
     void officeDataByView();
     void anotherOfficeFileCanBeChosen();
+    void printsTheRowsTheFilterShows();
 };
 
 void TestLedgerPrint::printButtonTakesTheFreePlace()
@@ -526,6 +528,51 @@ void TestLedgerPrint::anotherOfficeFileCanBeChosen()
     QVERIFY(header.contains(u"税理士名又は税理士法人名　山田一郎"_s));
     QVERIFY(header.contains(u"所属税理士名　佐藤花子"_s));
     QCOMPARE(document.pages.first().rows.first().cells[11], QStringList{u"開業"_s});
+}
+
+void TestLedgerPrint::printsTheRowsTheFilterShows()
+{
+    PrintFixture p;
+    FilterDriver::byClient(p.f, u"あおい"_s);
+    QCOMPARE(p.f.ui().MSFGrid->rows(), 2);
+    p.print.savesInPreview = 1;
+    const QString pdf = p.f.dir.filePath(u"あおい.pdf"_s);
+    p.f.dialogs.queueFileChosen(pdf);
+    p.print.onOptions = [](QDialog& dialog) {
+        ScriptedPrintDialogs::click(dialog, u"chk_WithDeleted"_s);
+        ScriptedPrintDialogs::click(dialog, u"cmd_Preview"_s);
+    };
+    p.clickPrint();
+
+    // The options dialog says which records; the book prints them and says so in its header.
+    QCOMPARE(p.print.requests.first().file, u"印刷する記録：現在の期間（一期間）の業務処理簿\n"
+                                            u"絞込条件：委嘱者「あおい」（一覧の1件）"_s);
+    const LedgerPrint::Document& document = p.print.previews.first();
+    // Deleted records are printed when asked for, of those the conditions find: here none.
+    QCOMPARE(printedNumbers(document), QList<qint32>{3});
+    QVERIFY2(headerText(document).endsWith(u"絞込条件：委嘱者「あおい」\n"_s),
+             qPrintable(headerText(document)));
+    QVERIFY(p.f.dialogs.fileDialogs().first().fileName.endsWith(u"_絞込.pdf"_s));
+
+    // The PDF says it too.
+    QProcess text;
+    text.start(u"pdftotext"_s, {pdf, u"-"_s});
+    QVERIFY(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(printed.contains(u"絞込条件：委嘱者「あおい」"_s), qPrintable(printed));
+
+    // With deleted ones found, and asked for in print, they are printed.
+    p.f.click(p.f.ui().cmd_FilterCancel);
+    FilterDriver::filter(p.f, [&p] { FilterDriver::click(p.f, u"chk_FilterWithDeleted"_s); });
+    // 削除したレコードを含める is remembered from the last print.
+    p.print.savesInPreview = 0;
+    p.print.onOptions = {};
+    p.clickPrint();
+    QVERIFY(p.print.requests.last().options.withDeleted);
+    QCOMPARE(printedNumbers(p.print.previews.last()), (QList<qint32>{2, 3}));
+    QVERIFY(headerText(p.print.previews.last())
+                .contains(u"絞込条件：委嘱者「あおい」、削除したものも含む"_s));
+    QVERIFY(!p.f.dialogs.hasFailures());
 }
 
 QTEST_MAIN(TestLedgerPrint)

@@ -101,6 +101,8 @@ void TestLedgerSearch::marksTheRange()
     buttons[u"cmd_FindAppoint"_s] = u"disabled hidden"_s;
     buttons[u"cmd_Cancel"_s] = u"disabled shown"_s;
     buttons[u"cmd_Find"_s] = u"enabled shown"_s;
+    // The range is of rows of the whole list: no 絞込 while it is appointed or marked.
+    buttons[u"cmd_Filter"_s] = u"disabled shown"_s;
     QCOMPARE(f.buttonStates(), buttons);
 
     // The progress window is shown at once here, as for a marking that takes its time.
@@ -148,6 +150,7 @@ void TestLedgerSearch::marksTheRange()
     QCOMPARE(f.rowsIn(SearchMark), QList<int>{});
     buttons[u"cmd_Cancel"_s] = u"disabled hidden"_s;
     buttons[u"cmd_FindAppoint"_s] = u"enabled shown"_s;
+    buttons[u"cmd_Filter"_s] = u"enabled shown"_s;
     QCOMPARE(f.buttonStates(), buttons);
 
     // A second search gets a fresh progress window whose bar starts at 0.

@@ -102,6 +102,9 @@ private slots:
     void failedWriteLeavesExistingFileAlone();
 
     void exportRowsWritesOrTellsWhy();
+
+    void undecodableOfTheRowsShown_data();
+    void undecodableOfTheRowsShown();
 };
 
 void TestCsvExport::withDeletedKeepsEveryRow()
@@ -353,6 +356,56 @@ void TestCsvExport::exportRowsWritesOrTellsWhy()
                                                  dir.filePath(u"missing/out.csv"_s));
     QVERIFY(!missing.ok());
     QVERIFY(missing.reason().contains(QDir::toNativeSeparators(dir.filePath(u"missing"_s))));
+}
+
+void TestCsvExport::undecodableOfTheRowsShown_data()
+{
+    QTest::addColumn<QList<qint32>>("shown");
+    QTest::addColumn<CsvExport::Variant>("variant");
+    QTest::addColumn<QList<qint32>>("told");
+
+    // Records 1, 2 (deleted) and 4 of four hold a byte that is no code page 932.
+    QTest::newRow("every record, all")
+        << QList<qint32>{1, 2, 3, 4} << CsvExport::Variant::WithDeleted << QList<qint32>{1, 2, 4};
+    QTest::newRow("every record, live")
+        << QList<qint32>{1, 2, 3, 4} << CsvExport::Variant::LiveOnly << QList<qint32>{1, 4};
+    QTest::newRow("sifted, all") << QList<qint32>{2, 4} << CsvExport::Variant::WithDeleted
+                                 << QList<qint32>{2, 4};
+    QTest::newRow("sifted, live") << QList<qint32>{2, 4} << CsvExport::Variant::LiveOnly
+                                  << QList<qint32>{4};
+    QTest::newRow("sifted, none of them")
+        << QList<qint32>{3} << CsvExport::Variant::WithDeleted << QList<qint32>{};
+}
+
+void TestCsvExport::undecodableOfTheRowsShown()
+{
+    QFETCH(QList<qint32>, shown);
+    QFETCH(CsvExport::Variant, variant);
+    QFETCH(QList<qint32>, told);
+
+    QByteArray ledger;
+    QList<LedgerRecord> records;
+    for (qint32 n = 1; n <= 4; ++n) {
+        records << record(n, n == 2 ? 1 : 0, u"R"_s);
+        QByteArray bytes = records.last().toBytes().value();
+        if (n != 3)
+            bytes[62 + 1] = '\xff';
+        ledger += bytes;
+    }
+    // The list as the window shows it: a row for each record shown, row n record shown[n - 1].
+    QList<QStringList> rows{ListTexts::headerTexts()};
+    for (const qint32 n : shown)
+        rows << ListTexts::rowTexts(records[n - 1]);
+
+    QList<qint32> places;
+    for (const Undecodable::Place& place :
+         CsvExport::undecodableExported(ledger, rows, variant, shown)) {
+        places << place.record;
+        QCOMPARE(place.field, u"EntrustName"_s);
+        // Where the byte lies in the file, not in the rows shown.
+        QCOMPARE(place.offset, qint64(place.record - 1) * 296 + 63);
+    }
+    QCOMPARE(places, told);
 }
 
 QTEST_GUILESS_MAIN(TestCsvExport)

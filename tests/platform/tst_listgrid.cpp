@@ -107,6 +107,7 @@ private slots:
     void batchTellsViewsOnceAtTheEnd();
     void changesOutsideBatchReachTheViewOnce();
     void userCannotEdit();
+    void clickTellsTheGridRow();
 
     void sourceRowsAreMadeWhenShown();
     void sourceTextsGiveWayToSetTexts();
@@ -520,6 +521,32 @@ void TestListGrid::userCannotEdit()
     QCOMPARE(grid.textMatrix(2, 0), u"2"_s);
     QVERIFY(!view->isPersistentEditorOpen(cell));
     QCOMPARE(view->findChildren<QLineEdit*>().size(), 0);
+}
+
+void TestListGrid::clickTellsTheGridRow()
+{
+    ListGrid grid;
+    grid.resize(640, 300);
+    shapeLikeLedgerList(grid, 4);
+    grid.setRowHeight(2, 0); // a hidden row is not there to be clicked
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QSignalSpy clicked(&grid, &ListGrid::rowClicked);
+
+    QTableView* view = grid.view();
+    const auto click = [&](int gridRow, int col) {
+        const QModelIndex cell = grid.model()->index(grid.model()->modelRowOf(gridRow), col);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    };
+    click(3, 0);
+    click(1, 5);
+    click(4, 14);
+    // The header row is no row of the list.
+    QTest::mouseClick(view->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(20, 5));
+    QCOMPARE(clicked.size(), 3);
+    QCOMPARE(clicked[0].at(0).toInt(), 3);
+    QCOMPARE(clicked[1].at(0).toInt(), 1);
+    QCOMPARE(clicked[2].at(0).toInt(), 4);
 }
 
 void TestListGrid::sourceRowsAreMadeWhenShown()

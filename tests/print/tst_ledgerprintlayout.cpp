@@ -170,6 +170,7 @@ private slots:
     void registrationOrderFillsPages_data();
     void registrationOrderFillsPages();
     void deletedRecordsOnlyWhenAsked();
+    void onlyTheRecordsFoundWithTheirConditions();
     void deletedRowIsShadedAndStruckThrough();
     void bindingMarginIsFree_data();
     void bindingMarginIsFree();
@@ -734,6 +735,54 @@ void TestLedgerPrintLayout::deletedRecordsOnlyWhenAsked()
 
     // Asked for, but none is deleted: the header says nothing of deleted records.
     QVERIFY(!note(LedgerPrint::layOut(oneLineRecords(4), corporation(), withDeleted)));
+}
+
+void TestLedgerPrintLayout::onlyTheRecordsFoundWithTheirConditions()
+{
+    QList<LedgerRecord> records = oneLineRecords(6);
+    records[3].Deleted = 1;
+    const QString line = u"絞込条件：委嘱者「山田太郎」"_s;
+    const auto found = [&records, &line](const LedgerPrint::Options& options,
+                                         QList<qint32> numbers) {
+        LedgerPrint::Records r = LedgerPrint::Records::of(records);
+        r.only = std::move(numbers);
+        r.chosenBy = line;
+        return LedgerPrint::Book(std::move(r), corporation(), options).document();
+    };
+
+    // Only the records named, in their order; numbers that are no record are none.
+    const Document live = found({}, {0, 2, 4, 5, 7});
+    QCOMPARE(live.recordCount, 2);
+    QCOMPARE(numbersOn(live.pages[0]), (QList<qint32>{2, 5}));
+    // The header says how they were chosen, on its last line.
+    QCOMPARE(headerTexts(live.header).last(), line);
+    LedgerPrint::Options withDeleted;
+    withDeleted.withDeleted = true;
+    QCOMPARE(numbersOn(found(withDeleted, {2, 4, 5}).pages[0]), (QList<qint32>{2, 4, 5}));
+    QCOMPARE(numbersOn(found(byClient(), {6, 1}).pages[0]).size(), 2);
+    // None found: an empty book that still says what was looked for.
+    const Document none = found({}, {});
+    QCOMPARE(none.recordCount, 0);
+    QCOMPARE(headerTexts(none.header).last(), line);
+
+    // A long line of conditions wraps within the table; the whole file prints no such line.
+    const QString longLine = u"絞込条件："_s + u"委嘱者「山田太郎」、"_s.repeated(30);
+    LedgerPrint::Records r = LedgerPrint::Records::of(records);
+    r.only = QList<qint32>{1};
+    r.chosenBy = longLine;
+    const QStringList lines =
+        headerTexts(LedgerPrint::Book(std::move(r), corporation(), {}).document().header);
+    QStringList wrapped;
+    for (const QString& text : lines) {
+        QVERIFY2(TextWidth::of(text) <= LedgerPrint::Geometry::tableWidth(), qPrintable(text));
+        if (!wrapped.isEmpty() || text.startsWith(u"絞込条件："_s))
+            wrapped << text;
+    }
+    QVERIFY(wrapped.size() > 1);
+    QCOMPARE(wrapped.join(QString()), longLine);
+    QVERIFY(!headerTexts(LedgerPrint::layOut(records, corporation(), {}).header)
+                 .join(u'\n')
+                 .contains(u"絞込条件"_s));
 }
 
 void TestLedgerPrintLayout::deletedRowIsShadedAndStruckThrough()

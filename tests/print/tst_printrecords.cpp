@@ -18,6 +18,7 @@ class TestPrintRecords final : public QObject {
 private slots:
     void captionNamesTheView_data();
     void captionNamesTheView();
+    void filterCaptionSaysWhatIsPrinted();
     void readsTheWholeRecordsAsTheFileHoldsThem();
     void missingFileIsReportedNotMade_data();
     void missingFileIsReportedNotMade();
@@ -42,6 +43,12 @@ void TestPrintRecords::captionNamesTheView()
     QFETCH(ViewMode, view);
     QFETCH(QString, caption);
     QCOMPARE(PrintRecords::caption(view, u"/kept/処理簿_令和6年度.dat"_s), caption);
+}
+
+void TestPrintRecords::filterCaptionSaysWhatIsPrinted()
+{
+    QCOMPARE(PrintRecords::filterCaption(u"絞込条件：委嘱者「山田太郎」"_s, 12),
+             u"絞込条件：委嘱者「山田太郎」（一覧の12件）"_s);
 }
 
 void TestPrintRecords::readsTheWholeRecordsAsTheFileHoldsThem()

@@ -4,6 +4,7 @@
 #include "core/ledger/ListRows.h"
 #include "core/ledger/ViewMode.h"
 #include "core/maintenance/ReferenceBounds.h"
+#include "core/search/SearchConditions.h"
 #include "core/store/DataFolder.h"
 #include "core/store/LedgerStore.h"
 #include "core/store/Period.h"
@@ -24,8 +25,10 @@
 // moves are read from here, never from the texts of the list. It reads nothing itself: the window
 // reads through the store and hands the bytes over.
 //
-// Row n of the list is record n of the file. The count can run ahead of the list: 新規 and 登録
-// count the data file again without listing it, until 表示 lists it anew.
+// Row n of the list is record n of the file, unless 絞込 sifts the list: then the rows are the
+// records that meet its conditions, in record order, and recordAt() names each row's record.
+// The count can run ahead of the list: 新規 and 登録 count the data file again without listing
+// it, until 表示 lists it anew.
 class ShownLedger final {
 public:
     // The record the panel shows, so an amendment writes that record and no other, and only
@@ -59,11 +62,34 @@ public:
     // Counted again; the list stays as it was until it is filled.
     void setCount(qint32 count) { m_count = count; }
     // The list now holds these whole records of the shown file, from record 1 on; nothing when
-    // they could not be read.
+    // they could not be read. A filter sifts them at once.
     void fill(QByteArray records);
-    // The list for the grid, which makes its texts from it when a row is shown.
+    // The rows of the list for the grid, which makes its texts from them when a row is shown:
+    // every record, or those the filter lets through.
     std::shared_ptr<const ListRows> rows() const { return m_rows; }
-    // The rows that are both counted and listed.
+    // Every record the list was filled with, whatever the filter lets through.
+    const QByteArray& listedBytes() const { return m_all->bytes(); }
+
+    // 絞込: from now on the list shows only the records that meet the conditions (their
+    // problem() is the caller's to check first), the records already listed sifted at once;
+    // nothing shows every record again. It stays through every fill, whichever file is shown.
+    void setFilter(std::optional<SearchConditions> conditions);
+    const std::optional<SearchConditions>& filter() const { return m_filter; }
+    bool isFiltered() const { return m_filter.has_value(); }
+    // Whether deleted records are rows of their own to be seen: a filter that includes them.
+    // Otherwise a deleted record's row is hidden, or not in a sifted list at all.
+    bool showsDeletedRows() const { return m_filter && m_filter->includeDeleted; }
+    // The record number of a row of the list; 0 outside it.
+    qint32 recordAt(qint32 row) const;
+    // The row of the list that shows a record; nothing when none does.
+    std::optional<qint32> rowOf(qint32 record) const;
+    // The record numbers of the rows, in order; 1 to the rows when the list is not sifted.
+    QList<qint32> shownRecords() const;
+    // "絞込中：12件／全 340件" while filtered: the rows found, and the records the search looked
+    // among (the live ones, or all with deleted ones included); empty otherwise.
+    QString filterSummary() const;
+    // The rows that are both counted and listed; of a sifted list, those whose records are
+    // counted.
     qint32 listedRows() const;
     // The deletion flag of a listed row; nothing outside the list.
     std::optional<qint16> deletedFlag(qint32 row) const;
@@ -83,7 +109,8 @@ public:
     // The row of the cursor, the record the panel shows (0 when there is none).
     qint32 current() const { return m_current; }
     void setCurrent(qint32 row) { m_current = row; }
-    // The first live row among the first six.
+    // The first live row among the first six; the first row of a sifted list, whose every row
+    // is one to stop at.
     std::optional<qint32> firstLive() const;
     // Where a move from the cursor's row goes.
     LedgerMoves::Step step(LedgerMoves::Move move) const;
@@ -116,12 +143,20 @@ public:
 
 private:
     LedgerMoves::Flag flags() const;
+    // The rows of the list made again from the listed records and the filter.
+    void sift();
+    // The rows the moves go through: the count, or the sifted rows.
+    qint32 moveRows() const;
 
     DataFolder m_folder;
     ViewMode m_view = ViewMode::DataView;
     QString m_yearFile;
     qint32 m_count = 0;
-    std::shared_ptr<const ListRows> m_rows;
+    std::shared_ptr<const ListRows> m_all;  // every listed record
+    std::shared_ptr<const ListRows> m_rows; // the rows shown: m_all, or the records sifted out
+    std::optional<SearchConditions> m_filter;
+    QList<qint32> m_numbers; // the record number of each sifted row
+    qint32 m_searched = 0;   // the listed records a filter looks among
     bool m_listsData = false;
     qint32 m_current = 0;
     Record m_record;

@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -116,6 +118,24 @@ QList<Undecodable::Place> undecodableExported(QByteArrayView ledgerBytes,
         return place.record >= gridRows.size() ||
                (variant == Variant::LiveOnly &&
                 gridRows.at(place.record).value(ListTexts::DeletedColumn) != u"0"_s);
+    });
+    return places;
+}
+
+QList<Undecodable::Place> undecodableExported(QByteArrayView ledgerBytes,
+                                              const QList<QStringList>& gridRows, Variant variant,
+                                              const QList<qint32>& shownRecords)
+{
+    QList<Undecodable::Place> places = Undecodable::inFile(ledgerBytes);
+    places.removeIf([&](const Undecodable::Place& place) {
+        const auto found =
+            std::lower_bound(shownRecords.cbegin(), shownRecords.cend(), place.record);
+        if (found == shownRecords.cend() || *found != place.record)
+            return true;
+        const qsizetype row = found - shownRecords.cbegin() + 1;
+        return row >= gridRows.size() ||
+               (variant == Variant::LiveOnly &&
+                gridRows.at(row).value(ListTexts::DeletedColumn) != u"0"_s);
     });
     return places;
 }

@@ -35,6 +35,11 @@ Status exportRows(const QList<QStringList>& gridRows, Variant variant, const QSt
 // page 932: those of the rows the variant exports (a record row n of the list is record n).
 QList<Undecodable::Place> undecodableExported(QByteArrayView ledgerBytes,
                                               const QList<QStringList>& gridRows, Variant variant);
+// The same for a list that shows some of the file's records (絞込): row n of the list is record
+// shownRecords[n - 1], the numbers ascending.
+QList<Undecodable::Place> undecodableExported(QByteArrayView ledgerBytes,
+                                              const QList<QStringList>& gridRows, Variant variant,
+                                              const QList<qint32>& shownRecords);
 
 // The export of a ledger file read record by record (LedgerReader), line by line: the same bytes
 // as build() over the list's rows, without holding the list.

@@ -505,7 +505,7 @@ bool Document::needsFootnote(const Page& page) const
 }
 
 Header header(const std::optional<OfficeRecord>& office, const Options& options, int width,
-              bool deletedPrinted)
+              bool deletedPrinted, const QString& chosenBy)
 {
     const Era::Style style = options.era;
     Header h;
@@ -555,25 +555,36 @@ Header header(const std::optional<OfficeRecord>& office, const Options& options,
         notes << HeiseiNote;
     if (!notes.isEmpty())
         h.lines << textLine(notes.join(GroupGap));
+    // A book of some of the records says which: a reader must not take it for the whole ledger.
+    if (!chosenBy.isEmpty()) {
+        for (const QString& line : TextWidth::wrap(chosenBy, width))
+            h.lines << textLine(line);
+    }
     return h;
 }
 
 Records Records::of(QList<LedgerRecord> records)
 {
     const auto count = static_cast<qint32>(records.size());
-    return Records{count, [list = std::move(records)](qint32 number) {
-                       return list.at(number - 1);
-                   }};
+    Records r;
+    r.count = count;
+    r.read = [list = std::move(records)](qint32 number) {
+        return list.at(number - 1);
+    };
+    return r;
 }
 
 Records Records::ofFile(QByteArray bytes)
 {
     const qint32 count = LedgerFile::countFromLength(bytes.size());
-    return Records{count, [file = std::move(bytes)](qint32 number) {
-                       const qsizetype offset = qsizetype(number - 1) * LedgerRecord::Size;
-                       return LedgerRecord::fromBytes(QByteArrayView(file).sliced(
-                           offset, std::min<qsizetype>(LedgerRecord::Size, file.size() - offset)));
-                   }};
+    Records r;
+    r.count = count;
+    r.read = [file = std::move(bytes)](qint32 number) {
+        const qsizetype offset = qsizetype(number - 1) * LedgerRecord::Size;
+        return LedgerRecord::fromBytes(QByteArrayView(file).sliced(
+            offset, std::min<qsizetype>(LedgerRecord::Size, file.size() - offset)));
+    };
+    return r;
 }
 
 struct Book::Impl final {
@@ -609,7 +620,12 @@ Book::Book(Records records, const std::optional<OfficeRecord>& office, const Opt
     QHash<QString, qint32> clientOf;
     std::vector<std::pair<QString, QString>> keys; // each client's normalized name and address
     const bool byClient = options.order == Order::ByClient;
-    for (qint32 number = 1; number <= impl->records.count; ++number) {
+    const std::optional<QList<qint32>>& only = impl->records.only;
+    const qint32 candidates = only ? static_cast<qint32>(only->size()) : impl->records.count;
+    for (qint32 i = 0; i < candidates; ++i) {
+        const qint32 number = only ? only->at(i) : i + 1;
+        if (number < 1 || number > impl->records.count)
+            continue;
         const LedgerRecord record = impl->records.read(number);
         if (record.Deleted != 0 && !options.withDeleted)
             continue;
@@ -641,7 +657,8 @@ Book::Book(Records records, const std::optional<OfficeRecord>& office, const Opt
     }
     doc.recordCount = static_cast<qint32>(printed.size());
 
-    doc.header = header(office, options, Geometry::tableWidth(), deletedPrinted);
+    doc.header =
+        header(office, options, Geometry::tableWidth(), deletedPrinted, impl->records.chosenBy);
     for (std::size_t i = 0; i < doc.tableHeader.size(); ++i)
         doc.tableHeader[i] = TextWidth::wrap(columns()[i].header, columns()[i].width);
     doc.tableHeaderLines = rowLines(doc.tableHeader);

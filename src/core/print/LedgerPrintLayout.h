@@ -157,14 +157,21 @@ struct Document final {
 
 // The header without painting: the period and the office's creators, or blanks to be filled by
 // hand where there is no office data, and for the period when its years are 0.
-// deletedPrinted: deleted records are among the printed rows.
+// deletedPrinted: deleted records are among the printed rows. chosenBy: how the printed records
+// were chosen from the file ("絞込条件：…"), printed as the header's last lines; empty for a
+// whole file.
 Header header(const std::optional<OfficeRecord>& office, const Options& options, int width,
-              bool deletedPrinted = false);
+              bool deletedPrinted = false, const QString& chosenBy = QString());
 
 // The records of a file: record n (from 1) of count.
 struct Records final {
     qint32 count = 0;
     std::function<LedgerRecord(qint32)> read;
+    // Only these record numbers, ascending, are printed when set (the rows 絞込 found); every
+    // record otherwise. Numbers outside 1 to count are no record.
+    std::optional<QList<qint32>> only;
+    // How they were chosen, for the header; see header().
+    QString chosenBy;
 
     static Records of(QList<LedgerRecord> records);
     // The bytes of a file as read: the count rounds the length, as every reader of the ledger

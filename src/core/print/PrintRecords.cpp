@@ -19,4 +19,9 @@ QString caption(ViewMode view, const QString& path)
     return u"印刷する記録：全期間の業務処理簿"_s;
 }
 
+QString filterCaption(const QString& conditions, qint32 rows)
+{
+    return u"%1（一覧の%2件）"_s.arg(conditions).arg(rows);
+}
+
 } // namespace PrintRecords

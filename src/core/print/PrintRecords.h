@@ -11,4 +11,8 @@ namespace PrintRecords {
 // Which records are printed, as the options dialog names them for the view of path.
 QString caption(ViewMode view, const QString& path);
 
+// The line under it while the list is sifted: the conditions ("絞込条件：…") and how many
+// records the list shows.
+QString filterCaption(const QString& conditions, qint32 rows);
+
 } // namespace PrintRecords

@@ -97,6 +97,7 @@ LedgerWindow::LedgerWindow(SharedState& state, const DataFolder& folder, LedgerS
     connect(m_ui.opt_Individual, &QRadioButton::clicked, this, &LedgerWindow::opt_Individual_Click);
     m_ui.cmb_Date[4]->installEventFilter(this);
     setUpPrint();
+    setUpFilter();
     limitTextBoxes();
 }
 
@@ -118,6 +119,7 @@ void LedgerWindow::Form_Load()
     ClearEntry();
     SetYearBasis();
     m_shown.forgetRecord();
+    resetFilter();
 
     // The folder normally exists from the office window's first save; a ledger opened before
     // that still needs somewhere to create its data file.

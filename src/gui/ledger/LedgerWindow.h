@@ -6,6 +6,7 @@
 #include "core/ledger/ShownLedger.h"
 #include "core/print/LedgerPrintLayout.h"
 #include "core/print/PrintOffice.h"
+#include "core/search/SearchForm.h"
 #include "core/store/DataFolder.h"
 #include "core/store/LedgerRecord.h"
 #include "core/store/LedgerStore.h"
@@ -24,6 +25,7 @@
 #include <span>
 
 class FileDialogComponent;
+class FilterDialog;
 class PrintDialogs;
 
 // The ledger window (frmDisposalNote): the entry panel and its commands above, the list of all
@@ -120,13 +122,18 @@ private:
         YearFileOpened, // 読　込(一期間) with a file chosen: nothing that writes or closes the year
         AllPeriodsOpened, // 読　込(全期間): nothing that adds to the ledger or closes the year
         DataViewReturned, // either 戻　る: the data file's commands, both views closed
-        Marking,          // while the range is marked: no command at all
+        // 絞込
+        Filtered,       // the list sifted: 絞込解除, and no range marking over a sifted list
+        FilterReleased, // every record listed again
+        Marking,        // while the range is marked: no command at all
     };
     void applyCommandState(CommandState state);
     static std::span<const WidgetStates::Row<LedgerWindowUi>> rowsOf(CommandState state);
 
     // list
     void FillGrid();
+    // The grid shaped and filled from the rows the shown ledger holds now, without reading.
+    void listShown();
     void ClearGrid();
     void cmd_Show_Click();
 
@@ -141,6 +148,8 @@ private:
     void cmd_Last_Click();
     // The cursor moved as move says, or the user told why not.
     void moveCursor(LedgerMoves::Move move);
+    // A click on a row of the list: its record on the panel and the cursor on its row.
+    void MSFGrid_Click(int row);
 
     // deletion
     void cmd_Delete_Click();
@@ -162,6 +171,26 @@ private:
     void cmd_Cancel_Click();
     void setRangeBoxes(bool open);
     void markRange(qint32 firstRow, qint32 lastRow);
+
+    // 絞込 (LedgerWindowFilter.cpp)
+    void setUpFilter();
+    // No filter, and a fresh dialog the next time: the window's load.
+    void resetFilter();
+    void cmd_Filter_Click();
+    // The dialog's conditions: the list sifted by them, unless they find nothing.
+    void applyFilter(const SearchConditions& conditions);
+    void cmd_FilterCancel_Click();
+    // The line above the list: how many rows of how many, while the list is sifted.
+    void showFilterCount();
+    // The first row of a sifted list current, its record on the panel.
+    void showFirstShownRow();
+    // After a refill of a sifted list: the cursor and the mark on the panel's record where it is
+    // still shown, else on the first row.
+    void followShownRecord();
+    // Whether the list shows a row to work on; false after telling the user why not.
+    bool RequireShownRows();
+    // What the shown file is called in proposed names, with 絞込 when the list is sifted.
+    QString exportLabel() const;
 
     // year-end renewal
     void cmd_Renew_Click();
@@ -261,6 +290,10 @@ private:
     QString m_openFolder;
     int m_progressDelayMs = 100;
     ShownLedger m_shown;
+    // The filter dialog, made when 絞込 is first pressed; a child of the window.
+    FilterDialog* m_filterDialog = nullptr;
+    // The filter in force as it was typed, for the dialog the next time.
+    SearchForm m_filterForm;
     bool m_askingCertificate = false;
     std::unique_ptr<PrintDialogs> m_qtPrintDialogs;
     PrintDialogs* m_printDialogs = nullptr;

@@ -39,7 +39,16 @@ void LedgerWindow::cmd_Delete_Click()
     if (!records)
         return;
     const std::optional<qint32> record = deletionTarget(*records, *value);
-    if (!record || !ShowRecord(*record))
+    if (!record)
+        return;
+    // A sifted list is what the user sees: a record it does not show is not deleted from it.
+    if (m_shown.isFiltered() && !m_shown.rowOf(*record)) {
+        m_report.refuse(u"入力された整理番号のレコードは、絞込中の一覧にありません。\n"
+                        u"「絞込解除」ですべてのレコードを表示してから削除して下さい。"_s,
+                        MessageTitles::OperationError);
+        return;
+    }
+    if (!ShowRecord(*record))
         return;
     m_ui.txt_Delete->setText(u"1"_s);
     // The record as the panel now shows it, read a moment ago.
@@ -125,5 +134,7 @@ void LedgerWindow::relistAfterDeletion(qint32 dataCount)
         ClearGrid();
     m_shown.setCount(dataCount);
     FillGrid();
-    RefreshHighlight();
+    // A sifted list has marked the record's row, or its first row when the record left it.
+    if (!m_shown.isFiltered())
+        RefreshHighlight();
 }

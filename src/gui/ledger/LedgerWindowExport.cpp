@@ -1,6 +1,6 @@
 // CSV: the list as it stands, written to a file the user names (never over a ledger or one of
 // the data folder's own files). The export copies the list's texts, whichever file the window
-// shows; it reads no ledger file.
+// shows, and only the rows 絞込 found while the list is sifted; it reads no ledger file.
 #include "gui/ledger/LedgerWindow.h"
 
 #include "core/maintenance/CsvExport.h"
@@ -12,7 +12,7 @@ using namespace Qt::Literals::StringLiterals;
 
 void LedgerWindow::cmd_CSV_Click()
 {
-    if (!RequireRecords())
+    if (!RequireShownRows())
         return;
     if (m_report.ask(u"DataのすべてがGridに表示されていますか。"_s, MessageTitles::Confirm) !=
         DialogAnswer::Yes) {
@@ -30,9 +30,8 @@ void LedgerWindow::ExportCsv()
             : CsvExport::Variant::LiveOnly;
 
     m_cmnDlog->setCancelError(true);
-    const std::optional<QString> chosen =
-        m_csvSave.ask(*m_cmnDlog, m_report, m_folder,
-                      proposedName(u"業務処理簿"_s, m_shown.label(m_state.period), u"csv"_s));
+    const std::optional<QString> chosen = m_csvSave.ask(
+        *m_cmnDlog, m_report, m_folder, proposedName(u"業務処理簿"_s, exportLabel(), u"csv"_s));
     if (!chosen)
         return;
     const QList<QStringList> rows = m_shown.listTexts();
@@ -42,8 +41,8 @@ void LedgerWindow::ExportCsv()
     }
     m_csvSave.saved(*chosen);
     // The file's bytes stay as they are; the user learns where the export shows 〓.
-    const QList<Undecodable::Place> places =
-        CsvExport::undecodableExported(m_shown.rows()->bytes(), rows, variant);
+    const QList<Undecodable::Place> places = CsvExport::undecodableExported(
+        m_shown.listedBytes(), rows, variant, m_shown.shownRecords());
     if (!places.isEmpty())
         m_report.tell(Undecodable::exportWarning(places), MessageTitles::Confirm);
 }

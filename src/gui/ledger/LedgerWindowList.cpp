@@ -14,6 +14,8 @@
 namespace {
 
 const QColor HeaderColor(221, 238, 176);
+// "0" or "1" under 削除.
+constexpr int DeletedColumnTwips = 600;
 
 // The list's rows, made from the shown records' bytes when the grid shows or reads them.
 class RecordRows final : public ListGridTextSource {
@@ -26,8 +28,9 @@ private:
     std::shared_ptr<const ListRows> m_rows;
 };
 
-// The header row, the columns' widths and the alignments of the record rows.
-void shapeGrid(ListGrid* grid, qint32 records)
+// The header row, the columns' widths and the alignments of the record rows. A list that shows
+// deleted records as rows of their own shows their deletion column too.
+void shapeGrid(ListGrid* grid, qint32 records, bool deletedShown)
 {
     const auto& columns = ListTexts::columns();
     grid->setRows(records == 0 ? 2 : records + 1);
@@ -36,7 +39,8 @@ void shapeGrid(ListGrid* grid, qint32 records)
     grid->setRowTexts(0, ListTexts::headerTexts());
     for (int col = 0; col < ListTexts::ColumnCount; ++col) {
         const ListTexts::Column& column = columns[static_cast<size_t>(col)];
-        grid->setColWidth(col, column.widthTwips);
+        grid->setColWidth(col, col == ListTexts::DeletedColumn && deletedShown ? DeletedColumnTwips
+                                                                               : column.widthTwips);
         if (col != ListTexts::DeletedColumn) {
             grid->setCol(col);
             grid->setRow(0);
@@ -58,29 +62,41 @@ void LedgerWindow::FillGrid()
     // no file or of a period just closed into a year file fills without one; its one body row is
     // empty.
     const qint32 records = m_shown.count();
-    QString failure;
     StoreResult<QByteArray> read = records == 0
                                        ? StoreResult<QByteArray>::success(QByteArray())
                                        : m_store.readRecords(m_shown.ledgerView(), 1, records);
-    if (!read.ok())
-        failure = read.reason();
+    // A sifted list's rows are about to be other records: their marks go with the old rows.
+    if (m_shown.isFiltered())
+        UnhighlightAll();
     m_shown.fill(read.ok() ? std::move(read.value()) : QByteArray());
     m_shown.setCurrent(1);
+    listShown();
+    if (!read.ok())
+        reportFailure(read.reason());
+    if (m_shown.isFiltered())
+        followShownRecord();
+}
 
+void LedgerWindow::listShown()
+{
+    // A list of every record has a row for each record counted, read or not; a sifted list a row
+    // for each record found.
+    const qint32 rows = m_shown.isFiltered() ? m_shown.listedRows() : m_shown.count();
     ListGrid* grid = m_ui.MSFGrid;
     grid->beginBatch();
-    shapeGrid(grid, records);
-    if (records == 0)
+    shapeGrid(grid, rows, m_shown.showsDeletedRows());
+    if (rows == 0)
         grid->setRowTexts(1, QStringList(ListTexts::ColumnCount, QString()));
-    else if (failure.isEmpty())
+    else if (m_shown.listedRows() > 0)
         grid->setTextSource(1, std::make_shared<RecordRows>(m_shown.rows()));
-    for (qint32 row = 1; row <= m_shown.listedRows(); ++row) {
-        if (m_shown.isDeleted(row))
-            grid->setRowHeight(row, 0);
+    if (!m_shown.showsDeletedRows()) {
+        for (qint32 row = 1; row <= m_shown.listedRows(); ++row) {
+            if (m_shown.isDeleted(row))
+                grid->setRowHeight(row, 0);
+        }
     }
     grid->endBatch();
-    if (!failure.isEmpty())
-        reportFailure(failure);
+    showFilterCount();
 }
 
 void LedgerWindow::ClearGrid()
@@ -107,4 +123,7 @@ void LedgerWindow::cmd_Show_Click()
         applyCommandState(CommandState::YearFileOpened);
     else if (m_shown.view() == ViewMode::AllPeriodsView)
         applyCommandState(CommandState::AllPeriodsOpened);
+    // The filter stays: the records read anew are sifted by it.
+    if (m_shown.isFiltered())
+        applyCommandState(CommandState::Filtered);
 }

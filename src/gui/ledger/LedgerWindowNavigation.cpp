@@ -1,5 +1,6 @@
 // Moving through the records with "<<", "<", ">" and ">>", and the mark on the current row.
-// Where a move goes is LedgerMoves' over the list's deletion flags (ShownLedger), not the file.
+// Where a move goes is LedgerMoves' over the list's deletion flags (ShownLedger), not the file;
+// through a sifted list it goes from row to row of the records found.
 #include "gui/ledger/LedgerWindow.h"
 
 #include "gui/platform/ListGrid.h"
@@ -45,7 +46,7 @@ void LedgerWindow::RefreshHighlight()
 
 void LedgerWindow::moveCursor(LedgerMoves::Move move)
 {
-    if (!RequireRecords())
+    if (!RequireShownRows())
         return;
     const LedgerMoves::Step step = m_shown.step(move);
     if (!step.refusal.isEmpty()) {
@@ -54,7 +55,7 @@ void LedgerWindow::moveCursor(LedgerMoves::Move move)
     }
     UnhighlightAll();
     m_shown.setCurrent(step.row);
-    ShowRecord(step.row);
+    ShowRecord(m_shown.recordAt(step.row));
     HighlightRow(step.row);
 }
 

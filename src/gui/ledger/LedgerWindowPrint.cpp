@@ -4,6 +4,7 @@
 
 #include "core/print/PrintOffice.h"
 #include "core/print/PrintRecords.h"
+#include "core/search/RecordMatcher.h"
 #include "gui/ledger/QtPrintDialogs.h"
 #include "gui/platform/Controls.h"
 #include "gui/platform/FileDialogComponent.h"
@@ -48,7 +49,7 @@ void LedgerWindow::setUpPrint()
 
 void LedgerWindow::cmd_Print_Click()
 {
-    if (!RequireRecords())
+    if (!RequireShownRows())
         return;
     // A closed year is printed with the office data of its own period when the renewal left
     // a copy beside it; the user may choose another office file.
@@ -56,6 +57,9 @@ void LedgerWindow::cmd_Print_Click()
     PrintRequest request;
     request.options = m_printOptions;
     request.file = PrintRecords::caption(m_shown.view(), m_shown.path());
+    if (const std::optional<SearchConditions>& filter = m_shown.filter())
+        request.file += u'\n' + PrintRecords::filterCaption(filter->describe(m_printOptions.era),
+                                                            m_shown.listedRows());
     request.office = {office.source, office.note};
     request.chooseOffice = [this, &office](QWidget* parent) -> std::optional<PrintOfficeText> {
         std::optional<PrintOffice::Choice> chosen = choosePrintOffice(parent, office.path);
@@ -84,12 +88,19 @@ LedgerWindow::printedBook(const std::optional<OfficeRecord>& office)
     }
     // Only where the pages begin is worked out here; each page is laid out when it is shown.
     const WaitCursor wait;
+    LedgerPrint::Records records = LedgerPrint::Records::ofFile(bytes.value());
+    // A sifted list prints the records its conditions find in the file as it is now, and says
+    // so in the header.
+    if (const std::optional<SearchConditions>& filter = m_shown.filter()) {
+        RecordMatcher matcher(*filter);
+        records.only = matcher.matchingRecords(bytes.value());
+        records.chosenBy = filter->describe(m_printOptions.era);
+    }
     // Without office data, 社員 or 開業 as the entry panel calls the option.
-    return std::make_optional<LedgerPrint::Book>(LedgerPrint::Records::ofFile(bytes.value()),
-                                                 office, m_printOptions, LedgerPrint::Geometry(),
-                                                 m_state.OfficeKind
-                                                     ? LedgerPrint::OfficeKind::Corporation
-                                                     : LedgerPrint::OfficeKind::Individual);
+    return std::make_optional<LedgerPrint::Book>(
+        std::move(records), office, m_printOptions, LedgerPrint::Geometry(),
+        m_state.OfficeKind ? LedgerPrint::OfficeKind::Corporation
+                           : LedgerPrint::OfficeKind::Individual);
 }
 
 std::optional<PrintOffice::Choice> LedgerWindow::choosePrintOffice(QWidget* parent,
@@ -117,7 +128,7 @@ void LedgerWindow::savePrintedPdf(const LedgerPrint::Book& book)
     m_cmnDlog->setCancelError(true);
     const std::optional<QString> chosen =
         m_pdfSave.ask(*m_cmnDlog, m_report, m_folder,
-                      proposedName(u"税理士業務処理簿"_s, m_shown.label(m_state.period), u"pdf"_s));
+                      proposedName(u"税理士業務処理簿"_s, exportLabel(), u"pdf"_s));
     if (!chosen)
         return;
     Status written = Status::success();

@@ -45,8 +45,10 @@ void LedgerWindow::showClosedYear()
     ClearDevision();
     ClearGrid();
     ResetCombos();
-    // Should the window stay open, it stands on the new period's book, which is empty.
+    // Should the window stay open, it stands on the new period's book, which is empty, as a
+    // window just loaded does: no filter either.
     m_shown.setView(ViewMode::DataView);
+    resetFilter();
     showEmptyView();
     applyCommandState(CommandState::Loaded);
     setRangeBoxes(false);

@@ -18,24 +18,26 @@ constexpr bool Off = false;
 // The buttons as the load leaves them: the first of each pair that shares a place shown, the
 // second hidden; 登録 and 検　索 wait for their commands.
 constexpr Row LoadedState[]{
-    {&Ui::cmd_Addnew, On, On},      {&Ui::cmd_Regist, Off, On},  {&Ui::cmd_Show, On, On},
-    {&Ui::cmd_First, On, On},       {&Ui::cmd_Previous, On, On}, {&Ui::cmd_Next, On, On},
-    {&Ui::cmd_Last, On, On},        {&Ui::cmd_Delete, On, On},   {&Ui::cmd_Amend, On, On},
-    {&Ui::cmd_FindAppoint, On, On}, {&Ui::cmd_Cancel, Off, Off}, {&Ui::cmd_Find, Off, On},
-    {&Ui::cmd_Open, On, On},        {&Ui::cmd_Return, Off, Off}, {&Ui::cmd_AllOpen, On, On},
-    {&Ui::cmd_Back, Off, Off},      {&Ui::cmd_CSV, On, On},      {&Ui::cmd_Renew, On, On},
-    {&Ui::cmd_Close, On, On},       {&Ui::cmd_Print, On},
+    {&Ui::cmd_Addnew, On, On},        {&Ui::cmd_Regist, Off, On},  {&Ui::cmd_Show, On, On},
+    {&Ui::cmd_First, On, On},         {&Ui::cmd_Previous, On, On}, {&Ui::cmd_Next, On, On},
+    {&Ui::cmd_Last, On, On},          {&Ui::cmd_Delete, On, On},   {&Ui::cmd_Amend, On, On},
+    {&Ui::cmd_FindAppoint, On, On},   {&Ui::cmd_Cancel, Off, Off}, {&Ui::cmd_Find, Off, On},
+    {&Ui::cmd_Open, On, On},          {&Ui::cmd_Return, Off, Off}, {&Ui::cmd_AllOpen, On, On},
+    {&Ui::cmd_Back, Off, Off},        {&Ui::cmd_CSV, On, On},      {&Ui::cmd_Renew, On, On},
+    {&Ui::cmd_Close, On, On},         {&Ui::cmd_Print, On},        {&Ui::cmd_Filter, On, On},
+    {&Ui::cmd_FilterCancel, Off, On},
 };
 
 // After 新規 only 登録 can be pressed; after 登録 only 表示, which recounts the data file and
-// brings every command back. 印刷 follows the same rule.
+// brings every command back. 印刷 and 絞込 follow the same rule (a sifted list gets 絞込解除 back
+// from its own state after 表示).
 constexpr Row NewEntryState[]{
     {&Ui::cmd_Addnew, Off}, {&Ui::cmd_Regist, On},       {&Ui::cmd_Show, Off},
     {&Ui::cmd_First, Off},  {&Ui::cmd_Previous, Off},    {&Ui::cmd_Next, Off},
     {&Ui::cmd_Last, Off},   {&Ui::cmd_Delete, Off},      {&Ui::cmd_Amend, Off},
     {&Ui::cmd_Renew, Off},  {&Ui::cmd_FindAppoint, Off}, {&Ui::cmd_CSV, Off},
     {&Ui::cmd_Find, Off},   {&Ui::cmd_Open, Off},        {&Ui::cmd_AllOpen, Off},
-    {&Ui::cmd_Print, Off},
+    {&Ui::cmd_Print, Off},  {&Ui::cmd_Filter, Off},      {&Ui::cmd_FilterCancel, Off},
 };
 constexpr Row RegisteredState[]{
     {&Ui::cmd_Addnew, Off}, {&Ui::cmd_Regist, Off},      {&Ui::cmd_Show, On},
@@ -43,7 +45,7 @@ constexpr Row RegisteredState[]{
     {&Ui::cmd_Last, Off},   {&Ui::cmd_Delete, Off},      {&Ui::cmd_Amend, Off},
     {&Ui::cmd_Renew, Off},  {&Ui::cmd_FindAppoint, Off}, {&Ui::cmd_CSV, Off},
     {&Ui::cmd_Find, Off},   {&Ui::cmd_Open, Off},        {&Ui::cmd_AllOpen, Off},
-    {&Ui::cmd_Print, Off},
+    {&Ui::cmd_Print, Off},  {&Ui::cmd_Filter, Off},      {&Ui::cmd_FilterCancel, Off},
 };
 constexpr Row ShownState[]{
     {&Ui::cmd_Addnew, On}, {&Ui::cmd_Regist, Off},     {&Ui::cmd_Show, On},
@@ -51,34 +53,52 @@ constexpr Row ShownState[]{
     {&Ui::cmd_Last, On},   {&Ui::cmd_Delete, On},      {&Ui::cmd_Amend, On},
     {&Ui::cmd_Renew, On},  {&Ui::cmd_FindAppoint, On}, {&Ui::cmd_CSV, On},
     {&Ui::cmd_Find, On},   {&Ui::cmd_Open, On},        {&Ui::cmd_AllOpen, On},
-    {&Ui::cmd_Print, On},
+    {&Ui::cmd_Print, On},  {&Ui::cmd_Filter, On},
 };
 
 // 検索指定, 検　索 and 解　除 (解　除 shares its place with 検索指定, so one of them is shown).
+// The range is of rows of the whole list: no 絞込 until the marks are released.
 constexpr Row RangeAppointedState[]{
     {&Ui::cmd_FindAppoint, Off, Off},
     {&Ui::cmd_Cancel, Off, On},
     {&Ui::cmd_Find, On},
+    {&Ui::cmd_Filter, Off},
 };
 constexpr Row RangeMarkedState[]{
     {&Ui::cmd_FindAppoint, Off, Off},
     {&Ui::cmd_Find, Off},
     {&Ui::cmd_Cancel, On, On},
+    {&Ui::cmd_Filter, Off},
 };
 constexpr Row RangeReleasedState[]{
     {&Ui::cmd_Cancel, Off, Off},
     {&Ui::cmd_FindAppoint, On, On},
+    {&Ui::cmd_Filter, On},
+};
+
+// 絞込 and 絞込解除. A sifted list's rows do not run through the reference numbers, so no range
+// of them is marked until the whole list is back.
+constexpr Row FilteredState[]{
+    {&Ui::cmd_FilterCancel, On},
+    {&Ui::cmd_FindAppoint, Off},
+    {&Ui::cmd_Find, Off},
+};
+constexpr Row FilterReleasedState[]{
+    {&Ui::cmd_FilterCancel, Off},
+    {&Ui::cmd_FindAppoint, On},
+    {&Ui::cmd_Find, Off},
 };
 // The window's events run while a long range is marked, so no command may start meanwhile;
 // every button gets its state back afterwards.
 constexpr Row MarkingState[]{
-    {&Ui::cmd_Addnew, Off},      {&Ui::cmd_Regist, Off},   {&Ui::cmd_Show, Off},
-    {&Ui::cmd_First, Off},       {&Ui::cmd_Previous, Off}, {&Ui::cmd_Next, Off},
-    {&Ui::cmd_Last, Off},        {&Ui::cmd_Delete, Off},   {&Ui::cmd_Amend, Off},
-    {&Ui::cmd_FindAppoint, Off}, {&Ui::cmd_Cancel, Off},   {&Ui::cmd_Find, Off},
-    {&Ui::cmd_Open, Off},        {&Ui::cmd_Return, Off},   {&Ui::cmd_AllOpen, Off},
-    {&Ui::cmd_Back, Off},        {&Ui::cmd_CSV, Off},      {&Ui::cmd_Renew, Off},
-    {&Ui::cmd_Close, Off},       {&Ui::cmd_Print, Off},
+    {&Ui::cmd_Addnew, Off},       {&Ui::cmd_Regist, Off},   {&Ui::cmd_Show, Off},
+    {&Ui::cmd_First, Off},        {&Ui::cmd_Previous, Off}, {&Ui::cmd_Next, Off},
+    {&Ui::cmd_Last, Off},         {&Ui::cmd_Delete, Off},   {&Ui::cmd_Amend, Off},
+    {&Ui::cmd_FindAppoint, Off},  {&Ui::cmd_Cancel, Off},   {&Ui::cmd_Find, Off},
+    {&Ui::cmd_Open, Off},         {&Ui::cmd_Return, Off},   {&Ui::cmd_AllOpen, Off},
+    {&Ui::cmd_Back, Off},         {&Ui::cmd_CSV, Off},      {&Ui::cmd_Renew, Off},
+    {&Ui::cmd_Close, Off},        {&Ui::cmd_Print, Off},    {&Ui::cmd_Filter, Off},
+    {&Ui::cmd_FilterCancel, Off},
 };
 
 // A year file is only looked at: nothing that writes a record or closes the year, and 戻　る
@@ -126,6 +146,10 @@ std::span<const Row> LedgerWindow::rowsOf(CommandState state)
         return AllPeriodsOpenedState;
     case CommandState::DataViewReturned:
         return DataViewReturnedState;
+    case CommandState::Filtered:
+        return FilteredState;
+    case CommandState::FilterReleased:
+        return FilterReleasedState;
     case CommandState::Marking:
         break;
     }

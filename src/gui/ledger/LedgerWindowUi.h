@@ -50,6 +50,12 @@ struct LedgerWindowUi final {
     // 印刷 is not a control of the form: the window adds it in the free place beside 表示, and
     // its states are kept with those of the form's buttons.
     QPushButton* cmd_Print = nullptr;
+    // 絞込 and its 絞込解除 are not controls of the form either: the window adds them above the
+    // command column, and the line that tells how many rows a sifted list shows just above the
+    // list.
+    QPushButton* cmd_Filter = nullptr;
+    QPushButton* cmd_FilterCancel = nullptr;
+    QLabel* lbl_FilterCount = nullptr;
 
     ListGrid* MSFGrid = nullptr;
     QLabel* Label17 = nullptr;

@@ -43,7 +43,9 @@ void LedgerWindow::cmd_Open_Click()
         backToDataView();
         return;
     }
-    RefreshHighlight();
+    // A sifted list has its first row marked already.
+    if (!m_shown.isFiltered())
+        RefreshHighlight();
     applyCommandState(CommandState::YearFileOpened);
 }
 
@@ -104,6 +106,12 @@ bool LedgerWindow::openView(ViewMode mode)
     }
     m_shown.setCount(*count);
     m_shown.setCurrent(1);
+    // A sifted list goes on in the view: its first row is shown, not record 1.
+    if (m_shown.isFiltered()) {
+        FillGrid();
+        showFirstShownRow();
+        return true;
+    }
     ShowRecord(1);
     FillGrid();
     return true;
@@ -115,6 +123,11 @@ void LedgerWindow::openDataView()
     m_shown.setCount(countDataFile().value_or(0));
     if (m_shown.count() < 1) {
         showEmptyView();
+        return;
+    }
+    if (m_shown.isFiltered()) {
+        FillGrid();
+        showFirstShownRow();
         return;
     }
     ShowRecord(1);

@@ -18,32 +18,33 @@ PrintOptionsDialog::PrintOptionsDialog(const PrintRequest& request, QWidget* par
 {
     setName(this, u"frmPrintOptions"_s);
     setWindowTitle(u"印刷"_s);
-    setFixedSize(twipsSize(8400, 7020));
+    setFixedSize(twipsSize(8400, 7320));
     setFont(formFont(font(), 9));
 
-    Label1 = label(this, u"Label1"_s, twips(240, 180, 7920, 540), request.file);
+    Label1 = label(this, u"Label1"_s, twips(240, 180, 7920, 840), request.file);
     Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    QGroupBox* Frame1 = frame(this, u"Frame1"_s, twips(240, 840, 7920, 900), u"並び順"_s);
+    QGroupBox* Frame1 = frame(this, u"Frame1"_s, twips(240, 1140, 7920, 900), u"並び順"_s);
     opt_Registration =
         option(Frame1, u"opt_Registration"_s, twips(240, 360, 1500, 300), u"登録順"_s);
     opt_ByClient = option(Frame1, u"opt_ByClient"_s, twips(1800, 360, 5880, 300),
                           u"委嘱者別（委嘱者の名前と住所ごと、その中は登録順）"_s);
 
-    chk_WithDeleted = checkBox(this, u"chk_WithDeleted"_s, twips(480, 1860, 7440, 300),
+    chk_WithDeleted = checkBox(this, u"chk_WithDeleted"_s, twips(480, 2160, 7440, 300),
                                u"削除したレコードを含める（取り消し線を付けて印刷）"_s);
 
-    QGroupBox* Frame2 = frame(this, u"Frame2"_s, twips(240, 2280, 7920, 900), u"元号"_s);
+    QGroupBox* Frame2 = frame(this, u"Frame2"_s, twips(240, 2580, 7920, 900), u"元号"_s);
     opt_Reiwa = option(Frame2, u"opt_Reiwa"_s, twips(240, 360, 1800, 300), u"令和に換算"_s);
     opt_Heisei = option(Frame2, u"opt_Heisei"_s, twips(2100, 360, 5580, 300),
                         u"平成のまま（令和元年5月1日以降も平成の年で印刷）"_s);
 
     // The box of the form, ticked on the page when this is ticked.
-    chk_OwnCommission = checkBox(this, u"chk_OwnCommission"_s, twips(480, 3300, 7680, 300),
+    chk_OwnCommission = checkBox(this, u"chk_OwnCommission"_s, twips(480, 3600, 7680, 300),
                                  LedgerPrint::OwnCommission);
 
     QGroupBox* Frame3 =
-        frame(this, u"Frame3"_s, twips(240, 3720, 7920, 2460), u"作成期間と作成者"_s);
+        frame(this, u"Frame3"_s, twips(240, 4020, 7920, 2460), u"作成期間と作成者"_s);
     Label2 = label(Frame3, u"Label2"_s, twips(240, 300, 5880, 660), {});
     Label2->setWordWrap(true);
     cmd_Office = button(Frame3, u"cmd_Office"_s, twips(6240, 300, 1440, 420), u"事務所データ…"_s);
@@ -57,8 +58,8 @@ PrintOptionsDialog::PrintOptionsDialog(const PrintRequest& request, QWidget* par
     cmd_Office->setEnabled(static_cast<bool>(m_chooseOffice));
     showOffice(request.office);
 
-    cmd_Preview = button(this, u"cmd_Preview"_s, twips(4440, 6360, 1680, 500), u"プレビュー"_s);
-    cmd_Cancel = button(this, u"cmd_Cancel"_s, twips(6480, 6360, 1680, 500), u"キャンセル"_s);
+    cmd_Preview = button(this, u"cmd_Preview"_s, twips(4440, 6660, 1680, 500), u"プレビュー"_s);
+    cmd_Cancel = button(this, u"cmd_Cancel"_s, twips(6480, 6660, 1680, 500), u"キャンセル"_s);
     cmd_Preview->setDefault(true);
     connect(cmd_Preview, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmd_Cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -61,6 +61,9 @@ ListGrid::ListGrid(QWidget* parent)
     m_view->horizontalHeader()->setSectionsClickable(false);
     m_view->horizontalHeader()->setHighlightSections(false);
 
+    connect(m_view, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { emit rowClicked(m_model->gridRowOf(index.row())); });
+
     // The grid a new control starts with: two rows and two columns, the first of each fixed.
     m_model->setFixedRows(1);
     setCols(2);

@@ -24,7 +24,7 @@ class QTableView;
 // a later one. Colours and alignments stay on their row and column through any change of Rows.
 //
 // The first fixed row is shown as the table's header and so stays in view while the body
-// scrolls. The user can scroll and click, never edit.
+// scrolls. The user can scroll and click, never edit; a click on a row is told to the window.
 class ListGrid final : public QWidget {
     Q_OBJECT
 
@@ -89,6 +89,10 @@ public:
 
     QTableView* view() const { return m_view; }
     ListGridModel* model() const { return m_model; }
+
+signals:
+    // The user clicked a cell of a body row (the header row is row 0 and never clicked).
+    void rowClicked(int row);
 
 private:
     void applyColumn(int col);
