@@ -1,5 +1,6 @@
 // The list of all records of the shown file: one row per record, in record order, so that row
-// n always holds record n. Deleted records keep their row, hidden.
+// n always holds record n. Deleted records keep their row, hidden unless the list is to show
+// them (削除したものも表示), and then shaded.
 #include "gui/ledger/LedgerWindow.h"
 
 #include "core/ledger/ListRows.h"
@@ -75,7 +76,7 @@ void LedgerWindow::FillGrid()
     else if (failure.isEmpty())
         grid->setTextSource(1, std::make_shared<RecordRows>(m_shown.rows()));
     for (qint32 row = 1; row <= m_shown.listedRows(); ++row) {
-        if (m_shown.isDeleted(row))
+        if (m_shown.isDeleted(row) && !showsDeleted())
             grid->setRowHeight(row, 0);
     }
     grid->endBatch();
