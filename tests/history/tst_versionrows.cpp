@@ -18,7 +18,7 @@ using K = ChangeEntry::Kind;
 using T = ChangeEntry::Timeliness;
 using Change = std::function<void(LedgerRecord&)>;
 
-constexpr int First = VersionRows::FirstRecordColumn;
+constexpr int First = int(VersionRows::FirstRecordColumn);
 
 QByteArray bytesOf(const LedgerRecord& record)
 {

@@ -55,7 +55,7 @@ QStringList headerTexts()
 
 int columnCount()
 {
-    return FirstRecordColumn + ListTexts::ColumnCount;
+    return int(FirstRecordColumn) + int(ListTexts::ColumnCount);
 }
 
 QString timeText(const ChangeEntry& entry)
