@@ -97,7 +97,8 @@ struct HistoryFixture final {
     QList<ChangeEntry::Kind> kindsInFile() const
     {
         QList<ChangeEntry::Kind> kinds;
-        for (const ChangeEntry& entry : f.store.changes(std::nullopt).value().entries)
+        const StoreResult<ChangeList> changes = f.store.changes(std::nullopt);
+        for (const ChangeEntry& entry : changes.value().entries)
             kinds << entry.kind;
         return kinds;
     }
@@ -290,8 +291,9 @@ void TestLedgerHistory::refusals()
     f.dialogs.queueAnswer(DialogAnswer::Yes);
     QTest::mouseClick(h.history.cmd_Restore, Qt::LeftButton);
 
-    QCOMPARE(f.dialogs.sequence(), (QList<Kind>{Kind::MessageBox, Kind::MessageBox}));
-    const DialogInteraction refusal = f.dialogs.interactions().at(1);
+    // The question, then the refusal with its beep.
+    QCOMPARE(f.dialogs.sequence(), (QList<Kind>{Kind::MessageBox, Kind::Beep, Kind::MessageBox}));
+    const DialogInteraction refusal = f.dialogs.interactions().at(2);
     QVERIFY2(refusal.text.startsWith(message), qPrintable(refusal.text));
     QCOMPARE(refusal.title, u"操作エラー"_s);
     QCOMPARE(refusal.icon, Dialogs::Icon::Warning);
@@ -337,7 +339,7 @@ void TestLedgerHistory::restoreIsOnlyForTheDataFile()
     QVERIFY(!h.history.cmd_Restore->isEnabled());
     // Asked anyway, the window refuses without a question.
     f.window->restoreRecord(2);
-    QCOMPARE(f.dialogs.sequence(), QList<Kind>{Kind::MessageBox});
+    QCOMPARE(f.dialogs.sequence(), (QList<Kind>{Kind::Beep, Kind::MessageBox}));
     QCOMPARE(f.dialogs.interactions().constLast().text,
              u"過去のデータは復元できません。「戻　る」ボタンで現在のデータに戻して下さい。"_s);
     QCOMPARE(f.dataBytes(), data);
