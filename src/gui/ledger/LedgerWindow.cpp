@@ -98,6 +98,7 @@ LedgerWindow::LedgerWindow(SharedState& state, const DataFolder& folder, LedgerS
     m_ui.cmb_Date[4]->installEventFilter(this);
     setUpPrint();
     setUpFilter();
+    setUpHistory();
     limitTextBoxes();
 }
 
@@ -139,6 +140,7 @@ void LedgerWindow::resetControls()
     // The window object outlives its closing; a file dialog forgets the last name chosen in it.
     m_cmnDlog = std::make_unique<FileDialogComponent>(m_dialogs, this);
     m_ui.MSFGrid->clear();
+    m_ui.chk_ShowDeleted->setChecked(false);
     ClearDevision();
     for (QRadioButton* option : {m_ui.opt_Corporation, m_ui.opt_Individual, m_ui.opt_AppendLetter,
                                  m_ui.opt_NonAppendLetter, m_ui.opt_Charge[1]})

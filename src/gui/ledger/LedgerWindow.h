@@ -2,6 +2,7 @@
 
 #include "core/entry/EntryForm.h"
 #include "core/entry/EntryProblem.h"
+#include "core/history/HistorySubject.h"
 #include "core/ledger/LedgerWindowVariables.h"
 #include "core/ledger/ShownLedger.h"
 #include "core/print/LedgerPrintLayout.h"
@@ -56,7 +57,15 @@ public:
     // sooner shows none. The tests set 0 to see the window.
     void setProgressDelay(int milliseconds) { m_progressDelayMs = milliseconds; }
 
+    // 復元: deleted record n of the data file made live again, after the user's Yes; the list
+    // and the panel read again.
+    void restoreRecord(qint32 n);
+
 signals:
+    // 履歴 of a record was asked for.
+    void historyRequested(const HistorySubject& subject);
+    // A record was written; subject holds it as it is now.
+    void recordChanged(const HistorySubject& subject);
     // The window has closed after its closing question was answered Yes.
     void unloaded();
     // The year-end renewal has made the data file a year file: the office window is to open,
@@ -231,6 +240,18 @@ private:
     // Another office file for the printed header, chosen in a file dialog over parent; nothing
     // when the user cancelled or the file could not be read (after telling why).
     std::optional<PrintOffice::Choice> choosePrintOffice(QWidget* parent, const QString& current);
+
+    // the change history (LedgerWindowHistory.cpp)
+    void setUpHistory();
+    void cmd_History_Click();
+    void chk_ShowDeleted_Click();
+    // The list's menu for a row: 履歴 and 復元.
+    void showListMenu(const QPoint& position);
+    void requestHistoryOfRow(qint32 row);
+    // The row the list's menu was opened on.
+    qint32 m_menuRow = 0;
+    // Whether the list shows deleted rows (削除したものも表示).
+    bool showsDeleted() const;
 
     // writing through the store (LedgerWindowStore.cpp)
     // Runs attempt until the store does it: a refusal whose kind carries a question is asked,

@@ -63,6 +63,7 @@ void LedgerWindow::cmd_Delete_Click()
     }
     m_shown.recordDeleted(written->mark);
     relistAfterDeletion(qint32(records->size() / LedgerRecord::Size));
+    emit recordChanged(HistorySubject{LedgerView::current(), *record, m_shown.record().bytes});
 }
 
 std::optional<double> LedgerWindow::askDeletionNumber()

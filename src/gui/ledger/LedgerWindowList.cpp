@@ -1,5 +1,6 @@
 // The list of all records of the shown file: one row per record, in record order, so that row
-// n always holds record n. Deleted records keep their row, hidden.
+// n always holds record n. Deleted records keep their row, hidden unless the list is to show
+// them (削除したものも表示), and then shaded.
 #include "gui/ledger/LedgerWindow.h"
 
 #include "core/ledger/ListRows.h"
@@ -89,7 +90,9 @@ void LedgerWindow::listShown()
         grid->setRowTexts(1, QStringList(ListTexts::ColumnCount, QString()));
     else if (m_shown.listedRows() > 0)
         grid->setTextSource(1, std::make_shared<RecordRows>(m_shown.rows()));
-    if (!m_shown.showsDeletedRows()) {
+    // Deleted rows are hidden unless the sifted list takes them in or the clerk asked to see
+    // them (削除したものも表示).
+    if (!m_shown.showsDeletedRows() && !showsDeleted()) {
         for (qint32 row = 1; row <= m_shown.listedRows(); ++row) {
             if (m_shown.isDeleted(row))
                 grid->setRowHeight(row, 0);

@@ -11,6 +11,7 @@ namespace {
 const QColor MoveMark(152, 199, 235);
 const QColor RefreshMark(152, 199, 236);
 const QColor Unmarked(255, 255, 255);
+const QColor DeletedShade(200, 200, 200);
 
 } // namespace
 
@@ -30,8 +31,16 @@ void LedgerWindow::UnhighlightAll()
 {
     // Only rows that were marked change, and only they are repainted. A list not filled since a
     // registration has fewer rows than the count; there is nothing past its end to unmark.
-    if (const qint32 last = m_shown.listedRows(); last >= 1)
+    if (const qint32 last = m_shown.listedRows(); last >= 1) {
         m_ui.MSFGrid->setRowsBackColor(1, last, Unmarked);
+        // Deleted rows the list shows stay shaded, so they are not taken for live ones.
+        if (showsDeleted()) {
+            for (qint32 row = 1; row <= last; ++row) {
+                if (m_shown.isDeleted(row))
+                    paintRow(row, DeletedShade);
+            }
+        }
+    }
 }
 
 void LedgerWindow::RefreshHighlight()

@@ -98,6 +98,8 @@ void LedgerWindow::cmd_Amend_Click()
                       MessageTitles::ConfirmMessage);
     ClearGrid();
     FillGrid();
+    emit recordChanged(
+        HistorySubject{LedgerView::current(), m_shown.record().number, m_shown.record().bytes});
 }
 
 QString LedgerWindow::recountAdvice()

@@ -25,27 +25,29 @@ constexpr Row LoadedState[]{
     {&Ui::cmd_Open, On, On},          {&Ui::cmd_Return, Off, Off}, {&Ui::cmd_AllOpen, On, On},
     {&Ui::cmd_Back, Off, Off},        {&Ui::cmd_CSV, On, On},      {&Ui::cmd_Renew, On, On},
     {&Ui::cmd_Close, On, On},         {&Ui::cmd_Print, On},        {&Ui::cmd_Filter, On, On},
-    {&Ui::cmd_FilterCancel, Off, On},
+    {&Ui::cmd_FilterCancel, Off, On}, {&Ui::cmd_History, On},
 };
 
 // After 新規 only 登録 can be pressed; after 登録 only 表示, which recounts the data file and
 // brings every command back. 印刷 and 絞込 follow the same rule (a sifted list gets 絞込解除 back
 // from its own state after 表示).
 constexpr Row NewEntryState[]{
-    {&Ui::cmd_Addnew, Off}, {&Ui::cmd_Regist, On},       {&Ui::cmd_Show, Off},
-    {&Ui::cmd_First, Off},  {&Ui::cmd_Previous, Off},    {&Ui::cmd_Next, Off},
-    {&Ui::cmd_Last, Off},   {&Ui::cmd_Delete, Off},      {&Ui::cmd_Amend, Off},
-    {&Ui::cmd_Renew, Off},  {&Ui::cmd_FindAppoint, Off}, {&Ui::cmd_CSV, Off},
-    {&Ui::cmd_Find, Off},   {&Ui::cmd_Open, Off},        {&Ui::cmd_AllOpen, Off},
-    {&Ui::cmd_Print, Off},  {&Ui::cmd_Filter, Off},      {&Ui::cmd_FilterCancel, Off},
+    {&Ui::cmd_Addnew, Off},  {&Ui::cmd_Regist, On},       {&Ui::cmd_Show, Off},
+    {&Ui::cmd_First, Off},   {&Ui::cmd_Previous, Off},    {&Ui::cmd_Next, Off},
+    {&Ui::cmd_Last, Off},    {&Ui::cmd_Delete, Off},      {&Ui::cmd_Amend, Off},
+    {&Ui::cmd_Renew, Off},   {&Ui::cmd_FindAppoint, Off}, {&Ui::cmd_CSV, Off},
+    {&Ui::cmd_Find, Off},    {&Ui::cmd_Open, Off},        {&Ui::cmd_AllOpen, Off},
+    {&Ui::cmd_Print, Off},   {&Ui::cmd_Filter, Off},      {&Ui::cmd_FilterCancel, Off},
+    {&Ui::cmd_History, Off},
 };
 constexpr Row RegisteredState[]{
-    {&Ui::cmd_Addnew, Off}, {&Ui::cmd_Regist, Off},      {&Ui::cmd_Show, On},
-    {&Ui::cmd_First, Off},  {&Ui::cmd_Previous, Off},    {&Ui::cmd_Next, Off},
-    {&Ui::cmd_Last, Off},   {&Ui::cmd_Delete, Off},      {&Ui::cmd_Amend, Off},
-    {&Ui::cmd_Renew, Off},  {&Ui::cmd_FindAppoint, Off}, {&Ui::cmd_CSV, Off},
-    {&Ui::cmd_Find, Off},   {&Ui::cmd_Open, Off},        {&Ui::cmd_AllOpen, Off},
-    {&Ui::cmd_Print, Off},  {&Ui::cmd_Filter, Off},      {&Ui::cmd_FilterCancel, Off},
+    {&Ui::cmd_Addnew, Off},  {&Ui::cmd_Regist, Off},      {&Ui::cmd_Show, On},
+    {&Ui::cmd_First, Off},   {&Ui::cmd_Previous, Off},    {&Ui::cmd_Next, Off},
+    {&Ui::cmd_Last, Off},    {&Ui::cmd_Delete, Off},      {&Ui::cmd_Amend, Off},
+    {&Ui::cmd_Renew, Off},   {&Ui::cmd_FindAppoint, Off}, {&Ui::cmd_CSV, Off},
+    {&Ui::cmd_Find, Off},    {&Ui::cmd_Open, Off},        {&Ui::cmd_AllOpen, Off},
+    {&Ui::cmd_Print, Off},   {&Ui::cmd_Filter, Off},      {&Ui::cmd_FilterCancel, Off},
+    {&Ui::cmd_History, Off},
 };
 constexpr Row ShownState[]{
     {&Ui::cmd_Addnew, On}, {&Ui::cmd_Regist, Off},     {&Ui::cmd_Show, On},
@@ -53,7 +55,7 @@ constexpr Row ShownState[]{
     {&Ui::cmd_Last, On},   {&Ui::cmd_Delete, On},      {&Ui::cmd_Amend, On},
     {&Ui::cmd_Renew, On},  {&Ui::cmd_FindAppoint, On}, {&Ui::cmd_CSV, On},
     {&Ui::cmd_Find, On},   {&Ui::cmd_Open, On},        {&Ui::cmd_AllOpen, On},
-    {&Ui::cmd_Print, On},  {&Ui::cmd_Filter, On},
+    {&Ui::cmd_Print, On},  {&Ui::cmd_Filter, On},      {&Ui::cmd_History, On},
 };
 
 // 検索指定, 検　索 and 解　除 (解　除 shares its place with 検索指定, so one of them is shown).
@@ -98,7 +100,7 @@ constexpr Row MarkingState[]{
     {&Ui::cmd_Open, Off},         {&Ui::cmd_Return, Off},   {&Ui::cmd_AllOpen, Off},
     {&Ui::cmd_Back, Off},         {&Ui::cmd_CSV, Off},      {&Ui::cmd_Renew, Off},
     {&Ui::cmd_Close, Off},        {&Ui::cmd_Print, Off},    {&Ui::cmd_Filter, Off},
-    {&Ui::cmd_FilterCancel, Off},
+    {&Ui::cmd_FilterCancel, Off}, {&Ui::cmd_History, Off},
 };
 
 // A year file is only looked at: nothing that writes a record or closes the year, and 戻　る

@@ -2,11 +2,13 @@
 
 #include <array>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -56,6 +58,14 @@ struct LedgerWindowUi final {
     QPushButton* cmd_Filter = nullptr;
     QPushButton* cmd_FilterCancel = nullptr;
     QLabel* lbl_FilterCount = nullptr;
+    // 履歴 and the list's 削除したものも表示 are not controls of the form either: the window adds
+    // them with the change history (LedgerWindowHistory.cpp).
+    QPushButton* cmd_History = nullptr;
+    QCheckBox* chk_ShowDeleted = nullptr;
+    // The list's menu of a row: 履歴 and 復元.
+    QMenu* mnu_List = nullptr;
+    QAction* act_History = nullptr;
+    QAction* act_Restore = nullptr;
 
     ListGrid* MSFGrid = nullptr;
     QLabel* Label17 = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/startup/InstanceLock.h"
 #include "core/store/FileLedgerStore.h"
+#include "gui/history/RecordHistoryWindow.h"
 #include "gui/ledger/LedgerWindow.h"
 #include "gui/office/OfficeWindow.h"
 #include "gui/platform/DialogAnswer.h"
@@ -27,6 +28,7 @@ Application::Application(DataFolder folder, std::unique_ptr<Dialogs> dialogs, He
     : QObject(parent), m_folder(std::move(folder)), m_dialogs(std::move(dialogs)),
       m_store(std::make_unique<FileLedgerStore>(m_folder)),
       m_ledger(std::make_unique<LedgerWindow>(m_state, m_folder, *m_store, *m_dialogs)),
+      m_history(std::make_unique<RecordHistoryWindow>(*m_store, *m_dialogs)),
       m_office(std::make_unique<OfficeWindow>(m_state, m_folder, *m_dialogs)),
       m_browser(std::make_unique<WebBrowserWindow>(std::move(helpPage))),
       m_preview(std::make_unique<PreviewWindow>())
@@ -36,6 +38,17 @@ Application::Application(DataFolder folder, std::unique_ptr<Dialogs> dialogs, He
     // The windows never hold each other: the way from one to the next runs through here.
     connect(m_office.get(), &OfficeWindow::wentOnToLedger, this, &Application::openLedger);
     connect(m_ledger.get(), &LedgerWindow::yearClosed, m_office.get(), &OfficeWindow::load);
+    connectHistory(*m_ledger, *m_history);
+}
+
+void Application::connectHistory(LedgerWindow& ledger, RecordHistoryWindow& history)
+{
+    connect(&ledger, &LedgerWindow::historyRequested, &history, &RecordHistoryWindow::showHistory);
+    connect(&history, &RecordHistoryWindow::restoreRequested, &ledger,
+            &LedgerWindow::restoreRecord);
+    connect(&ledger, &LedgerWindow::recordChanged, &history, &RecordHistoryWindow::recordChanged);
+    connect(&ledger, &LedgerWindow::unloaded, &history, &QWidget::close);
+    connect(&ledger, &LedgerWindow::yearClosed, &history, &QWidget::close);
 }
 
 Application::~Application() = default;

@@ -16,6 +16,7 @@ class LedgerStore;
 class LedgerWindow;
 class OfficeWindow;
 class PreviewWindow;
+class RecordHistoryWindow;
 class QWidget;
 class WebBrowserWindow;
 
@@ -52,6 +53,12 @@ public:
     WebBrowserWindow& browser() { return *m_browser; }
     OfficeWindow& office() { return *m_office; }
     LedgerWindow& ledger() { return *m_ledger; }
+    RecordHistoryWindow& history() { return *m_history; }
+
+    // The ledger window's 履歴 opens the history window, whose 復元 the ledger window carries
+    // out; a record written shows anew in the history window; the history window closes with
+    // the ledger window and when the year is closed.
+    static void connectHistory(LedgerWindow& ledger, RecordHistoryWindow& history);
 
 private:
     void settleTheStore();
@@ -67,6 +74,7 @@ private:
     std::unique_ptr<InstanceLock> m_lock;
     std::unique_ptr<LedgerStore> m_store;
     std::unique_ptr<LedgerWindow> m_ledger;
+    std::unique_ptr<RecordHistoryWindow> m_history;
     std::unique_ptr<OfficeWindow> m_office;
     std::unique_ptr<WebBrowserWindow> m_browser;
     std::unique_ptr<PreviewWindow> m_preview;
