@@ -1,5 +1,6 @@
 #include "cli/LedgerTool.h"
 
+#include "cli/ServerCommands.h"
 #include "cli/ToolOutput.h"
 #include "core/ledger/ListTexts.h"
 #include "core/maintenance/CsvExport.h"
@@ -357,7 +358,8 @@ QString LedgerTool::usage()
            u"  repair ファイル [--yes] "
            u"途中で切れた最後のレコードのバイトを「ファイル.fragment-番号」\n"
            u"                          に移し、ファイルをレコードの長さの倍数に戻します。\n"
-           u"                          確認に y と答えたとき（--yes では確認なしに）行います。\n"
+           u"                          確認に y と答えたとき（--yes では確認なしに）行います。\n"_s +
+           ServerCommands::usage() +
            u"  -h, --help              この説明を表示します。\n"
            u"\n"
            u"終了コード: 0 正常終了、1 checkで異常あり・repairを取りやめ、\n"
@@ -399,6 +401,8 @@ int LedgerTool::run(const QStringList& arguments)
         return true;
     };
 
+    if (command == u"server"_s)
+        return ServerCommands::run(rest, m_out, m_err);
     if (command == u"export"_s) {
         if (!takeArguments(WithDeletedOption))
             return Failure;
