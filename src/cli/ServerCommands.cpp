@@ -124,7 +124,7 @@ namespace ServerCommands {
 
 QString usage()
 {
-    return u"  server init 接続先       PostgreSQL サーバーのデータベースに台帳（スキーマ miltona\n"
+    return u"  server init 接続先      PostgreSQL サーバーのデータベースに台帳（スキーマ miltona\n"
            u"                          とグループロール miltona_clerk）を作成します。古い版は\n"
            u"                          新しい版にします。接続先は libpq の接続文字列か URI です\n"
            u"                          （例: \"host=db.example.jp dbname=miltona "
