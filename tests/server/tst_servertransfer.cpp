@@ -6,6 +6,7 @@
 #include "ServerFixtures.h"
 #include "ServerTestCase.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -259,6 +260,53 @@ private slots:
         const Result<QStringList> exported = exportFolder(db->conninfo(), back, true, false);
         QVERIFY2(exported.ok(), qPrintable(exported.reason()));
         QCOMPARE(filesIn(back), files.byName());
+    }
+
+    // A year file's name comes from the server, where anyone with access to the tables could
+    // have put anything: it never leads out of the folder or onto the folder's own files.
+    void unsafeYearNameFromServer_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("up a folder") << u"../outside.dat"_s;
+        QTest::newRow("into a folder") << u"sub/inside.dat"_s;
+        QTest::newRow("absolute") << u"/tmp/elsewhere.dat"_s;
+        QTest::newRow("the data file") << u"vandrel01.DAT"_s;
+        QTest::newRow("the journal") << u"miltona.journal"_s;
+        QTest::newRow("the office file") << u"officereg.csv"_s;
+        QTest::newRow("a line break") << u"two\nlines.dat"_s;
+    }
+
+    void unsafeYearNameFromServer()
+    {
+        QFETCH(QString, name);
+        const std::unique_ptr<TestServer::Database> db = newLedger(*m_server);
+        QVERIFY(db);
+        const QByteArray a = records(1, 2, "A");
+        QTemporaryDir dir;
+        const QStringList years =
+            layOut(OfficeFiles{QByteArray(), a, officeFile(), {yearFile(u"a.dat"_s, a)}},
+                   dir.filePath(u"from"_s), dir.filePath(u"y"_s));
+        QVERIFY(importFolder(db->conninfo(), dir.filePath(u"from"_s), years, false).ok());
+        const std::unique_ptr<ServerConnection> admin = connectTo(db->conninfo());
+        QVERIFY(admin);
+        QVERIFY(
+            admin
+                ->execute(u"UPDATE miltona.periods SET year_file_name = ? WHERE period_no = 1"_s,
+                          {name}, QString())
+                .ok());
+
+        const QString back = dir.filePath(u"back/inner"_s);
+        const Result<QStringList> exported = exportFolder(db->conninfo(), back, true, false);
+        QVERIFY(!exported.ok());
+        QVERIFY2(exported.reason().contains(u"年度ファイルの名前"_s) &&
+                     exported.reason().endsWith(u"何も書き出していません。"_s),
+                 qPrintable(exported.reason()));
+        QVERIFY(!QFileInfo::exists(back));
+        QVERIFY(!QFileInfo::exists(dir.filePath(u"back/outside.dat"_s)));
+        // Without the year files the rest comes back.
+        QVERIFY(exportFolder(db->conninfo(), back, false, false).ok());
+        QCOMPARE(filesIn(back).keys(),
+                 (QStringList{u"OfficeReg.csv"_s, u"Vandrel01.dat"_s, u"Vandrel_Bup.dat"_s}));
     }
 
     // The import is one transaction: a server that goes away before it is committed leaves

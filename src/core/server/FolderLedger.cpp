@@ -198,20 +198,7 @@ Result<QStringList> write(const QString& folderPath, const FolderLedger& ledger,
                           const WriteOptions& options)
 {
     using Written = Result<QStringList>;
-    const FileKind folderKind = SystemFile::kindOf(folderPath);
-    if (folderKind.type == FileKind::Type::Missing) {
-        if (Status made = SystemFile::makeFolder(folderPath); !made.ok())
-            return Written::failure(made.reason());
-    } else if (folderKind.type != FileKind::Type::Folder) {
-        return Written::failure(SystemFile::notAFile(folderPath, folderKind));
-    }
     const DataFolder folder(folderPath);
-    if (Status busy = refuseBusyFolder(folder); !busy.ok())
-        return Written::failure(busy.reason());
-    InstanceLock lock(folder);
-    if (!lock.tryLock())
-        return Written::failure(lock.refusal());
-
     struct Target final {
         QString path;
         const QByteArray* bytes = nullptr;
@@ -227,11 +214,11 @@ Result<QStringList> write(const QString& folderPath, const FolderLedger& ledger,
         for (const FolderLedger::YearFile& year : ledger.years) {
             // The names come from the server, where anybody with access could have put them.
             if (const std::optional<QString> problem = yearNameProblem(year.name))
-                return Written::failure(*problem);
+                return Written::failure(*problem + u"何も書き出していません。"_s);
             if (names.contains(year.name, Qt::CaseInsensitive))
                 return Written::failure(
-                    u"サーバーの台帳に同じ名前の年度ファイル「%1」が二つあります。"_s.arg(
-                        year.name));
+                    u"サーバーの台帳に同じ名前の年度ファイル「%1」が二つあります。"
+                    u"何も書き出していません。"_s.arg(year.name));
             names << year.name;
             const QString path = QDir(folderPath).filePath(year.name);
             targets.push_back({path, &year.bytes});
@@ -239,6 +226,19 @@ Result<QStringList> write(const QString& folderPath, const FolderLedger& ledger,
                 targets.push_back({OfficeCopy::pathFor(path), &*year.officeCopy});
         }
     }
+
+    const FileKind folderKind = SystemFile::kindOf(folderPath);
+    if (folderKind.type == FileKind::Type::Missing) {
+        if (Status made = SystemFile::makeFolder(folderPath); !made.ok())
+            return Written::failure(made.reason());
+    } else if (folderKind.type != FileKind::Type::Folder) {
+        return Written::failure(SystemFile::notAFile(folderPath, folderKind));
+    }
+    if (Status busy = refuseBusyFolder(folder); !busy.ok())
+        return Written::failure(busy.reason());
+    InstanceLock lock(folder);
+    if (!lock.tryLock())
+        return Written::failure(lock.refusal());
 
     QStringList occupied;
     for (Target& target : targets) {
