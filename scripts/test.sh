@@ -2,20 +2,25 @@
 # Builds Miltona and runs every test through CTest. Window tests use the offscreen platform,
 # so no display is needed. The server tests run against a PostgreSQL cluster that this script
 # starts for the run (tests/support/pg-cluster.sh: a folder and a socket of its own under /tmp,
-# no TCP) and stops when it ends, however it ends.
+# no TCP) and stops when it ends, however it ends, with any cluster a test started itself.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 
-cluster=""
-stop_cluster() {
-  if [ -n "$cluster" ]; then
-    "$root/tests/support/pg-cluster.sh" stop "$cluster" || true
-    cluster=""
+# Every cluster of this run lives in one folder, so that all of them are stopped at the end,
+# also one that a crashed test started for itself.
+clusters=$(mktemp -d /tmp/miltona-pg-run.XXXXXXXX)
+chmod 711 "$clusters"
+export MILTONA_PG_CLUSTER_ROOT="$clusters"
+stop_clusters() {
+  if [ -n "$clusters" ]; then
+    "$root/tests/support/pg-cluster.sh" stop-all "$clusters" || true
+    rmdir "$clusters" 2>/dev/null || true
+    clusters=""
   fi
 }
-trap stop_cluster EXIT
+trap stop_clusters EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 if [ -z "${MILTONA_TEST_PG:-}" ]; then
@@ -25,10 +30,8 @@ if [ -z "${MILTONA_TEST_PG:-}" ]; then
     MILTONA_TEST_PG=$("$root/tests/support/pg-cluster.sh" conninfo "$cluster")
     export MILTONA_TEST_PG
   elif [ "$status" -eq 3 ]; then
-    cluster=""
     echo "PostgreSQL is not installed: the server tests are skipped." >&2
   else
-    cluster=""
     echo "The PostgreSQL cluster for the server tests did not start." >&2
     exit 1
   fi

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A throw-away PostgreSQL cluster for the server tests: a folder of its own under /tmp, a Unix
-# socket in that folder, no TCP at all, trust authentication for this cluster only, a port that
+# A throw-away PostgreSQL cluster for the server tests: a folder of its own under /tmp (or
+# under MILTONA_PG_CLUSTER_ROOT), a Unix socket in that folder, no TCP at all, trust authentication for this cluster only, a port that
 # nothing else uses. It never touches a cluster it did not make.
 #
 #   pg-cluster.sh start          makes and starts a new cluster; prints its folder
@@ -8,6 +8,7 @@
 #   pg-cluster.sh halt DIR       stops the server at once (pg_ctl -m immediate), keeps the files
 #   pg-cluster.sh resume DIR     starts the server of DIR again after a halt
 #   pg-cluster.sh stop DIR       halts the server and removes DIR
+#   pg-cluster.sh stop-all ROOT  stops and removes every cluster this script made in ROOT
 #
 # Exit status 3 from start: the PostgreSQL programs (initdb, pg_ctl) are not installed.
 # initdb and the server refuse to run as root, so as root they run as the "postgres" user that
@@ -107,7 +108,10 @@ start)
     echo "pg-cluster.sh: running as root needs the user postgres to run the server as" >&2
     exit 1
   fi
-  dir=$(mktemp -d /tmp/miltona-pg.XXXXXXXX)
+  # MILTONA_PG_CLUSTER_ROOT: a folder that holds every cluster of one test run, so that the run
+  # can stop them all at its end, also those of a test that crashed.
+  parent=${MILTONA_PG_CLUSTER_ROOT:-/tmp}
+  dir=$(mktemp -d "$parent/miltona-pg.XXXXXXXX")
   touch "$dir/$marker"
   echo "$bin" >"$dir/bin"
   mkdir -m 700 "$dir/socket" "$dir/data"
@@ -150,8 +154,21 @@ stop)
   halt_server "$2"
   rm -rf "$2"
   ;;
+stop-all)
+  root_dir=${2:-}
+  if [ -z "$root_dir" ] || [ ! -d "$root_dir" ]; then
+    echo "pg-cluster.sh: no folder $root_dir" >&2
+    exit 2
+  fi
+  for dir in "$root_dir"/miltona-pg.*; do
+    if [ -f "$dir/$marker" ] && [ ! -L "$dir" ]; then
+      halt_server "$dir"
+      rm -rf "$dir"
+    fi
+  done
+  ;;
 *)
-  echo "usage: pg-cluster.sh start | conninfo DIR | halt DIR | resume DIR | stop DIR" >&2
+  echo "usage: pg-cluster.sh start | conninfo DIR | halt DIR | resume DIR | stop DIR | stop-all ROOT" >&2
   exit 2
   ;;
 esac
