@@ -2,6 +2,7 @@
 
 #include "LedgerGenerator.h"
 #include "core/store/DataFolder.h"
+#include "core/store/FileLedgerStore.h"
 #include "core/store/SharedState.h"
 #include "gui/ledger/LedgerWindow.h"
 #include "support/ScriptedDialogs.h"
@@ -18,9 +19,10 @@ struct FullLedger final {
 
     QTemporaryDir dir;
     DataFolder folder{dir.path()};
+    FileLedgerStore store{folder};
     SharedState state;
     ScriptedDialogs dialogs;
-    LedgerWindow window{state, folder, dialogs};
+    LedgerWindow window{state, folder, store, dialogs};
 
     FullLedger() { state.OfficeKind = true; }
 

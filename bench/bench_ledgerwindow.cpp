@@ -107,7 +107,8 @@ int main(int argc, char* argv[])
     // The first load of each run in a window of its own; the memory of the first.
     std::vector<double> loads;
     for (int run = 0; run < Runs; ++run) {
-        auto window = std::make_unique<LedgerWindow>(ledger.state, ledger.folder, ledger.dialogs);
+        auto window = std::make_unique<LedgerWindow>(ledger.state, ledger.folder, ledger.store,
+                                                     ledger.dialogs);
         QCoreApplication::processEvents();
         const qint64 empty = statusKb("VmRSS:");
         resetPeak();

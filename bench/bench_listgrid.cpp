@@ -1,5 +1,6 @@
 // Fills the list grid as the ledger window does for the largest ledger (32,766 records of 15
 // columns), paints it once, and marks and unmarks every cell as the move buttons do.
+#include "core/ledger/ListTexts.h"
 #include "gui/platform/ListGrid.h"
 #include "gui/platform/ListGridModel.h"
 
@@ -17,7 +18,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int Records = 32766;
-constexpr int Cols = 15;
+constexpr int Cols = ListTexts::ColumnCount;
 
 void report(const char* what, const QElapsedTimer& timer)
 {
@@ -65,7 +66,7 @@ QStringList rowTexts(int record)
 void hideDeleted(ListGrid& grid)
 {
     for (int row = 1; row <= Records; ++row) {
-        if (grid.textMatrix(row, 1).toInt() == 1)
+        if (grid.textMatrix(row, ListTexts::DeletedColumn).toInt() == 1)
             grid.setRowHeight(row, 0);
     }
 }

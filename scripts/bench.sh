@@ -5,8 +5,9 @@
 # runs, its yardstick measured in the same run, the ratio, the goal and the peak memory, then a
 # line per piece of work saying whether its goal holds. Builds a Release tree with the benchmarks
 # in build-bench first (MILTONA_BENCH_BUILD_DIR picks another folder). The window's numbers come
-# from bench_ledgerwindow and bench_rangemarking on the offscreen platform; miltona-ledger and
-# iconv run as whole processes on a generated full ledger. Exits 1 when a goal does not hold.
+# from bench_ledgerwindow and bench_rangemarking on the offscreen platform, the search's from
+# bench_search; miltona-ledger and iconv run as whole processes on a generated full ledger. Exits
+# 1 when a goal does not hold.
 #
 #   scripts/bench.sh
 set -euo pipefail
@@ -20,7 +21,7 @@ done
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMILTONA_BENCHMARKS=ON >/dev/null
 nice cmake --build "$build" --parallel 2 --target miltona-ledger bench_makeledger \
-  bench_ledgerwindow bench_rangemarking bench_print >/dev/null
+  bench_ledgerwindow bench_rangemarking bench_print bench_search >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -76,6 +77,7 @@ export QT_QPA_PLATFORM=offscreen
 "$build/bench/bench_ledgerwindow" 2>/dev/null | grep '^BENCH ' >"$work/window" || true
 "$build/bench/bench_rangemarking" 2>/dev/null | grep '^BENCH ' >"$work/marking" || true
 "$build/bench/bench_print" 2>/dev/null | grep '^BENCH ' >"$work/print" || true
+"$build/bench/bench_search" 2>/dev/null | grep '^BENCH ' >"$work/search" || true
 value() { awk -v key="$2" '$2 == key { printf "%.1f", $3 }' "$work/$1"; }
 decode_ms=$(value window decode_floor_ms)
 load_ms=$(value window load_ms)
@@ -90,6 +92,8 @@ preview_ms=$(value print preview_first_page_ms)
 preview_layout_ms=$(value print preview_layout_ms)
 preview_kb=$(value print preview_above_window_kb | cut -d. -f1)
 preview_pages=$(value print preview_pages | cut -d. -f1)
+search_ms=$(value search search_slowest_ms)
+search_floor_ms=$(value search decode_floor_ms)
 
 verdicts=()
 failed=()
@@ -158,6 +162,15 @@ printf "$format" "検　索の範囲の色付け（全件、1回）" "${marking_
   "${loop_ms:--} ms" "${r}" "≥ 20× 速い" "-"
 check "検索の色付け" "$(awk -v r="$r" 'BEGIN { print (r != "-" && r + 0 >= 20) ? 1 : 0 }')" \
   "セルごとのループより ${r} 倍速い（目標 20 倍以上）"
+
+# The slowest of six searches a clerk makes (a client in kanji, one in kana; a client in a period;
+# an address; three texts; two blank fields), each reading the file, beside the decode floor of
+# its own run.
+r=$(ratio "$search_ms" "$search_floor_ms")
+# shellcheck disable=SC2059
+printf "$format" "絞込（全件、6通りの条件で最も遅いもの）" "${search_ms:--} ms" "復号の下限" \
+  "${search_floor_ms:--} ms" "$r" "≤ 1.0×" "-"
+check "絞込" "$(holds "$r" 1.0)" "復号の下限の ${r} 倍（目標 1.0 倍以下）"
 
 r=$(ratio "$preview_ms" "$preview_layout_ms")
 # shellcheck disable=SC2059

@@ -1,8 +1,10 @@
 // The tool is run as a process on ledger files built here byte by byte, so that the file format
 // the tests rely on is the one written down for the ledger, not the one the store produces.
 
+#include "core/ledger/ListTexts.h"
 #include "core/startup/InstanceLock.h"
 #include "core/store/DataFolder.h"
+#include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/NotRegularFiles.h"
 
@@ -15,6 +17,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -112,7 +115,7 @@ void putText(QByteArray& bytes, int offset, int width, const QByteArray& text)
     bytes.replace(offset, width, text + QByteArray(width - text.size(), ' '));
 }
 
-QByteArray bytesOf(const Rec& r)
+QByteArray onDisk(const Rec& r)
 {
     QByteArray b(296, '\0');
     put32(b, 0, r.TurnNum);
@@ -149,7 +152,7 @@ QByteArray ledger(const std::vector<Rec>& records)
 {
     QByteArray bytes;
     for (const Rec& r : records)
-        bytes += bytesOf(r);
+        bytes += onDisk(r);
     return bytes;
 }
 
@@ -230,14 +233,6 @@ Outcome runTool(const QStringList& arguments, const RunWith& with = {})
     if (process.exitStatus() == QProcess::NormalExit)
         outcome.exitCode = process.exitCode();
     return outcome;
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
 }
 
 QDateTime modified(const QString& path)
@@ -335,6 +330,8 @@ private slots:
     void inputIsNeverChanged();
     void badArguments_data();
     void badArguments();
+    void refusedArgumentsAreNamed_data();
+    void refusedArgumentsAreNamed();
     void help_data();
     void help();
 
@@ -386,7 +383,7 @@ QString TestLedgerTool::writeFixture(const QString& name, const QByteArray& byte
 
 void TestLedgerTool::verifyUnchanged(const QString& file, const QByteArray& bytes)
 {
-    QCOMPARE(fileBytes(file), bytes);
+    QCOMPARE(bytesOfExisting(file), bytes);
     QCOMPARE(modified(file), FixtureTime);
 }
 
@@ -672,7 +669,7 @@ void TestLedgerTool::exportsCsv()
     QVERIFY2(run.exitCode == 0,
              qPrintable(u"exit %1: %2"_s.arg(run.exitCode).arg(QString::fromUtf8(run.err))));
     QCOMPARE(run.err, QByteArray());
-    QCOMPARE(fileBytes(out), expected);
+    QCOMPARE(bytesOfExisting(out), expected);
     verifyUnchanged(file, bytes);
 }
 
@@ -722,7 +719,7 @@ void TestLedgerTool::exportsALedgerLongerThanABlock()
     const Outcome run = runTool(arguments);
     QVERIFY2(run.exitCode == 0,
              qPrintable(u"exit %1: %2"_s.arg(run.exitCode).arg(QString::fromUtf8(run.err))));
-    QCOMPARE(fileBytes(path(u"list.csv"_s)), wanted);
+    QCOMPARE(bytesOfExisting(path(u"list.csv"_s)), wanted);
     const QString warning = QString::fromUtf8(run.err);
     QCOMPARE(warning.count(u'\n'), 1);
     const QString place =
@@ -747,7 +744,8 @@ void TestLedgerTool::exportsALedgerLongerThanABlock()
     QCOMPARE(longRows.size(), qsizetype(records.size()));
     for (qsizetype i = 0; i < longRows.size(); ++i) {
         if (i == OddOne - 1) {
-            QCOMPARE(strings(longRows.at(i).toArray()).at(5), padded(u"AB〓CD"_s, 30));
+            QCOMPARE(strings(longRows.at(i).toArray()).at(ListTexts::EntrustNameColumn),
+                     padded(u"AB〓CD"_s, 30));
             continue;
         }
         const qsizetype k = i < OddOne - 1 ? i : i - 1;
@@ -789,7 +787,7 @@ void TestLedgerTool::failedExportLeavesNoFile()
     const QString message = QString::fromUtf8(run.err);
     QVERIFY2(message.contains(u"list.csv"_s) && message.contains(u"ファイルが大きすぎます"_s),
              qPrintable(message));
-    QCOMPARE(fileBytes(out), old);
+    QCOMPARE(bytesOfExisting(out), old);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{u"ledger.dat"_s, u"list.csv"_s}));
     verifyUnchanged(file, bytes);
@@ -918,7 +916,7 @@ void TestLedgerTool::pdfWritesTheLedger()
              qPrintable(u"exit %1: %2"_s.arg(run.exitCode).arg(QString::fromUtf8(run.err))));
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.out, QByteArray());
-    QVERIFY(fileBytes(out).startsWith("%PDF-"));
+    QVERIFY(bytesOfExisting(out).startsWith("%PDF-"));
     const QString text = pdfText(out);
     for (const QString& expected : shown)
         QVERIFY2(text.contains(expected), qPrintable(expected + u"\n"_s + text));
@@ -1015,7 +1013,7 @@ void TestLedgerTool::checkReportsAnomalies_data()
         << ledger({cleanRecords()[0]}) + QByteArray(4, '\0')
         << QList<QStringList>{{u"300"_s, u"レコード2"_s}, {u"レコード2"_s, u"11"_s, u"0"_s}};
     QTest::newRow("cut record examined as far as it goes")
-        << clean + bytesOf([] {
+        << clean + onDisk([] {
                        Rec r;
                        r.TurnNum = 13;
                        r.Deleted = 2;
@@ -1276,6 +1274,72 @@ void TestLedgerTool::badArguments()
     verifyUnchanged(file, bytes);
 }
 
+void TestLedgerTool::refusedArgumentsAreNamed_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // FILE stands for an existing ledger
+    QTest::addColumn<QString>("message");
+
+    const QString pdfUsage =
+        u"「pdf」の引数が正しくありません。使い方: miltona-ledger pdf ファイル "
+        u"出力ファイル [--office 事務所データ] [--by-client] [--with-deleted] "
+        u"[--heisei] [--own-commission]"_s;
+    QTest::newRow("nothing") << QStringList()
+                             << u"コマンドがありません。使い方は「miltona-ledger --help」で表示"
+                                u"します。"_s;
+    QTest::newRow("unknown command")
+        << QStringList{u"frobnicate"_s, u"FILE"_s}
+        << u"コマンド「frobnicate」はありません。使い方は「miltona-ledger --help」で表示します。"_s;
+    QTest::newRow("help with an argument")
+        << QStringList{u"-h"_s, u"count"_s} << u"「-h」には引数を指定できません。"_s;
+    QTest::newRow("an option where none is taken")
+        << QStringList{u"count"_s, u"--with-deleted"_s, u"FILE"_s}
+        << u"「count」の引数が正しくありません。使い方: miltona-ledger count ファイル"_s;
+    QTest::newRow("two paths where one is taken")
+        << QStringList{u"check"_s, u"FILE"_s, u"FILE"_s}
+        << u"「check」の引数が正しくありません。使い方: miltona-ledger check ファイル "
+           u"[--history]"_s;
+    QTest::newRow("an option the command does not take, before the paths")
+        << QStringList{u"export"_s, u"--all"_s, u"FILE"_s, u"OUT"_s}
+        << u"「export」のオプション「--all」は使えません。"_s;
+    QTest::newRow("the one switch twice")
+        << QStringList{u"repair"_s, u"FILE"_s, u"--yes"_s, u"--yes"_s}
+        << u"「repair」のオプション「--yes」は使えません。"_s;
+    QTest::newRow("one of several switches twice")
+        << QStringList{u"pdf"_s,         u"FILE"_s,     u"OUT"_s,
+                       u"--by-client"_s, u"--heisei"_s, u"--by-client"_s}
+        << u"「pdf」のオプション「--by-client」が二度指定されています。"_s;
+    QTest::newRow("a value given twice")
+        << QStringList{u"pdf"_s,  u"FILE"_s,     u"OUT"_s, u"--office"_s,
+                       u"FILE"_s, u"--office"_s, u"FILE"_s}
+        << u"「pdf」のオプション「--office」が二度指定されています。"_s;
+    QTest::newRow("a value followed by an option")
+        << QStringList{u"pdf"_s, u"FILE"_s, u"OUT"_s, u"--office"_s, u"--heisei"_s}
+        << u"「--office」の後に事務所データのファイルを指定してください。"_s;
+    QTest::newRow("an option refused before the paths are counted")
+        << QStringList{u"pdf"_s, u"FILE"_s, u"--all"_s}
+        << u"「pdf」のオプション「--all」は使えません。"_s;
+    // The value of --office is no path of the command.
+    QTest::newRow("paths counted without the value")
+        << QStringList{u"pdf"_s, u"FILE"_s, u"--office"_s, u"FILE"_s} << pdfUsage;
+}
+
+void TestLedgerTool::refusedArgumentsAreNamed()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const QByteArray bytes = ledger(cleanRecords());
+    const QString file = writeFixture(u"ledger.dat"_s, bytes);
+    arguments.replaceInStrings(QRegularExpression(u"^FILE$"_s), file);
+    arguments.replaceInStrings(QRegularExpression(u"^OUT$"_s), path(u"out.pdf"_s));
+
+    const Outcome run = runTool(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(QString::fromUtf8(run.err), message + u'\n');
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY(!QFileInfo::exists(path(u"out.pdf"_s)));
+    verifyUnchanged(file, bytes);
+}
+
 void TestLedgerTool::help_data()
 {
     QTest::addColumn<QString>("option");
@@ -1366,7 +1430,7 @@ void TestLedgerTool::exportToStandardOutput()
     QVERIFY2(run.exitCode == 0,
              qPrintable(u"exit %1: %2"_s.arg(run.exitCode).arg(QString::fromUtf8(run.err))));
     QCOMPARE(run.err, QByteArray());
-    QCOMPARE(run.out, fileBytes(path(u"list.csv"_s)));
+    QCOMPARE(run.out, bytesOfExisting(path(u"list.csv"_s)));
     QCOMPARE(run.out.count("\r\n"), 3);
     QVERIFY(!QFileInfo::exists(path(u"-"_s)));
     verifyUnchanged(file, bytes);
@@ -1385,7 +1449,7 @@ void TestLedgerTool::exportShowsUndecodableBytesAsGeta()
     const Outcome run = runTool({u"export"_s, file, out});
     QVERIFY2(run.exitCode == 0,
              qPrintable(u"exit %1: %2"_s.arg(run.exitCode).arg(QString::fromUtf8(run.err))));
-    const QByteArray csv = fileBytes(out);
+    const QByteArray csv = bytesOfExisting(out);
     QVERIFY2(csv.contains("\"AB" + hx("81ac") + "CD"), csv.constData());
     QCOMPARE(csv.count("\r\n"), 3);
     const QString warning = QString::fromUtf8(run.err);
@@ -1452,7 +1516,7 @@ void TestLedgerTool::repair()
     QFETCH(bool, repaired);
     QFETCH(int, exitCode);
     const QByteArray whole = ledger(cleanRecords());
-    const QByteArray fragment = bytesOf(Rec()).left(rest);
+    const QByteArray fragment = onDisk(Rec()).left(rest);
     const QString file = writeFixture(u"ledger.dat"_s, whole + fragment);
 
     const Outcome run =
@@ -1461,8 +1525,8 @@ void TestLedgerTool::repair()
     const QString aside = file + u".fragment-1"_s;
     const QString said = QString::fromUtf8(run.out);
     if (repaired) {
-        QCOMPARE(fileBytes(file), whole);
-        QCOMPARE(fileBytes(aside), fragment);
+        QCOMPARE(bytesOfExisting(file), whole);
+        QCOMPARE(bytesOfExisting(aside), fragment);
         QVERIFY2(said.contains(QDir::toNativeSeparators(aside)), qPrintable(said));
     } else {
         verifyUnchanged(file, whole + fragment);
@@ -1532,7 +1596,7 @@ void TestLedgerTool::repairLeavesADataFolderInUseAlone()
     running.reset();
     const Outcome after = runTool({u"repair"_s, given, u"--yes"_s});
     QVERIFY2(after.exitCode == 0, after.err.constData());
-    QCOMPARE(fileBytes(target), ledger(cleanRecords()));
+    QCOMPARE(bytesOfExisting(target), ledger(cleanRecords()));
 }
 
 void TestLedgerTool::checkLooksAtTheDataFolder_data()
@@ -1634,7 +1698,7 @@ void TestLedgerTool::exportWarnsOfACutOffRecord_data()
 void TestLedgerTool::exportWarnsOfACutOffRecord()
 {
     QFETCH(int, rest);
-    const QByteArray bytes = ledger(cleanRecords()) + bytesOf(Rec()).left(rest);
+    const QByteArray bytes = ledger(cleanRecords()) + onDisk(Rec()).left(rest);
     const QString file = writeFixture(u"ledger.dat"_s, bytes);
     const Outcome checked = runTool({u"check"_s, file});
     const Outcome run = runTool({u"export"_s, file, path(u"list.csv"_s)});
@@ -1681,6 +1745,11 @@ void TestLedgerTool::nameThatIsNotUtf8IsOpenedAsNamed()
     }
     // The shell hands the tool the name's very bytes, as a terminal would.
     const QByteArray outName = folder + "/" + hx("88ea9797") + ".csv";
+    // QTemporaryDir removes files by names it has decoded, which miss these two.
+    const auto removeRawNames = qScopeGuard([&name, &outName] {
+        ::unlink(name.constData());
+        ::unlink(outName.constData());
+    });
     QStringList words = command.split(u' ');
     QString script = u"exec \"$0\" "_s + words.takeFirst() + u" \"$(printf '%b' \"$1\")\""_s;
     if (!words.isEmpty())

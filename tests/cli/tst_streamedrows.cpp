@@ -1,15 +1,18 @@
 // The tool writes a record's list row straight from its bytes where it can and through the list's
 // texts where it must. Both ways must give what the window's export and list give for the same
-// bytes: CsvExport::build over ListTexts::rowTexts. The cases are bytes at the edges of code page
-// 932 in a text field.
+// bytes: CsvExport::build over ListTexts::rowTexts. So must the records it writes as JSON: from
+// the bytes, as the decoded record gives them. The cases are bytes at the edges of code page 932
+// in a text field.
 #include "core/ledger/ListTexts.h"
 #include "core/maintenance/CsvExport.h"
+#include "core/maintenance/LedgerJson.h"
 #include "core/maintenance/ListRowBytes.h"
 #include "core/store/LedgerRecord.h"
 #include "support/SampleRecords.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -20,7 +23,25 @@ class TestStreamedRows final : public QObject {
 private slots:
     void rowsMatchTheListTexts_data();
     void rowsMatchTheListTexts();
+    void recordsMatchTheDecodedRecord_data() { rowsMatchTheListTexts_data(); }
+    void recordsMatchTheDecodedRecord();
 };
+
+namespace {
+
+// A sample record with the bytes of EntrustName replaced by name, padded with spaces, and the
+// same record deleted.
+QList<QByteArray> recordsWithName(const QByteArray& name)
+{
+    const LedgerField& field = ledgerField("EntrustName");
+    QByteArray bytes = SampleRecords::record(12).toBytes().value();
+    bytes.replace(field.offset, field.size, name + QByteArray(field.size - name.size(), ' '));
+    QByteArray deleted = bytes;
+    deleted[ledgerField("Deleted").offset] = 1;
+    return {bytes, deleted};
+}
+
+} // namespace
 
 void TestStreamedRows::rowsMatchTheListTexts_data()
 {
@@ -50,14 +71,8 @@ void TestStreamedRows::rowsMatchTheListTexts()
 {
     QFETCH(QByteArray, name);
     QFETCH(bool, undecodable);
-    const LedgerField& field = ledgerField("EntrustName");
-    QByteArray bytes = SampleRecords::record(12).toBytes().value();
-    bytes.replace(field.offset, field.size, name + QByteArray(field.size - name.size(), ' '));
     // A deleted record as well, which the live-only export leaves out.
-    QByteArray deleted = bytes;
-    deleted[ledgerField("Deleted").offset] = 1;
-
-    for (const QByteArray& record : {bytes, deleted}) {
+    for (const QByteArray& record : recordsWithName(name)) {
         const QList<QStringList> rows{ListTexts::headerTexts(),
                                       ListTexts::rowTexts(LedgerRecord::fromBytes(record))};
         for (const CsvExport::Variant variant :
@@ -87,6 +102,30 @@ void TestStreamedRows::rowsMatchTheListTexts()
         for (const QJsonValue& value : array)
             texts << value.toString();
         QCOMPARE(texts, rows.at(1));
+    }
+}
+
+void TestStreamedRows::recordsMatchTheDecodedRecord()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, undecodable);
+    for (const QByteArray& record : recordsWithName(name)) {
+        const LedgerRecord decoded = LedgerRecord::fromBytes(record);
+        Cp932Table table;
+        QByteArray out("[\n");
+        // As with the rows, what the converter must decide is left to the caller.
+        const bool direct = LedgerJson::appendRecord(table, record, out);
+        QVERIFY(!(direct && undecodable));
+        if (!direct) {
+            QCOMPARE(out, QByteArray("[\n"));
+            continue;
+        }
+        QCOMPARE(out, "[\n" + LedgerJson::record(decoded).toUtf8());
+        QJsonParseError error;
+        const QJsonObject object = QJsonDocument::fromJson(out.sliced(2), &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(object.value(u"EntrustName"_s).toString(), decoded.EntrustName);
+        QCOMPARE(object.value(u"Deleted"_s).toInt(), int(decoded.Deleted));
     }
 }
 

@@ -11,13 +11,13 @@
 //
 // Usage: fault-writer MODE DATA_FOLDER SEED
 
-#include "core/maintenance/Renewal.h"
 #include "core/office/OfficeFile.h"
 #include "core/startup/ProcessGuards.h"
 #include "core/store/DataFolder.h"
+#include "core/store/FileLedgerStore.h"
 #include "core/store/LedgerFile.h"
-#include "core/store/LedgerStore.h"
 #include "core/store/WholeFile.h"
+#include "support/FileBytes.h"
 #include "support/SampleOffice.h"
 #include "support/SampleRecords.h"
 
@@ -44,12 +44,6 @@ int yearFiles(const DataFolder& folder)
     return n;
 }
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // One write of the pair, as the windows make them.
 int writePair(const DataFolder& folder, const LedgerStore& store, std::mt19937& random,
               const QString& run, unsigned round)
@@ -67,28 +61,23 @@ int writePair(const DataFolder& folder, const LedgerStore& store, std::mt19937& 
         const Result<LedgerRecord> held = LedgerFile(folder.dataFile()).read(n);
         if (!held.ok())
             return 4;
-        if (held.value().Deleted == 0 && !store.amendRecord(n, amended).ok())
+        if (held.value().Deleted == 0 && !store.amendRecord(n, amended, ReadMark()).ok())
             return 5;
     } else if (records >= 2 && choice == 1) {
-        if (!store.markDeleted(2 + qint32(random() % unsigned(records - 1))).ok())
+        if (!store.markDeleted(2 + qint32(random() % unsigned(records - 1)), ReadMark()).ok())
             return 6;
     } else {
         const LedgerRecord added =
             SampleRecords::record(records + 1, QStringLiteral("登録%1-%2").arg(run).arg(round));
-        if (!store.registerRecord(added).ok())
+        if (!store.registerRecord({added}).ok())
             return 7;
     }
     return 0;
 }
 
-int renew(const DataFolder& folder, int year)
+int renew(const DataFolder& folder, const LedgerStore& store, int year)
 {
-    const LedgerFile data(folder.dataFile());
-    if (!Renewal::copyYear(data, yearFile(folder, year)).ok())
-        return 8;
-    if (!Renewal::removeDataFile(data, yearFile(folder, year)).ok())
-        return 9;
-    return 0;
+    return store.renew(yearFile(folder, year)).ok() ? 0 : 8;
 }
 
 } // namespace
@@ -102,7 +91,7 @@ int main(int argc, char* argv[])
     ProcessGuards::ignoreFileSizeSignal();
     const char* mode = argv[1];
     const DataFolder folder(QString::fromLocal8Bit(argv[2]));
-    const LedgerStore store(folder);
+    const FileLedgerStore store(folder);
     std::mt19937 random(static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)));
     // Names no earlier run gave, so that no two periods are alike byte for byte.
     const QString run = QString::fromLatin1(argv[3]);
@@ -131,7 +120,7 @@ int main(int argc, char* argv[])
         const int years = yearFiles(folder);
         if (years > 0 && QFile::exists(folder.dataFile()) &&
             bytesOf(folder.dataFile()) == bytesOf(yearFile(folder, years))) {
-            if (const int failed = renew(folder, years); failed != 0)
+            if (const int failed = renew(folder, store, years); failed != 0)
                 return failed;
         }
     }
@@ -140,7 +129,7 @@ int main(int argc, char* argv[])
         if (!count.ok())
             return 4;
         if (renewals && count.value() >= 3 && random() % 5 == 0) {
-            if (const int failed = renew(folder, yearFiles(folder) + 1); failed != 0)
+            if (const int failed = renew(folder, store, yearFiles(folder) + 1); failed != 0)
                 return failed;
             continue;
         }

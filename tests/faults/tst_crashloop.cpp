@@ -8,9 +8,10 @@
 
 #include "core/office/OfficeFile.h"
 #include "core/store/DataFolder.h"
+#include "core/store/FileLedgerStore.h"
 #include "core/store/LedgerJournal.h"
 #include "core/store/LedgerRecord.h"
-#include "core/store/LedgerStore.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,12 +29,6 @@ namespace {
 
 constexpr int ClosedRecords = 3;
 constexpr int DeletedAt = 4;
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray withoutDeletionFlags(QByteArray records)
 {
@@ -87,7 +82,7 @@ void TestCrashLoop::killedWriterNeverLeavesTheFolderWrong()
     QFETCH(int, kills);
     QTemporaryDir dir;
     const DataFolder folder(dir.path());
-    const LedgerStore store(folder);
+    const FileLedgerStore store(folder);
     // The history of closed periods before the current period starts.
     QByteArray closed;
     for (int i = 0; i < ClosedRecords; ++i)
@@ -131,7 +126,7 @@ void TestCrashLoop::killedWriterNeverLeavesTheFolderWrong()
 
         // The next start.
         folder.removeLeftoverTemporaries();
-        const Result<QString> recovered = store.recover();
+        const StoreResult<QString> recovered = store.recover();
         QVERIFY2(recovered.ok(), qPrintable(recovered.reason()));
         if (!recovered.value().isEmpty())
             ++repairs;

@@ -1,6 +1,7 @@
+#include "core/ledger/ListTexts.h"
 #include "support/LedgerFixture.h"
 
-#include "core/store/LedgerStore.h"
+#include "core/store/FileLedgerStore.h"
 #include "core/store/WriteFaults.h"
 #include "gui/platform/DialogAnswer.h"
 #include "gui/platform/ListGridModel.h"
@@ -77,7 +78,7 @@ void TestLedgerDeletion::deletesTheNamedRecord()
     QCOMPARE(f.state.RecordCount, 5);
 
     // The list hides row 3, the panel shows the deleted record, the first live row is marked.
-    QCOMPARE(f.ui().MSFGrid->textMatrix(3, 1), u"1"_s);
+    QCOMPARE(f.ui().MSFGrid->textMatrix(3, ListTexts::DeletedColumn), u"1"_s);
     QVERIFY(f.ui().MSFGrid->isRowShownHidden(3));
     QVERIFY(!f.ui().MSFGrid->isRowShownHidden(4));
     QCOMPARE(f.ui().txt_TurnNum->text(), u"3"_s);
@@ -213,7 +214,7 @@ void TestLedgerDeletion::listThatIsNotTheFilesTakesTheFilesBounds()
     // The list is rebuilt from the file's count.
     QCOMPARE(f.state.RecordCount, 7);
     QCOMPARE(f.ui().MSFGrid->rows(), 8);
-    QCOMPARE(f.ui().MSFGrid->textMatrix(7, 1), u"1"_s);
+    QCOMPARE(f.ui().MSFGrid->textMatrix(7, ListTexts::DeletedColumn), u"1"_s);
 
     // A number past the file is refused with the range message.
     f.dialogs.clearRecord();
@@ -295,7 +296,7 @@ void TestLedgerDeletion::severalRecordsOfOneNumberAreChosenByRow()
     f.dialogs.queueInput(u"4"_s);
     f.click(f.ui().cmd_Delete);
     QCOMPARE(f.dataBytes().toHex(), flagged(data, 4).toHex());
-    QCOMPARE(f.ui().MSFGrid->textMatrix(4, 1), u"1"_s);
+    QCOMPARE(f.ui().MSFGrid->textMatrix(4, ListTexts::DeletedColumn), u"1"_s);
 
     // Now one live record carries 3: no more choice.
     f.dialogs.clearRecord();
@@ -346,7 +347,7 @@ void TestLedgerDeletion::writeLeftByACrashIsSettledFirst()
     // A registration was cut off after the data file took part of its record (steps 0-3 write
     // the journal, 4 is the data file's write): the data file is no whole number of records.
     WriteFaults::arm(WriteFaults::Plan{4, 200, EIO, true});
-    QVERIFY(!LedgerStore(f.folder).registerRecord(LedgerFixture::record(4, u"R4"_s)).ok());
+    QVERIFY(!f.store.registerRecord({LedgerFixture::record(4, u"R4"_s)}).ok());
     WriteFaults::disarm();
     QCOMPARE(f.dataBytes().size(), 3 * 296 + 200);
     f.dialogs.clearRecord();
@@ -364,7 +365,7 @@ void TestLedgerDeletion::writeLeftByACrashIsSettledFirst()
     QCOMPARE(data.at(3 * 296 + 4), '\x00');
     QCOMPARE(f.backupBytes().size(), 4 * 296);
     QCOMPARE(f.backupBytes().at(2 * 296 + 4), '\x00');
-    QVERIFY(!QFile::exists(LedgerStore(f.folder).journalPath()));
+    QVERIFY(!QFile::exists(f.store.journalPath()));
     QVERIFY(!f.dialogs.hasFailures());
 }
 

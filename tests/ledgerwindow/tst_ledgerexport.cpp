@@ -1,3 +1,4 @@
+#include "support/FileBytes.h"
 #include "support/LedgerFixture.h"
 
 #include "gui/platform/DialogAnswer.h"
@@ -95,15 +96,14 @@ void TestLedgerExport::bothVariants()
     const DialogInteraction save = f.dialogs.interactions().at(2);
     QCOMPARE(save.title, u"Dataの保存"_s);
     QCOMPARE(save.filter, u"csvﾃﾞｰﾀ(*.csv)|*.csv"_s);
-    QCOMPARE(LedgerFixture::bytesOf(all).toHex(' '),
-             (CsvHeaderLine + recordLine(1, false, true) + recordLine(2, true, true) +
-              recordLine(3, false, true))
-                 .toHex(' '));
+    QCOMPARE(bytesOf(all).toHex(' '), (CsvHeaderLine + recordLine(1, false, true) +
+                                       recordLine(2, true, true) + recordLine(3, false, true))
+                                          .toHex(' '));
     QCOMPARE(QDir(f.dir.path()).entryList({u"全件*"_s}), QStringList{u"全件.csv"_s});
 
     const QString live = f.dir.filePath(u"live.csv"_s);
     exportTo(f, false, live);
-    QCOMPARE(LedgerFixture::bytesOf(live).toHex(' '),
+    QCOMPARE(bytesOf(live).toHex(' '),
              (recordLine(1, false, false) + recordLine(3, false, false)).toHex(' '));
 
     // The export changes no file of the ledger, no button and no mark.
@@ -134,9 +134,7 @@ void TestLedgerExport::cancelledDialogWritesNothing()
     writeLedger(f);
     f.open();
     const QString path = f.dir.filePath(u"old.csv"_s);
-    QFile old(path);
-    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
-    old.close();
+    QVERIFY(writeBytes(path, "old"));
     const QStringList before = QDir(f.dir.path()).entryList(QDir::Files);
     f.dialogs.clearRecord();
 
@@ -146,7 +144,7 @@ void TestLedgerExport::cancelledDialogWritesNothing()
     f.click(f.ui().cmd_CSV);
     QCOMPARE(f.dialogs.sequence(),
              (QList<Kind>{Kind::MessageBox, Kind::MessageBox, Kind::SaveFile}));
-    QCOMPARE(LedgerFixture::bytesOf(path), QByteArray("old"));
+    QCOMPARE(bytesOf(path), QByteArray("old"));
     QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), before);
 }
 
@@ -191,10 +189,9 @@ void TestLedgerExport::exportsTheFileShown()
     f.click(f.ui().cmd_AllOpen);
     const QString path = f.dir.filePath(u"history.csv"_s);
     exportTo(f, false, path);
-    QCOMPARE(
-        LedgerFixture::bytesOf(path).toHex(' '),
-        (recordLine(1, false, false) + recordLine(3, false, false) + recordLine(4, false, false))
-            .toHex(' '));
+    QCOMPARE(bytesOf(path).toHex(' '), (recordLine(1, false, false) + recordLine(3, false, false) +
+                                        recordLine(4, false, false))
+                                           .toHex(' '));
 }
 
 void TestLedgerExport::emptyLedgerIsRefused()
@@ -217,17 +214,13 @@ void TestLedgerExport::undecodableBytesAreExportedAsGetaWithAWarning()
     QByteArray ledger = f.dataBytes();
     ledger[296 * 2 + 62 + 1] = '\xff';
     ledger[296 + 62 + 1] = '\xff';
-    {
-        QFile data(f.folder.dataFile());
-        QVERIFY(data.open(QIODevice::WriteOnly));
-        QCOMPARE(data.write(ledger), ledger.size());
-    }
+    QVERIFY(writeBytes(f.folder.dataFile(), ledger));
     f.open();
     f.dialogs.clearRecord();
 
     const QString live = f.dir.filePath(u"live.csv"_s);
     exportTo(f, false, live);
-    QVERIFY(LedgerFixture::bytesOf(live).contains("\"R\x81\xac" + QByteArray(28, ' ') + '"'));
+    QVERIFY(bytesOf(live).contains("\"R\x81\xac" + QByteArray(28, ' ') + '"'));
     const DialogInteraction warning = f.dialogs.lastMessageBox();
     QCOMPARE(warning.title, u"操作確認"_s);
     QVERIFY2(

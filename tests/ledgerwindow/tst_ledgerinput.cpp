@@ -1,5 +1,6 @@
 // What a clerk types is what is stored: the entry panel's boxes as they are used with a
 // keyboard, an input method, the clipboard and a mouse wheel.
+#include "core/ledger/ListTexts.h"
 #include "support/LedgerFixture.h"
 
 #include "gui/platform/Controls.h"
@@ -270,7 +271,7 @@ void TestLedgerInput::shownTextsHaveNoPadSpaces()
     QCOMPARE(ui.cmb_ChargeNm->currentText(), u"鈴木一郎"_s);
     QCOMPARE(Controls::multiLineText(ui.txt_RemarksColumn), u"期限内申告"_s);
     // The list keeps showing the texts as the file holds them.
-    QCOMPARE(ui.MSFGrid->textMatrix(1, 5), u"ABC"_s + QString(27, u' '));
+    QCOMPARE(ui.MSFGrid->textMatrix(1, ListTexts::EntrustNameColumn), u"ABC"_s + QString(27, u' '));
 }
 
 void TestLedgerInput::unchangedRecordStoresTheSameBytes_data()

@@ -1,3 +1,4 @@
+#include "core/ledger/ListTexts.h"
 #include "support/LedgerFixture.h"
 
 #include "gui/platform/DialogAnswer.h"
@@ -216,9 +217,9 @@ void TestLedgerNavigation::listHidesDeletedRowsAndKeepsColoursAcrossFills()
     QCOMPARE(grid->rows(), 4);
     QVERIFY(grid->isRowShownHidden(2));
     QVERIFY(!grid->isRowShownHidden(3));
-    QCOMPARE(grid->textMatrix(2, 1), u"1"_qs);
-    QCOMPARE(grid->textMatrix(3, 0), u"3"_qs);
-    QCOMPARE(grid->textMatrix(3, 6), u"平成15年3月期    "_qs);
+    QCOMPARE(grid->textMatrix(2, ListTexts::DeletedColumn), u"1"_qs);
+    QCOMPARE(grid->textMatrix(3, ListTexts::TurnNumColumn), u"3"_qs);
+    QCOMPARE(grid->textMatrix(3, ListTexts::WorkPeriodColumn), u"平成15年3月期    "_qs);
     QCOMPARE(grid->model()->backColor(0, 0), QColor(221, 238, 176));
     QCOMPARE(grid->model()->alignment(1, 0), 7);
     QCOMPARE(grid->model()->alignment(1, 9), 4);

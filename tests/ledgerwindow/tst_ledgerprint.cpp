@@ -1,3 +1,4 @@
+#include "support/FileBytes.h"
 #include "support/LedgerFixture.h"
 
 #include "core/maintenance/OfficeCopy.h"
@@ -292,7 +293,7 @@ void TestLedgerPrint::savesPdfFromThePreview()
     // cancelling it writes nothing.
     QCOMPARE(files[1].fileName, QDir(p.f.dir.path()).filePath(proposed));
     QVERIFY(p.f.dialogs.messageBoxes().isEmpty());
-    QVERIFY(LedgerFixture::bytesOf(path).startsWith("%PDF-"));
+    QVERIFY(bytesOf(path).startsWith("%PDF-"));
 }
 
 void TestLedgerPrint::pdfNeverReplacesALedgerFile()
@@ -376,7 +377,7 @@ void TestLedgerPrint::renewalLeavesTheYearItsOfficeData()
     // and the period it had.
     PrintFixture p;
     QVERIFY(OfficeFile::save(p.f.folder.officeFile(), SampleOffice::corporation()).ok());
-    const QByteArray closingOffice = LedgerFixture::bytesOf(p.f.folder.officeFile());
+    const QByteArray closingOffice = bytesOf(p.f.folder.officeFile());
     const QString year = p.f.dir.filePath(u"処理簿_平成31年度.dat"_s);
     p.f.dialogs.queueAnswer(DialogAnswer::Yes); // confirmation
     p.f.dialogs.queueFileChosen(year);
@@ -384,7 +385,7 @@ void TestLedgerPrint::renewalLeavesTheYearItsOfficeData()
     p.f.click(p.f.ui().cmd_Renew);
     QVERIFY(!QFile::exists(p.f.folder.dataFile()));
     const QString copy = p.f.dir.filePath(u"処理簿_平成31年度_事務所.csv"_s);
-    QCOMPARE(LedgerFixture::bytesOf(copy), closingOffice);
+    QCOMPARE(bytesOf(copy), closingOffice);
     // No message but the usual ones: the closing question.
     QCOMPARE(p.f.dialogs.messageBoxes().size(), 2);
     QVERIFY(!p.f.dialogs.hasFailures());
@@ -488,9 +489,7 @@ void TestLedgerPrint::anotherOfficeFileCanBeChosen()
                                         individual)
                 .ok());
     const QString broken = p.f.dir.filePath(u"broken.csv"_s);
-    QFile file(broken);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("15\r\n") == 4);
-    file.close();
+    QVERIFY(writeBytes(broken, "15\r\n"));
 
     QStringList shown;
     p.f.dialogs.queueFileChosen(broken);

@@ -1,6 +1,7 @@
+#include "core/ledger/ListTexts.h"
 #include "support/LedgerFixture.h"
 
-#include "core/store/LedgerStore.h"
+#include "core/store/FileLedgerStore.h"
 #include "core/store/WriteFaults.h"
 #include "gui/platform/Controls.h"
 #include "gui/platform/DialogAnswer.h"
@@ -123,7 +124,8 @@ void TestLedgerRegistration::freshStart()
     QVERIFY(!ui.cmb_Date[1]->isEnabled());
     QCOMPARE(ui.MSFGrid->rows(), 2);
     QVERIFY(!ui.MSFGrid->isRowShownHidden(1));
-    QCOMPARE(ui.MSFGrid->textMatrix(0, 4), QStringLiteral("委　嘱　者　住　所"));
+    QCOMPARE(ui.MSFGrid->textMatrix(0, ListTexts::EntrustAddrColumn),
+             QStringLiteral("委　嘱　者　住　所"));
     QVERIFY(QFile::exists(f.folder.dataFile()));
 
     f.click(ui.cmd_Addnew);
@@ -160,8 +162,9 @@ void TestLedgerRegistration::freshStart()
     QCOMPARE(f.state.CurrentRecord, 1);
     QVERIFY(!ui.cmd_Regist->isEnabled());
     QVERIFY(ui.cmd_Addnew->isEnabled() && ui.cmd_Amend->isEnabled() && ui.cmd_Find->isEnabled());
-    QCOMPARE(ui.MSFGrid->textMatrix(1, 0), QStringLiteral("1"));
-    QCOMPARE(ui.MSFGrid->textMatrix(1, 5), QStringLiteral("ABC") + QString(27, u' '));
+    QCOMPARE(ui.MSFGrid->textMatrix(1, ListTexts::TurnNumColumn), QStringLiteral("1"));
+    QCOMPARE(ui.MSFGrid->textMatrix(1, ListTexts::EntrustNameColumn),
+             QStringLiteral("ABC") + QString(27, u' '));
 
     f.click(ui.cmd_Addnew);
     QCOMPARE(ui.txt_TurnNum->text(), QStringLiteral("2"));
@@ -461,7 +464,8 @@ void TestLedgerRegistration::storedNonexistentDatesStillShow()
     QCOMPARE(f.state.RecordCount, 1);
     QCOMPARE(f.ui().cmb_Date[2]->currentText(), QStringLiteral("2"));
     QCOMPARE(f.ui().cmb_Date[4]->currentText(), QStringLiteral("30"));
-    QCOMPARE(f.ui().MSFGrid->textMatrix(1, 9), QStringLiteral("平成15年2月30日"));
+    QCOMPARE(f.ui().MSFGrid->textMatrix(1, ListTexts::DoneDateColumn),
+             QStringLiteral("平成15年2月30日"));
     f.type(f.ui().txt_Entrust_1, QStringLiteral("A2"));
     f.click(f.ui().cmd_Amend);
     QCOMPARE(f.dataBytes().mid(62, 3), QByteArray("A2 "));
@@ -556,12 +560,12 @@ void TestLedgerRegistration::amendOfADeletedRecordIsRefused()
     QCOMPARE(f.dataBytes(), data);
     QCOMPARE(f.backupBytes(), history);
     f.click(f.ui().cmd_AllOpen);
-    QCOMPARE(f.ui().MSFGrid->textMatrix(2, 1), u"0"_qs);
+    QCOMPARE(f.ui().MSFGrid->textMatrix(2, ListTexts::DeletedColumn), u"0"_qs);
     QVERIFY(!f.ui().MSFGrid->isRowShownHidden(2));
 
     // The store refuses it too, whoever asks.
-    const Result<LedgerStore::Written> amended =
-        LedgerStore(f.folder).amendRecord(2, LedgerFixture::record(2, u"B3"_qs, 1));
+    const StoreResult<LedgerStore::Written> amended =
+        f.store.amendRecord(2, LedgerFixture::record(2, u"B3"_qs, 1), ReadMark());
     QVERIFY(!amended.ok());
     QCOMPARE(amended.reason(), QStringLiteral("削除されたデータは修正できません。"));
     QCOMPARE(f.dataBytes(), data);
@@ -574,8 +578,8 @@ void TestLedgerRegistration::historyNeverTakesADeletionMark()
     // data file takes what it was given, the history keeps its own flag.
     LedgerFixture f;
     f.writeLedger(LedgerFixture::ledger(2));
-    const Result<LedgerStore::Written> amended =
-        LedgerStore(f.folder).amendRecord(2, LedgerFixture::record(2, u"B2"_qs, 1));
+    const StoreResult<LedgerStore::Written> amended =
+        f.store.amendRecord(2, LedgerFixture::record(2, u"B2"_qs, 1), ReadMark());
     QVERIFY2(amended.ok(), qPrintable(amended.reason()));
     QCOMPARE(amended.value().backupRecord, 2);
     QCOMPARE(f.backupBytes().mid(296 + 62, 3), QByteArray("B2 "));
@@ -648,7 +652,8 @@ void TestLedgerRegistration::amendWritesTheShownRecord()
     QCOMPARE(f.dataBytes().mid(2 * 296 + 62, 3), QByteArray("C3 "));
     QCOMPARE(f.dataBytes().first(296), first);
     QCOMPARE(f.backupBytes(), f.dataBytes());
-    QCOMPARE(ui.MSFGrid->textMatrix(3, 5), QStringLiteral("C3") + QString(28, u' '));
+    QCOMPARE(ui.MSFGrid->textMatrix(3, ListTexts::EntrustNameColumn),
+             QStringLiteral("C3") + QString(28, u' '));
 
     // Register, show, amend: the registered record is the one written.
     registerAndShow(f, QStringLiteral("4"));
@@ -711,7 +716,8 @@ void TestLedgerRegistration::amendReportsAnUnreadableHistory()
     QCOMPARE(box.title, QStringLiteral("操作エラー"));
     QVERIFY2(box.text.contains(QStringLiteral("Vandrel_Bup.dat")), qPrintable(box.text));
     QCOMPARE(f.dataBytes(), before);
-    QCOMPARE(f.ui().MSFGrid->textMatrix(1, 5), QStringLiteral("A") + QString(29, u' '));
+    QCOMPARE(f.ui().MSFGrid->textMatrix(1, ListTexts::EntrustNameColumn),
+             QStringLiteral("A") + QString(29, u' '));
 }
 
 void TestLedgerRegistration::amendKeepsStoredCheckValues()
@@ -844,7 +850,7 @@ void TestLedgerRegistration::cutOffRecordIsOfferedForRepair()
     f.dialogs.queueAnswer(DialogAnswer::Yes);
     f.click(f.ui().cmd_Regist);
     const QString aside = f.folder.dataFile() + QStringLiteral(".fragment-1");
-    QCOMPARE(LedgerFixture::bytesOf(aside), QByteArray(100, 'x'));
+    QCOMPARE(bytesOf(aside), QByteArray(100, 'x'));
     QVERIFY2(f.dialogs.lastMessageBox().text.contains(QDir::toNativeSeparators(aside)),
              qPrintable(f.dialogs.lastMessageBox().text));
     QCOMPARE(f.dataBytes().size(), 592);
@@ -863,7 +869,7 @@ void TestLedgerRegistration::writeLeftByACrashIsSettledBeforeTheNextWrite()
     // Another registration was cut off after the data file took part of its record (steps 0-3
     // write the journal, 4 is the data file's write).
     WriteFaults::arm(WriteFaults::Plan{4, 200, EIO, true});
-    QVERIFY(!LedgerStore(f.folder).registerRecord(LedgerFixture::record(2, u"B"_qs)).ok());
+    QVERIFY(!f.store.registerRecord({LedgerFixture::record(2, u"B"_qs)}).ok());
     WriteFaults::disarm();
     QCOMPARE(f.dataBytes().size(), 296 + 200);
 
@@ -879,7 +885,7 @@ void TestLedgerRegistration::writeLeftByACrashIsSettledBeforeTheNextWrite()
     QCOMPARE(f.dataBytes().mid(62, 3), QByteArray("A2 "));
     QCOMPARE(f.dataBytes().mid(296 + 62, 2), QByteArray("B "));
     QCOMPARE(f.backupBytes(), f.dataBytes());
-    QVERIFY(!QFile::exists(LedgerStore(f.folder).journalPath()));
+    QVERIFY(!QFile::exists(f.store.journalPath()));
 }
 
 void TestLedgerRegistration::fullHistoryIsSetAside()
@@ -920,7 +926,7 @@ void TestLedgerRegistration::fullHistoryIsSetAside()
     QVERIFY2(boxes[0].text.contains(QStringLiteral("32767")), qPrintable(boxes[0].text));
     QVERIFY2(boxes[1].text.contains(QDir::toNativeSeparators(aside)), qPrintable(boxes[1].text));
     QCOMPARE(f.dialogs.fileDialogs().size(), 1);
-    QCOMPARE(LedgerFixture::bytesOf(aside), history);
+    QCOMPARE(bytesOf(aside), history);
     QCOMPARE(f.dataBytes().size(), 592);
     QCOMPARE(f.backupBytes(), f.dataBytes());
 

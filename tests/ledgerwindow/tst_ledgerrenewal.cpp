@@ -1,7 +1,8 @@
+#include "support/FileBytes.h"
 #include "support/LedgerFixture.h"
 
 #include "core/office/OfficeFile.h"
-#include "core/store/LedgerStore.h"
+#include "core/store/FileLedgerStore.h"
 #include "core/store/WriteFaults.h"
 #include "gui/platform/DialogAnswer.h"
 #include "support/SampleOffice.h"
@@ -59,7 +60,7 @@ void TestLedgerRenewal::closesTheYear()
     LedgerFixture f;
     writeLedger(f);
     QVERIFY(OfficeFile::save(f.folder.officeFile(), SampleOffice::corporation()).ok());
-    const QByteArray office = LedgerFixture::bytesOf(f.folder.officeFile());
+    const QByteArray office = bytesOf(f.folder.officeFile());
     f.open();
     const QByteArray data = f.dataBytes();
     const QByteArray backup = f.backupBytes();
@@ -92,14 +93,14 @@ void TestLedgerRenewal::closesTheYear()
 
     // The year file is the old data file, deleted record included; the data file is gone and
     // the history untouched.
-    QCOMPARE(LedgerFixture::bytesOf(year), data);
+    QCOMPARE(bytesOf(year), data);
     QVERIFY(!QFile::exists(f.folder.dataFile()));
     QCOMPARE(f.backupBytes(), backup);
     // Beside it, the office data of the closed period.
     QCOMPARE(QDir(f.dir.path()).entryList({u"処理簿*"_s}),
              (QStringList{u"処理簿_平成15年度.dat"_s, u"処理簿_平成15年度_事務所.csv"_s}));
-    QCOMPARE(LedgerFixture::bytesOf(f.dir.filePath(u"処理簿_平成15年度_事務所.csv"_s)), office);
-    QCOMPARE(LedgerFixture::bytesOf(f.folder.officeFile()), office);
+    QCOMPARE(bytesOf(f.dir.filePath(u"処理簿_平成15年度_事務所.csv"_s)), office);
+    QCOMPARE(bytesOf(f.folder.officeFile()), office);
     QVERIFY(!f.window->isVisible());
     QCOMPARE(unloaded.size(), 1);
     QCOMPARE(closed.size(), 1);
@@ -135,7 +136,7 @@ void TestLedgerRenewal::stayingOpenShowsAnEmptyLedger()
     // The office window is opened all the same; this window stays, on an empty ledger.
     QCOMPARE(closed.size(), 1);
     QVERIFY(f.window->isVisible());
-    QCOMPARE(LedgerFixture::bytesOf(year), data);
+    QCOMPARE(bytesOf(year), data);
     QVERIFY(!QFile::exists(f.folder.dataFile()));
     QCOMPARE(f.state.RecordCount, 0);
     QCOMPARE(f.state.CurrentRecord, 0);
@@ -264,7 +265,7 @@ void TestLedgerRenewal::writeLeftByACrashIsInTheYearFile()
     // A registration was cut off after the data file took part of its record (steps 0-3 write
     // the journal, 4 is the data file's write).
     WriteFaults::arm(WriteFaults::Plan{4, 100, EIO, true});
-    QVERIFY(!LedgerStore(f.folder).registerRecord(LedgerFixture::record(6, u"R6"_s)).ok());
+    QVERIFY(!f.store.registerRecord({LedgerFixture::record(6, u"R6"_s)}).ok());
     WriteFaults::disarm();
     f.dialogs.clearRecord();
 
@@ -276,12 +277,12 @@ void TestLedgerRenewal::writeLeftByACrashIsInTheYearFile()
     QVERIFY(!f.window->isVisible());
 
     // The registration was finished first, so the closed year holds all six records.
-    const QByteArray closed = LedgerFixture::bytesOf(year);
+    const QByteArray closed = bytesOf(year);
     QCOMPARE(closed.size(), 6 * 296);
     QCOMPARE(closed.mid(5 * 296 + 62, 3), QByteArray("R6 "));
     QCOMPARE(f.backupBytes().size(), 6 * 296);
     QVERIFY(!QFile::exists(f.folder.dataFile()));
-    QVERIFY(!QFile::exists(LedgerStore(f.folder).journalPath()));
+    QVERIFY(!QFile::exists(f.store.journalPath()));
 }
 
 void TestLedgerRenewal::officeCopyThatFailsIsTold()
@@ -300,7 +301,7 @@ void TestLedgerRenewal::officeCopyThatFailsIsTold()
     f.dialogs.queueAnswer(DialogAnswer::Yes); // closing question
     f.click(f.ui().cmd_Renew);
 
-    QCOMPARE(LedgerFixture::bytesOf(year), data);
+    QCOMPARE(bytesOf(year), data);
     QVERIFY(!QFile::exists(f.folder.dataFile()));
     QCOMPARE(closed.size(), 1);
     QVERIFY(!QFile::exists(f.dir.filePath(u"H15_事務所.csv"_s)));
@@ -328,11 +329,9 @@ void TestLedgerRenewal::officeCopyNameTakenIsAsked()
     LedgerFixture f;
     writeLedger(f);
     QVERIFY(OfficeFile::save(f.folder.officeFile(), SampleOffice::corporation()).ok());
-    const QByteArray office = LedgerFixture::bytesOf(f.folder.officeFile());
+    const QByteArray office = bytesOf(f.folder.officeFile());
     const QString taken = f.dir.filePath(u"H15_事務所.csv"_s);
-    QFile users(taken);
-    QVERIFY(users.open(QIODevice::WriteOnly) && users.write("mine") == 4);
-    users.close();
+    QVERIFY(writeBytes(taken, "mine"));
     f.open();
     f.dialogs.clearRecord();
 
@@ -349,10 +348,10 @@ void TestLedgerRenewal::officeCopyNameTakenIsAsked()
     QCOMPARE(boxes[1].buttons, Dialogs::Buttons::YesNo);
     QCOMPARE(boxes[2].text, Closing);
     if (answer == DialogAnswer::Yes) {
-        QCOMPARE(LedgerFixture::bytesOf(taken), office);
-        QCOMPARE(LedgerFixture::bytesOf(taken + u".bak"_s), QByteArray("mine"));
+        QCOMPARE(bytesOf(taken), office);
+        QCOMPARE(bytesOf(taken + u".bak"_s), QByteArray("mine"));
     } else {
-        QCOMPARE(LedgerFixture::bytesOf(taken), QByteArray("mine"));
+        QCOMPARE(bytesOf(taken), QByteArray("mine"));
         QVERIFY(!QFile::exists(taken + u".bak"_s));
     }
     QVERIFY(!f.dialogs.hasFailures());

@@ -1,3 +1,5 @@
+#include "core/ledger/ListTexts.h"
+#include "support/FileBytes.h"
 #include "support/LedgerFixture.h"
 
 #include "gui/platform/DialogAnswer.h"
@@ -61,7 +63,7 @@ void expectDataView(LedgerFixture& f, const QMap<QString, QString>& buttons)
     QCOMPARE(f.window->variables().ViewMode, ViewMode::DataView);
     QCOMPARE(f.state.RecordCount, 5);
     QCOMPARE(f.ui().MSFGrid->rows(), 6);
-    QCOMPARE(f.ui().MSFGrid->textMatrix(5, 5).trimmed(), u"R5"_s);
+    QCOMPARE(f.ui().MSFGrid->textMatrix(5, ListTexts::EntrustNameColumn).trimmed(), u"R5"_s);
     QCOMPARE(shownName(f), u"R1"_s);
     QCOMPARE(f.buttonStates(), buttons);
 }
@@ -86,7 +88,7 @@ void TestLedgerViews::yearFileViewAndBack()
     LedgerFixture f;
     const Files files = writeFiles(f);
     f.open();
-    const QByteArray year = LedgerFixture::bytesOf(files.year);
+    const QByteArray year = bytesOf(files.year);
     QMap<QString, QString> buttons = f.buttonStates();
     f.dialogs.clearRecord();
 
@@ -100,7 +102,7 @@ void TestLedgerViews::yearFileViewAndBack()
     QCOMPARE(f.state.RecordCount, 12);
     QCOMPARE(f.state.CurrentRecord, 1);
     QCOMPARE(f.ui().MSFGrid->rows(), 13);
-    QCOMPARE(f.ui().MSFGrid->textMatrix(12, 5).trimmed(), u"Y12"_s);
+    QCOMPARE(f.ui().MSFGrid->textMatrix(12, ListTexts::EntrustNameColumn).trimmed(), u"Y12"_s);
     QCOMPARE(shownName(f), u"Y1"_s);
     const QMap<QString, QString> normal = buttons;
     // Nothing that adds a record, writes one or closes the year while a closed year is shown.
@@ -134,7 +136,7 @@ void TestLedgerViews::yearFileViewAndBack()
     returned[u"cmd_Find"_s] = u"enabled shown"_s;
     QCOMPARE(f.buttonStates(), returned);
     // Looking never writes the year file.
-    QCOMPARE(LedgerFixture::bytesOf(files.year), year);
+    QCOMPARE(bytesOf(files.year), year);
     QVERIFY(!f.dialogs.hasFailures());
 }
 
@@ -150,7 +152,7 @@ void TestLedgerViews::allPeriodsViewAndBack()
     f.click(f.ui().cmd_AllOpen);
     QCOMPARE(f.window->variables().ViewMode, ViewMode::AllPeriodsView);
     QCOMPARE(f.state.RecordCount, 8);
-    QCOMPARE(f.ui().MSFGrid->textMatrix(8, 5).trimmed(), u"H8"_s);
+    QCOMPARE(f.ui().MSFGrid->textMatrix(8, ListTexts::EntrustNameColumn).trimmed(), u"H8"_s);
     QCOMPARE(shownName(f), u"H1"_s);
     QCOMPARE(f.ui().MSFGrid->model()->backColor(5, 0), MoveMark);
     const QMap<QString, QString> normal = buttons;
@@ -168,7 +170,7 @@ void TestLedgerViews::allPeriodsViewAndBack()
     buttons[u"cmd_Find"_s] = u"enabled shown"_s;
     QCOMPARE(f.buttonStates(), buttons);
     QCOMPARE(f.state.RecordCount, 9);
-    QCOMPARE(f.ui().MSFGrid->textMatrix(9, 5).trimmed(), u"H9"_s);
+    QCOMPARE(f.ui().MSFGrid->textMatrix(9, ListTexts::EntrustNameColumn).trimmed(), u"H9"_s);
     f.click(f.ui().cmd_Last);
     QCOMPARE(shownName(f), u"H9"_s);
 
@@ -263,13 +265,12 @@ void TestLedgerViews::refusedNamesKeepTheView()
         f.dialogs.queueAnswer(DialogAnswer::Yes);
         f.dialogs.queueFileChosen(path);
         f.click(f.ui().cmd_CSV);
-        bytes = LedgerFixture::bytesOf(path);
+        bytes = bytesOf(path);
         QVERIFY(bytes.size() % 296 != 0);
         message.replace(u"%2"_s, QString::number(bytes.size()));
     } else if (kind == u"text"_s) {
         bytes = QByteArray(2 * 296, 'x');
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        QVERIFY(writeBytes(path, bytes));
     }
     f.dialogs.clearRecord();
 
@@ -288,7 +289,7 @@ void TestLedgerViews::refusedNamesKeepTheView()
     QVERIFY(f.dialogs.interactions().isEmpty());
     // Nothing is made or changed by looking.
     QCOMPARE(QFileInfo::exists(path), kind != u"missing"_s);
-    QCOMPARE(LedgerFixture::bytesOf(path), bytes);
+    QCOMPARE(bytesOf(path), bytes);
 }
 
 void TestLedgerViews::emptyYearFileShowsAnEmptyList()
@@ -296,9 +297,7 @@ void TestLedgerViews::emptyYearFileShowsAnEmptyList()
     LedgerFixture f;
     writeFiles(f);
     const QString empty = f.dir.filePath(u"empty.dat"_s);
-    QFile file(empty);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
+    QVERIFY(writeBytes(empty, QByteArray()));
     f.open();
 
     openYearFile(f, empty);
@@ -313,7 +312,7 @@ void TestLedgerViews::emptyYearFileShowsAnEmptyList()
     expectNoRecords(f, f.ui().cmd_First);
     f.click(f.ui().cmd_Return);
     QCOMPARE(f.state.RecordCount, 5);
-    QCOMPARE(LedgerFixture::bytesOf(empty), QByteArray());
+    QCOMPARE(bytesOf(empty), QByteArray());
 }
 
 void TestLedgerViews::backToAnEmptyDataFile()

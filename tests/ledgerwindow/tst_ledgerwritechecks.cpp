@@ -1,12 +1,15 @@
 // What the ledger window makes sure of before it writes: that the data file is still the one it
-// read, and that a missing history file is started anew only when the user says so.
+// read, that a missing history file is started anew only when the user says so, and that a
+// record cut off by a crash is moved aside only when the user says so.
 
+#include "support/FileBytes.h"
 #include "support/LedgerFixture.h"
 
 #include "gui/platform/Controls.h"
 #include "gui/platform/DialogAnswer.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -41,13 +44,6 @@ void fillValidEntry(LedgerFixture& f)
     selectOption(ui.opt_Charge[0]);
 }
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 QByteArray ledgerBytes(int count, qint32 firstTurnNum)
 {
     QByteArray bytes;
@@ -66,6 +62,8 @@ private slots:
     void fileChangedUnderTheWindowIsNeverWritten();
     void missingHistoryIsStartedAnewOnlyWhenAsked_data();
     void missingHistoryIsStartedAnewOnlyWhenAsked();
+    void cutOffRecordIsAskedAboutByEveryWrite_data();
+    void cutOffRecordIsAskedAboutByEveryWrite();
 };
 
 void TestLedgerWriteChecks::fileChangedUnderTheWindowIsNeverWritten_data()
@@ -103,11 +101,11 @@ void TestLedgerWriteChecks::fileChangedUnderTheWindowIsNeverWritten()
     } else if (change == u"replace"_s) {
         // Another ledger copied beside it and renamed into its place.
         const QString other = f.dir.filePath(u"other.dat"_s);
-        writeBytes(other, ledgerBytes(10, 101));
+        QVERIFY(writeBytes(other, ledgerBytes(10, 101)));
         QVERIFY(QFile::remove(f.folder.dataFile()));
         QVERIFY(QFile::rename(other, f.folder.dataFile()));
     } else if (change == u"renumber"_s) {
-        writeBytes(f.folder.dataFile(), ledgerBytes(10, 101));
+        QVERIFY(writeBytes(f.folder.dataFile(), ledgerBytes(10, 101)));
     }
     const QByteArray data = f.dataBytes();
     const QByteArray backup = f.backupBytes();
@@ -200,6 +198,105 @@ void TestLedgerWriteChecks::missingHistoryIsStartedAnewOnlyWhenAsked()
     QVERIFY2(!f.dialogs.hasFailures(), qPrintable(f.dialogs.failures().join(u'\n')));
     QCOMPARE(f.dataBytes().size(), 4 * 296);
     QCOMPARE(f.backupBytes(), f.dataBytes().mid(3 * 296));
+}
+
+void TestLedgerWriteChecks::cutOffRecordIsAskedAboutByEveryWrite_data()
+{
+    QTest::addColumn<QString>("command"); // 登録, 修正, 削除 or 年度更新
+    QTest::addColumn<int>("answer");
+    // Whether the window read the file with its cut-off end (the cut happened before it
+    // opened) or the file was cut off under it afterwards.
+    QTest::addColumn<bool>("readCutOff");
+    for (const QString& command : {u"登録"_s, u"修正"_s, u"削除"_s, u"年度更新"_s}) {
+        const QByteArray named = command.toUtf8();
+        const char* name = named.constData();
+        QTest::addRow("%s, No", name) << command << int(DialogAnswer::No) << false;
+        QTest::addRow("%s, Yes", name) << command << int(DialogAnswer::Yes) << false;
+        QTest::addRow("%s, Yes, read cut off", name) << command << int(DialogAnswer::Yes) << true;
+    }
+}
+
+void TestLedgerWriteChecks::cutOffRecordIsAskedAboutByEveryWrite()
+{
+    QFETCH(QString, command);
+    QFETCH(int, answer);
+    QFETCH(bool, readCutOff);
+    LedgerFixture f;
+    f.writeLedger(LedgerFixture::ledger(5));
+    // A crash cut another program off in the middle of a record.
+    const QByteArray whole = f.dataBytes();
+    const QByteArray backup = f.backupBytes();
+    const QByteArray cutOff = whole + QByteArray(100, 'x');
+    if (readCutOff)
+        QVERIFY(writeBytes(f.folder.dataFile(), cutOff));
+    f.open();
+    const QString year = f.dir.filePath(u"H15.dat"_s);
+    if (command == u"登録"_s) {
+        f.click(f.ui().cmd_Addnew);
+        fillValidEntry(f);
+    } else if (command == u"修正"_s) {
+        f.click(f.ui().cmd_Next); // record 2 in the panel
+        f.type(f.ui().txt_Entrust_1, u"AMENDED"_s);
+    }
+    if (!readCutOff)
+        QVERIFY(writeBytes(f.folder.dataFile(), cutOff));
+    f.dialogs.clearRecord();
+
+    if (command == u"削除"_s) {
+        f.dialogs.queueAnswer(DialogAnswer::Yes);
+        f.dialogs.queueInput(u"3"_s);
+    } else if (command == u"年度更新"_s) {
+        f.dialogs.queueAnswer(DialogAnswer::Yes);
+        f.dialogs.queueFileChosen(year);
+    }
+    f.dialogs.queueAnswer(answer); // the repair
+    if (command == u"年度更新"_s && answer == DialogAnswer::Yes)
+        f.dialogs.queueAnswer(DialogAnswer::Yes); // the closing question
+    QPushButton* button = command == u"登録"_s   ? f.ui().cmd_Regist
+                          : command == u"修正"_s ? f.ui().cmd_Amend
+                          : command == u"削除"_s ? f.ui().cmd_Delete
+                                                 : f.ui().cmd_Renew;
+    f.click(button);
+
+    // Asked once, naming the file, its length and where the cut-off bytes would go.
+    QList<DialogInteraction> questions;
+    for (const DialogInteraction& box : f.dialogs.messageBoxes()) {
+        if (box.text.contains(u"途中で切れた"_s))
+            questions << box;
+    }
+    QCOMPARE(questions.size(), 1);
+    QCOMPARE(questions[0].buttons, Dialogs::Buttons::YesNo);
+    QVERIFY2(questions[0].text.contains(u"1580"_s) &&
+                 questions[0].text.contains(u"Vandrel01.dat.fragment-1"_s),
+             qPrintable(questions[0].text));
+    const QString aside = f.folder.dataFile() + u".fragment-1"_s;
+    if (answer == DialogAnswer::No) {
+        QCOMPARE(f.dataBytes(), cutOff);
+        QCOMPARE(f.backupBytes(), backup);
+        QVERIFY(!QFile::exists(aside));
+        QVERIFY(!QFile::exists(year));
+        return;
+    }
+    // The bytes go aside, and the command writes what it was to write: shorter by the store's
+    // own repair, the file is still the one the window read.
+    QVERIFY2(!f.dialogs.hasFailures(), qPrintable(f.dialogs.failures().join(u'\n')));
+    QCOMPARE(bytesOf(aside), QByteArray(100, 'x'));
+    if (command == u"登録"_s) {
+        QCOMPARE(f.dataBytes(), whole + f.dataBytes().mid(whole.size()));
+        QCOMPARE(f.dataBytes().size(), whole.size() + 296);
+        QCOMPARE(f.backupBytes().size(), backup.size() + 296);
+    } else if (command == u"修正"_s) {
+        QCOMPARE(f.dataBytes().mid(296 + 62, 7), QByteArray("AMENDED"));
+        QCOMPARE(f.backupBytes(), f.dataBytes());
+    } else if (command == u"削除"_s) {
+        QByteArray deleted = whole;
+        deleted[2 * 296 + 4] = '\x01';
+        QCOMPARE(f.dataBytes(), deleted);
+        QCOMPARE(f.backupBytes(), backup);
+    } else {
+        QCOMPARE(bytesOf(year), whole);
+        QVERIFY(!QFile::exists(f.folder.dataFile()));
+    }
 }
 
 QTEST_MAIN(TestLedgerWriteChecks)

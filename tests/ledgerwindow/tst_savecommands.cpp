@@ -1,3 +1,4 @@
+#include "support/FileBytes.h"
 #include "support/LedgerFixture.h"
 
 #include "core/office/OfficeFile.h"
@@ -42,7 +43,7 @@ QMap<QString, QByteArray> snapshot(const QString& folder)
     while (it.hasNext()) {
         const QString path = it.next();
         files.insert(path, QFileInfo(path).isSymLink() ? QFileInfo(path).symLinkTarget().toUtf8()
-                                                       : LedgerFixture::bytesOf(path));
+                                                       : bytesOf(path));
     }
     return files;
 }
@@ -68,8 +69,7 @@ struct Files final {
         year = f.dir.filePath(u"処理簿_平成14年度.dat"_s);
         LedgerFixture::writeRecords(year, LedgerFixture::ledger(12));
         other = f.dir.filePath(u"earlier.out"_s);
-        QFile file(other);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(OtherBytes) == OtherBytes.size());
+        QVERIFY(writeBytes(other, OtherBytes));
         link = f.dir.filePath(u"link.dat"_s);
         QVERIFY(QFile::link(f.folder.dataFile(), link));
     }
@@ -273,8 +273,8 @@ void TestSaveCommands::paths()
     }
 
     if (writes) {
-        QVERIFY2(LedgerFixture::bytesOf(written).startsWith(startOf(command, f)),
-                 LedgerFixture::bytesOf(written).left(40).toHex(' ').constData());
+        QVERIFY2(bytesOf(written).startsWith(startOf(command, f)),
+                 bytesOf(written).left(40).toHex(' ').constData());
         if (chosen == u"new"_s)
             QVERIFY(!QFileInfo::exists(path));
         return;
@@ -373,7 +373,7 @@ void TestSaveCommands::csvAfterAYearFileIsNotTheYearFile()
     f.writeLedger(LedgerFixture::ledger(3));
     const QString year = f.dir.filePath(u"H15.dat"_s);
     LedgerFixture::writeRecords(year, LedgerFixture::ledger(12));
-    const QByteArray closed = LedgerFixture::bytesOf(year);
+    const QByteArray closed = bytesOf(year);
     f.open();
     f.dialogs.queueFileChosen(year);
     f.click(f.ui().cmd_Open);
@@ -390,7 +390,7 @@ void TestSaveCommands::csvAfterAYearFileIsNotTheYearFile()
     QCOMPARE(f.dialogs.lastMessageBox().text,
              u"「%1」は業務処理簿のファイル（12件のレコード）です。CSVファイルで置き換えることは"
              u"できません。別の名前を指定して下さい。"_s.arg(QDir::toNativeSeparators(year)));
-    QCOMPARE(LedgerFixture::bytesOf(year), closed);
+    QCOMPARE(bytesOf(year), closed);
     QVERIFY(!f.dialogs.hasFailures());
 }
 

@@ -2,6 +2,7 @@
 #include "core/maintenance/CsvExport.h"
 #include "core/store/Cp932.h"
 #include "support/CsvHeaderLine.h"
+#include "support/FileBytes.h"
 #include "support/SampleRecords.h"
 
 #include <QDir>
@@ -33,11 +34,18 @@ QList<QStringList> threeRecordGrid()
 // A grid row of 15 short texts; the deletion column is given separately.
 QStringList gridRow(const QString& deleted, const QString& remarks = QString())
 {
-    QStringList row(15, QString());
-    row[0] = u"7"_s;
-    row[1] = deleted;
-    row[14] = remarks;
+    QStringList row(ListTexts::ColumnCount, QString());
+    row[ListTexts::TurnNumColumn] = u"7"_s;
+    row[ListTexts::DeletedColumn] = deleted;
+    row[ListTexts::RemarksColumn] = remarks;
     return row;
+}
+
+// The field of a column in a line of the export without deleted records, which has no deletion
+// column.
+int liveField(ListTexts::ColumnIndex column)
+{
+    return column < ListTexts::DeletedColumn ? column : column - 1;
 }
 
 // Splits a file into lines at CR LF; the last line must end with CR LF too.
@@ -65,20 +73,6 @@ QStringList fields(const QByteArray& line)
         QVERIFY(text.endsWith(u'"'));
     }();
     return text.mid(1, text.size() - 2).split(u"\",\""_s);
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -140,12 +134,12 @@ void TestCsvExport::liveOnlyDropsHeaderDeletedRowsAndColumn()
     const QStringList third = fields(live.at(1));
     QCOMPARE(first.size(), 14);
     QCOMPARE(third.size(), 14);
-    QCOMPARE(first.at(0), u"1"_s);
-    QCOMPARE(third.at(0), u"3"_s);
+    QCOMPARE(first.at(liveField(ListTexts::TurnNumColumn)), u"1"_s);
+    QCOMPARE(third.at(liveField(ListTexts::TurnNumColumn)), u"3"_s);
     // The deletion column is gone: the work category follows the reference number directly.
-    QCOMPARE(first.at(1), u"１号"_s);
-    QCOMPARE(first.at(4), u"一"_s + QString(29, u' '));
-    QCOMPARE(third.at(13), QString(80, u' '));
+    QCOMPARE(first.at(liveField(ListTexts::DevisionColumn)), u"１号"_s);
+    QCOMPARE(first.at(liveField(ListTexts::EntrustNameColumn)), u"一"_s + QString(29, u' '));
+    QCOMPARE(third.at(liveField(ListTexts::RemarksColumn)), QString(80, u' '));
 }
 
 void TestCsvExport::liveOnlyWantsExactZero()
@@ -181,13 +175,13 @@ void TestCsvExport::handCheckedLineBytes()
 {
     // Characters on which Microsoft's table differs from other Shift_JIS tables, and the
     // half-width ideographic comma of the work category.
-    QStringList row(15, QString());
-    row[0] = u"-5"_s;
-    row[1] = u"0"_s;
-    row[2] = u"１､３号"_s;
-    row[3] = u"法人"_s;
-    row[4] = u"①～－髙￢ﾃ"_s;
-    row[13] = u"年分 "_s;
+    QStringList row(ListTexts::ColumnCount, QString());
+    row[ListTexts::TurnNumColumn] = u"-5"_s;
+    row[ListTexts::DeletedColumn] = u"0"_s;
+    row[ListTexts::DevisionColumn] = u"１､３号"_s;
+    row[ListTexts::CorporationColumn] = u"法人"_s;
+    row[ListTexts::EntrustAddrColumn] = u"①～－髙￢ﾃ"_s;
+    row[ListTexts::ChargeNameColumn] = u"年分 "_s;
     const Result<QByteArray> csv = CsvExport::build({row}, CsvExport::Variant::LiveOnly);
     QVERIFY(csv.ok());
     const QByteArray expected = QByteArray::fromHex("222d35222c"           // "-5",
@@ -253,7 +247,8 @@ void TestCsvExport::unencodableCharacterFails()
     QFETCH(bool, fails);
 
     QList<QStringList> grid = threeRecordGrid();
-    grid[2][14] = u"caf\u00e9"_s; // é is not in code page 932; row 2 is the deleted record
+    grid[2][ListTexts::RemarksColumn] =
+        u"caf\u00e9"_s; // é is not in code page 932; row 2 is the deleted record
     const Result<QByteArray> csv = CsvExport::build(grid, variant);
     QCOMPARE(csv.ok(), !fails);
     if (fails) {
@@ -271,7 +266,7 @@ void TestCsvExport::writeCreatesFile()
     const QByteArray bytes("\"1\",\"x\"\r\n");
     const Status status = CsvExport::write(path, bytes);
     QVERIFY2(status.ok(), qPrintable(status.reason()));
-    QCOMPARE(fileBytes(path), bytes);
+    QCOMPARE(bytesOfExisting(path), bytes);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"台帳"_s});
 }
 
@@ -280,11 +275,11 @@ void TestCsvExport::writeReplacesExistingFileWhole()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"out.csv"_s);
-    QVERIFY(writeFile(path, QByteArray(1000, 'z')));
+    QVERIFY(writeBytes(path, QByteArray(1000, 'z')));
     const QByteArray bytes("\"2\"\r\n");
     const Status status = CsvExport::write(path, bytes);
     QVERIFY2(status.ok(), qPrintable(status.reason()));
-    QCOMPARE(fileBytes(path), bytes);
+    QCOMPARE(bytesOfExisting(path), bytes);
 }
 
 void TestCsvExport::writeEmptyBytesCreatesEmptyFile()
@@ -292,7 +287,7 @@ void TestCsvExport::writeEmptyBytesCreatesEmptyFile()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"empty.csv"_s);
-    QVERIFY(writeFile(path, "old"));
+    QVERIFY(writeBytes(path, "old"));
     QVERIFY(CsvExport::write(path, QByteArray()).ok());
     QVERIFY(QFile::exists(path));
     QCOMPARE(QFileInfo(path).size(), 0);
@@ -316,7 +311,7 @@ void TestCsvExport::failedWriteLeavesExistingFileAlone()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"out.csv"_s);
     const QByteArray old("\"old\"\r\n");
-    QVERIFY(writeFile(path, old));
+    QVERIFY(writeBytes(path, old));
     // A folder that refuses new files: the temporary file cannot be made next to the target.
     QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
     const bool enforced = !QFile(dir.filePath(u"probe"_s)).open(QIODevice::WriteOnly);
@@ -330,7 +325,7 @@ void TestCsvExport::failedWriteLeavesExistingFileAlone()
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     if (!enforced)
         QSKIP("folder permissions are not enforced for this user");
-    QCOMPARE(fileBytes(path), old);
+    QCOMPARE(bytesOfExisting(path), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"out.csv"_s});
 }
 
@@ -340,7 +335,7 @@ void TestCsvExport::exportRowsWritesOrTellsWhy()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"out.csv"_s);
     QVERIFY(CsvExport::exportRows(threeRecordGrid(), CsvExport::Variant::LiveOnly, path).ok());
-    const QList<QByteArray> written = lines(fileBytes(path));
+    const QList<QByteArray> written = lines(bytesOfExisting(path));
     QCOMPARE(written.size(), 2);
     QCOMPARE(fields(written[0]).first(), u"1"_s);
     QCOMPARE(fields(written[1]).first(), u"3"_s);
@@ -352,7 +347,7 @@ void TestCsvExport::exportRowsWritesOrTellsWhy()
         CsvExport::exportRows(unencodable, CsvExport::Variant::WithDeleted, path);
     QVERIFY(!refused.ok());
     QVERIFY2(refused.reason().contains(u"1行目"_s), qPrintable(refused.reason()));
-    QCOMPARE(lines(fileBytes(path)), written);
+    QCOMPARE(lines(bytesOfExisting(path)), written);
 
     const Status missing = CsvExport::exportRows(threeRecordGrid(), CsvExport::Variant::LiveOnly,
                                                  dir.filePath(u"missing/out.csv"_s));

@@ -1,5 +1,7 @@
 #include "core/maintenance/Deletion.h"
-#include "core/store/LedgerStore.h"
+#include "core/store/FileLedgerStore.h"
+#include "core/store/LedgerFile.h"
+#include "support/FileBytes.h"
 #include "support/SampleRecords.h"
 
 #include <QFile>
@@ -36,21 +38,14 @@ QList<qint64> runOn(qint64 first, int count)
 }
 
 // The record a typed reference number names, or the refusal, or the rows to choose from, as the
-// command meets them; the bounds are the first and the last record's numbers.
+// command meets them.
 std::variant<qint32, Deletion::Problem, Deletion::Several>
 check(const QString& typed, const QList<qint64>& numbers, const QList<int>& deleted)
 {
     const std::variant<double, Deletion::Problem> value = Deletion::typedNumber(typed);
     if (const auto* problem = std::get_if<Deletion::Problem>(&value))
         return *problem;
-    return Deletion::target(ledgerBytes(numbers, deleted), std::get<double>(value),
-                            ReferenceBounds{numbers.constFirst(), numbers.constLast()});
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return Deletion::target(ledgerBytes(numbers, deleted), std::get<double>(value));
 }
 
 } // namespace
@@ -64,7 +59,8 @@ private slots:
     void choosingAmongSeveral_data();
     void choosingAmongSeveral();
     void choicePromptTellsTheRowsApart();
-    void boundsFromTheDataFile();
+    void boundsAreTheFirstAndTheLastRecord_data();
+    void boundsAreTheFirstAndTheLastRecord();
     void writesOnlyTheFlag();
 };
 
@@ -226,20 +222,32 @@ void TestDeletion::choicePromptTellsTheRowsApart()
              u"削除する行の番号を入力して下さい。"_s);
 }
 
-void TestDeletion::boundsFromTheDataFile()
+void TestDeletion::boundsAreTheFirstAndTheLastRecord_data()
 {
-    QTemporaryDir dir;
-    const LedgerFile data(dir.filePath(u"Vandrel01.dat"_s));
-    for (qint32 n = 1; n <= 3; ++n)
-        QVERIFY(data.write(n, SampleRecords::record(40000 + n)).ok());
-    const Result<ReferenceBounds> bounds = Deletion::boundsFromFile(data, 3);
-    QVERIFY2(bounds.ok(), qPrintable(bounds.reason()));
-    QCOMPARE(bounds.value(), (ReferenceBounds{40001, 40003}));
+    QTest::addColumn<QByteArray>("records");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<qint64>("first");
+    QTest::addColumn<qint64>("last");
+    QTest::newRow("numbers above 16 bits")
+        << ledgerBytes({40001, 40002, 40003}) << true << qint64(40001) << qint64(40003);
+    QTest::newRow("one record") << ledgerBytes({7}) << true << qint64(7) << qint64(7);
+    // Deleted records keep their place, so they bound the numbers all the same.
+    QTest::newRow("the last deleted")
+        << ledgerBytes({1, 2, 9}, {3}) << true << qint64(1) << qint64(9);
+    QTest::newRow("not in order") << ledgerBytes({5, 2, 3}) << true << qint64(5) << qint64(3);
+    QTest::newRow("no record") << QByteArray() << false << qint64(0) << qint64(0);
+}
 
-    // A count the file does not reach is reported, not read as zeros.
-    QVERIFY(!Deletion::boundsFromFile(data, 4).ok());
-    QVERIFY(!Deletion::boundsFromFile(data, 0).ok());
-    QVERIFY(!Deletion::boundsFromFile(LedgerFile(dir.filePath(u"missing.dat"_s)), 1).ok());
+void TestDeletion::boundsAreTheFirstAndTheLastRecord()
+{
+    QFETCH(QByteArray, records);
+    QFETCH(bool, found);
+    QFETCH(qint64, first);
+    QFETCH(qint64, last);
+    const std::optional<ReferenceBounds> bounds = Deletion::boundsOf(records);
+    QCOMPARE(bounds.has_value(), found);
+    if (found)
+        QCOMPARE(*bounds, (ReferenceBounds{first, last}));
 }
 
 void TestDeletion::writesOnlyTheFlag()
@@ -254,20 +262,20 @@ void TestDeletion::writesOnlyTheFlag()
     }
     const QByteArray before = bytesOf(data.path());
     const QByteArray history = bytesOf(backup.path());
-    const LedgerStore store(folder);
+    const FileLedgerStore store(folder);
 
-    QVERIFY(store.markDeleted(2).ok());
+    QVERIFY(store.markDeleted(2, ReadMark()).ok());
     QByteArray expected = before;
     expected[296 + 4] = '\x01';
     QCOMPARE(bytesOf(data.path()), expected);
     QCOMPARE(bytesOf(backup.path()), history);
 
     // Deleting it again leaves it deleted and every byte as it was.
-    QVERIFY(store.markDeleted(2).ok());
+    QVERIFY(store.markDeleted(2, ReadMark()).ok());
     QCOMPARE(bytesOf(data.path()), expected);
 
     // Never a record the file does not have.
-    QVERIFY(!store.markDeleted(5).ok());
+    QVERIFY(!store.markDeleted(5, ReadMark()).ok());
     QCOMPARE(bytesOf(data.path()), expected);
 }
 

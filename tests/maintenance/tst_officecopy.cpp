@@ -1,5 +1,6 @@
 #include "core/maintenance/OfficeCopy.h"
 #include "core/office/OfficeFile.h"
+#include "support/FileBytes.h"
 #include "support/SampleOffice.h"
 
 #include <QDir>
@@ -12,21 +13,7 @@ using OfficeCopy::Outcome;
 
 Q_DECLARE_METATYPE(OfficeCopy::Outcome)
 
-namespace {
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-} // namespace
+namespace {} // namespace
 
 // The office data's copy that the year-end renewal leaves beside the year file.
 class TestOfficeCopy final : public QObject {
@@ -118,16 +105,16 @@ void TestOfficeCopy::write()
     if (office == u"sample"_s)
         QVERIFY(OfficeFile::save(folder.officeFile(), SampleOffice::corporation()).ok());
     else if (office == u"damaged"_s)
-        QVERIFY(writeFile(folder.officeFile(), "15\r\n"));
+        QVERIFY(writeBytes(folder.officeFile(), "15\r\n"));
     const QByteArray officeBytes = bytesOf(folder.officeFile());
 
     const QString yearPath = m_dir->filePath(u"処理簿_平成30年度.dat"_s);
     const QString copyPath = m_dir->filePath(u"処理簿_平成30年度_事務所.csv"_s);
     const QByteArray other = "a file of the user's\r\n";
     if (beside == u"same"_s)
-        QVERIFY(writeFile(copyPath, officeBytes));
+        QVERIFY(writeBytes(copyPath, officeBytes));
     else if (beside == u"other"_s)
-        QVERIFY(writeFile(copyPath, other));
+        QVERIFY(writeBytes(copyPath, other));
     else if (beside == u"folder"_s)
         QVERIFY(QDir().mkdir(copyPath));
     else if (beside == u"link"_s)

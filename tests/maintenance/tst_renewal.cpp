@@ -2,6 +2,7 @@
 #include "core/maintenance/Renewal.h"
 #include "core/maintenance/Views.h"
 #include "core/store/WriteFaults.h"
+#include "support/FileBytes.h"
 #include "support/ReadOnlyPath.h"
 #include "support/SampleRecords.h"
 
@@ -19,21 +20,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-} // namespace
+namespace {} // namespace
 
 // The year-end renewal's path checks and its copy, and the check of a file chosen for viewing.
 class TestRenewal final : public QObject {
@@ -71,8 +58,8 @@ void TestRenewal::init()
         QVERIFY(data.write(n, SampleRecords::record(n, u"株式会社%1"_s.arg(n), n == 3)).ok());
     m_ledger = bytesOf(folder.dataFile());
     QCOMPARE(m_ledger.size(), 5 * 296);
-    QVERIFY(writeFile(folder.backupFile(), m_ledger));
-    QVERIFY(writeFile(folder.officeFile(), "office"));
+    QVERIFY(writeBytes(folder.backupFile(), m_ledger));
+    QVERIFY(writeBytes(folder.officeFile(), "office"));
 }
 
 void TestRenewal::ownFilesAreRefused_data()
@@ -134,7 +121,7 @@ void TestRenewal::copyIsTheDataFileByteForByte()
     const DataFolder folder(m_folderPath);
     const LedgerFile data(folder.dataFile());
     const QString year = m_dir->filePath(u"処理簿_平成15年度"_s); // no extension is added
-    QVERIFY(writeFile(year, "an older file of that name"));
+    QVERIFY(writeBytes(year, "an older file of that name"));
 
     const Status copied = Renewal::copyYear(data, year);
     QVERIFY2(copied.ok(), qPrintable(copied.reason()));
@@ -189,7 +176,7 @@ void TestRenewal::everyFailingStepKeepsTheYear_data()
     // takes its name, and only then does the data file go.
     QTemporaryDir dir;
     const DataFolder folder(dir.path());
-    QVERIFY(writeFile(folder.dataFile(), QByteArray(3 * 296, 'r')));
+    QVERIFY(writeBytes(folder.dataFile(), QByteArray(3 * 296, 'r')));
     WriteFaults::arm(WriteFaults::Plan{});
     QVERIFY(Renewal::copyYear(LedgerFile(folder.dataFile()), dir.filePath(u"H15.dat"_s)).ok());
     QVERIFY(Renewal::removeDataFile(LedgerFile(folder.dataFile()), u"H15.dat"_s).ok());
@@ -319,17 +306,17 @@ void TestRenewal::viewingWantsAnExistingFile()
     QFETCH(QString, message);
     const QString path = m_dir->filePath(u"H15.dat"_s);
     if (kind == u"file"_s)
-        QVERIFY(writeFile(path, m_ledger));
+        QVERIFY(writeBytes(path, m_ledger));
     else if (kind == u"empty"_s)
-        QVERIFY(writeFile(path, QByteArray()));
+        QVERIFY(writeBytes(path, QByteArray()));
     else if (kind == u"folder"_s)
         QVERIFY(QDir().mkpath(path));
     else if (kind == u"csv"_s)
-        QVERIFY(writeFile(path, "\"1\",\"0\",\"corp\"\r\n\"2\",\"1\",\"ind\"\r\n\r\n"));
+        QVERIFY(writeBytes(path, "\"1\",\"0\",\"corp\"\r\n\"2\",\"1\",\"ind\"\r\n\r\n"));
     else if (kind == u"cut"_s)
-        QVERIFY(writeFile(path, m_ledger.first(1400)));
+        QVERIFY(writeBytes(path, m_ledger.first(1400)));
     else if (kind == u"text"_s)
-        QVERIFY(writeFile(path, QByteArray(2 * 296, ',')));
+        QVERIFY(writeBytes(path, QByteArray(2 * 296, ',')));
 #ifdef Q_OS_UNIX
     else if (kind == u"fifo"_s)
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);

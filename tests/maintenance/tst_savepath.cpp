@@ -1,5 +1,6 @@
 #include "core/maintenance/LedgerShape.h"
 #include "core/maintenance/SavePath.h"
+#include "support/FileBytes.h"
 #include "support/SampleRecords.h"
 
 #include <QDir>
@@ -20,18 +21,6 @@ Q_DECLARE_METATYPE(SavePath::Verdict::Action)
 Q_DECLARE_METATYPE(LedgerShape::Finding::Kind)
 
 namespace {
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray recordBytes(qint32 turnNum, qint16 deleted = 0)
 {
@@ -88,16 +77,16 @@ void TestSavePath::init()
     m_folderPath = m_dir->filePath(u"Vandrel"_s);
     QVERIFY(QDir().mkpath(m_folderPath + u"/sub"_s));
     const DataFolder folder(m_folderPath);
-    QVERIFY(writeFile(folder.dataFile(), ledgerBytes(5)));
-    QVERIFY(writeFile(folder.backupFile(), ledgerBytes(8)));
-    QVERIFY(writeFile(folder.officeFile(), "15\r\n"));
-    QVERIFY(writeFile(m_folderPath + u"/miltona.journal"_s, "journal"));
-    QVERIFY(writeFile(m_folderPath + u"/miltona.lock"_s, "123\n"));
-    QVERIFY(writeFile(m_dir->filePath(u"処理簿_平成15年度.dat"_s), ledgerBytes(12)));
-    QVERIFY(writeFile(m_dir->filePath(u"old.csv"_s), CsvText));
-    QVERIFY(writeFile(m_dir->filePath(u"empty.csv"_s), QByteArray()));
+    QVERIFY(writeBytes(folder.dataFile(), ledgerBytes(5)));
+    QVERIFY(writeBytes(folder.backupFile(), ledgerBytes(8)));
+    QVERIFY(writeBytes(folder.officeFile(), "15\r\n"));
+    QVERIFY(writeBytes(m_folderPath + u"/miltona.journal"_s, "journal"));
+    QVERIFY(writeBytes(m_folderPath + u"/miltona.lock"_s, "123\n"));
+    QVERIFY(writeBytes(m_dir->filePath(u"処理簿_平成15年度.dat"_s), ledgerBytes(12)));
+    QVERIFY(writeBytes(m_dir->filePath(u"old.csv"_s), CsvText));
+    QVERIFY(writeBytes(m_dir->filePath(u"empty.csv"_s), QByteArray()));
     // As long as two records, but text: its flags are no ledger's.
-    QVERIFY(writeFile(m_dir->filePath(u"text.csv"_s), QByteArray(2 * 296, 'a')));
+    QVERIFY(writeBytes(m_dir->filePath(u"text.csv"_s), QByteArray(2 * 296, 'a')));
 }
 
 void TestSavePath::check_data()
@@ -323,7 +312,7 @@ void TestSavePath::ledgerShape()
     QFETCH(QString, why);
 
     const QString path = m_dir->filePath(u"examined.dat"_s);
-    QVERIFY(writeFile(path, bytes));
+    QVERIFY(writeBytes(path, bytes));
     const Result<LedgerShape::Finding> finding = LedgerShape::examine(path);
     QVERIFY2(finding.ok(), qPrintable(finding.reason()));
     QCOMPARE(finding.value().kind, kind);

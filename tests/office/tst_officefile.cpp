@@ -1,6 +1,7 @@
 #include "core/office/OfficeFile.h"
 #include "core/office/OfficeRecord.h"
 #include "core/store/WriteFaults.h"
+#include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/NotRegularFiles.h"
 
@@ -80,20 +81,6 @@ QList<QByteArray> linesOf(const QByteArray& bytes)
     return lines;
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // Sets value index of the file order (7..32: the texts) to text.
 void setText(OfficeRecord& record, int index, const QString& text)
 {
@@ -153,7 +140,7 @@ void TestOfficeFile::saveWritesTheOfficeLayout()
     const QString path = dir.filePath(u"OfficeReg.csv"_s);
     const Status saved = OfficeFile::save(path, corporation());
     QVERIFY2(saved.ok(), qPrintable(saved.reason()));
-    QCOMPARE(readAll(path), expected);
+    QCOMPARE(bytesOf(path), expected);
 
     const Result<OfficeRecord> loaded = OfficeFile::load(path);
     QVERIFY2(loaded.ok(), qPrintable(loaded.reason()));
@@ -178,7 +165,7 @@ void TestOfficeFile::yearEndCopyQuotesThePeriodTexts()
     const QString path = dir.filePath(u"copy.csv"_s);
     const Status saved = OfficeFile::saveYearEndCopy(path, texts, record);
     QVERIFY2(saved.ok(), qPrintable(saved.reason()));
-    QCOMPARE(readAll(path), expected);
+    QCOMPARE(bytesOf(path), expected);
 
     const Result<OfficeRecord> loaded = OfficeFile::load(path);
     QVERIFY2(loaded.ok(), qPrintable(loaded.reason()));
@@ -240,7 +227,7 @@ void TestOfficeFile::roundTrip()
     const QString path = dir.filePath(u"OfficeReg.csv"_s);
     const Status saved = OfficeFile::save(path, record);
     QVERIFY2(saved.ok(), qPrintable(saved.reason()));
-    QCOMPARE(linesOf(readAll(path)).size(),
+    QCOMPARE(linesOf(bytesOf(path)).size(),
              OfficeFile::LineCount + int(text.count(QLatin1Char('\n'))));
 
     const Result<OfficeRecord> loaded = OfficeFile::load(path);
@@ -368,7 +355,7 @@ void TestOfficeFile::malformedFileFails()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"OfficeReg.csv"_s);
-    QVERIFY(writeAll(path, bytes));
+    QVERIFY(writeBytes(path, bytes));
     const Result<OfficeRecord> loaded = OfficeFile::load(path);
     QVERIFY(!loaded.ok());
     QVERIFY2(loaded.reason().contains(where), qPrintable(loaded.reason()));
@@ -422,7 +409,7 @@ void TestOfficeFile::unstorableTextIsRefused()
     QVERIFY(dir.isValid());
     const QByteArray old = "old content\r\n";
     const QString existing = dir.filePath(u"OfficeReg.csv"_s);
-    QVERIFY(writeAll(existing, old));
+    QVERIFY(writeBytes(existing, old));
     const QString fresh = dir.filePath(u"copy.csv"_s);
 
     std::vector<Status> failures;
@@ -441,7 +428,7 @@ void TestOfficeFile::unstorableTextIsRefused()
         QVERIFY2(status.reason().contains(field), qPrintable(status.reason()));
         QVERIFY2(status.reason().contains(detail), qPrintable(status.reason()));
     }
-    QCOMPARE(readAll(existing), old);
+    QCOMPARE(bytesOf(existing), old);
     QVERIFY(!QFileInfo::exists(fresh));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"OfficeReg.csv"_s});
 }
@@ -458,7 +445,7 @@ void TestOfficeFile::unusablePathFails()
     QVERIFY2(status.reason().contains(u"blocked"_s), qPrintable(status.reason()));
 
     // A path below a plain file.
-    QVERIFY(writeAll(dir.filePath(u"plain"_s), "x"));
+    QVERIFY(writeBytes(dir.filePath(u"plain"_s), "x"));
     status = OfficeFile::saveYearEndCopy(dir.filePath(u"plain/copy.csv"_s), CorporationPeriodTexts,
                                          corporation());
     QVERIFY(!status.ok());
@@ -471,7 +458,7 @@ void TestOfficeFile::failedSaveKeepsTheOldFile()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"OfficeReg.csv"_s);
     const QByteArray old = "15\r\n16\r\nold file\r\n";
-    QVERIFY(writeAll(path, old));
+    QVERIFY(writeBytes(path, old));
 
 #ifdef Q_OS_UNIX
     // The disk fills up in the middle of the new content: a limit on the size of files the
@@ -489,7 +476,7 @@ void TestOfficeFile::failedSaveKeepsTheOldFile()
     QVERIFY2(saved.reason().contains(u"OfficeReg.csv"_s), qPrintable(saved.reason()));
     QVERIFY2(saved.reason().contains(u"ファイルが大きすぎます"_s), qPrintable(saved.reason()));
     QVERIFY(!copied.ok());
-    QCOMPARE(readAll(path), old);
+    QCOMPARE(bytesOf(path), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"OfficeReg.csv"_s});
 #else
     QSKIP("Needs a limit on the size of written files.");
@@ -526,7 +513,7 @@ void TestOfficeFile::everyFailingStepOfASaveKeepsTheOldFile()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"OfficeReg.csv"_s);
     const QByteArray old = "15\r\n16\r\nold file\r\n";
-    QVERIFY(writeAll(path, old));
+    QVERIFY(writeBytes(path, old));
 
     WriteFaults::arm(WriteFaults::Plan{step, 0, error, false});
     const Status saved = OfficeFile::save(path, corporation());
@@ -538,7 +525,7 @@ void TestOfficeFile::everyFailingStepOfASaveKeepsTheOldFile()
     QVERIFY2(saved.reason().contains(error == EIO ? u"ディスクの読み書きでエラーが発生しました"_s
                                                   : u"ディスクの空き容量が足りません"_s),
              qPrintable(saved.reason()));
-    const QByteArray now = readAll(path);
+    const QByteArray now = bytesOf(path);
     QVERIFY(now == old || now == OfficeFile::saveBytes(corporation()).value());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"OfficeReg.csv"_s});
 }
@@ -551,7 +538,7 @@ void TestOfficeFile::readOnlyFolderKeepsTheOldFile()
     const QString folder = dir.filePath(u"locked"_s);
     QVERIFY(QDir(dir.path()).mkdir(u"locked"_s));
     const QString lockedPath = folder + u"/OfficeReg.csv"_s;
-    QVERIFY(writeAll(lockedPath, old));
+    QVERIFY(writeBytes(lockedPath, old));
     QFile::setPermissions(lockedPath, QFileDevice::ReadOwner | QFileDevice::ReadUser);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
                                       QFileDevice::ReadUser | QFileDevice::ExeUser);
@@ -564,7 +551,7 @@ void TestOfficeFile::readOnlyFolderKeepsTheOldFile()
         QSKIP("The super-user writes into a read-only folder all the same.");
     QVERIFY(!lockedSave.ok());
     QVERIFY2(lockedSave.reason().contains(u"OfficeReg.csv"_s), qPrintable(lockedSave.reason()));
-    QCOMPARE(readAll(lockedPath), old);
+    QCOMPARE(bytesOf(lockedPath), old);
 }
 
 void TestOfficeFile::sharedStateTakesPeriodKindAndNames()

@@ -555,10 +555,10 @@ void TestOfficeWindow::damagedOfficeFileIsKeptBeforeSaving()
         OfficeFixture::click(f.ui().cmd_Save);
 
         const QString kept = bytes == damaged ? backup : second;
-        QCOMPARE(OfficeFixture::bytesOf(f.folder.path() + u"/"_s + kept), bytes);
+        QCOMPARE(bytesOf(f.folder.path() + u"/"_s + kept), bytes);
         QVERIFY(f.officeBytes().startsWith("15\r\n16\r\n4\r\n3\r\n"));
         QVERIFY(f.ui().cmd_Next->isEnabled());
-        QCOMPARE(OfficeFixture::bytesOf(f.folder.path() + u"/"_s + backup), damaged);
+        QCOMPARE(bytesOf(f.folder.path() + u"/"_s + backup), damaged);
         const DialogInteraction told = f.dialogs.lastMessageBox();
         QCOMPARE(told.title, u"操作確認"_s);
         QVERIFY2(told.text.contains(kept), qPrintable(told.text));
@@ -835,7 +835,7 @@ void TestOfficeWindow::yearEndCopyBytes()
     const QByteArray expected = "\"15.0\"\r\n\"16\"\r\n\"4\"\r\n\"3\"\r\n\"1\"\r\n\"31\"\r\n"
                                 "#TRUE#\r\n" +
                                 quoted(Tokyo) + "\r\n\"\"\r\n" + nameAndRetireLines({Yamada}, {});
-    QCOMPARE(OfficeFixture::bytesOf(copy), expected);
+    QCOMPARE(bytesOf(copy), expected);
     QVERIFY(!QFileInfo::exists(f.dir.path() + u"/copy of 2003"_s));
     // The office file is not touched by the copy; the folder is made all the same.
     QVERIFY(QFileInfo(f.folder.path()).isDir());

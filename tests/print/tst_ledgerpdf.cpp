@@ -1,6 +1,7 @@
 #include "core/print/LedgerPrintLayout.h"
 #include "core/print/PageDrawing.h"
 #include "print/LedgerPdf.h"
+#include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/SampleOffice.h"
 #include "support/SampleRecords.h"
@@ -266,9 +267,7 @@ void TestLedgerPdf::fullDiskLeavesTheOldFile()
     const LedgerPrint::Book printed = book(records(), SampleOffice::corporation());
     const qint64 whole = LedgerPdf::render(printed).value().size();
     const QString path = m_dir->filePath(u"ledger.pdf"_s);
-    QFile old(path);
-    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
-    old.close();
+    QVERIFY(writeBytes(path, "old"));
 
     Status written = Status::success();
     {
@@ -278,9 +277,7 @@ void TestLedgerPdf::fullDiskLeavesTheOldFile()
     }
     QVERIFY(!written.ok());
     QVERIFY2(written.reason().contains(u"ledger.pdf"_s), qPrintable(written.reason()));
-    QFile kept(path);
-    QVERIFY(kept.open(QIODevice::ReadOnly));
-    QCOMPARE(kept.readAll(), QByteArray("old"));
+    QCOMPARE(bytesOfExisting(path), QByteArray("old"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{u"ledger.pdf"_s});
 }
 

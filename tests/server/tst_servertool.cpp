@@ -125,7 +125,18 @@ private slots:
             << u"使い方: miltona-ledger server import"_s;
         QTest::newRow("--year without a file")
             << QStringList{u"server"_s, u"import"_s, u"host=/nowhere"_s, u"DIR"_s, u"--year"_s}
+            << u"「--year」の後に年度ファイルを指定してください。"_s;
+        QTest::newRow("--year twice")
+            << QStringList{u"server"_s, u"import"_s, u"host=/nowhere"_s, u"DIR"_s,
+                           u"--year"_s, u"a.dat"_s,  u"--year"_s,        u"b.dat"_s}
+            << u"「server import」のオプション「--year」が二度指定されています。"_s;
+        QTest::newRow("a year file where the folder goes")
+            << QStringList{u"server"_s, u"import"_s, u"host=/nowhere"_s,
+                           u"--year"_s, u"a.dat"_s,  u"DIR"_s}
             << u"使い方: miltona-ledger server import"_s;
+        QTest::newRow("no such command of two words")
+            << QStringList{u"server"_s, u"drop"_s, u"host=/nowhere"_s}
+            << u"「server」のコマンドは init、import、export のいずれかです。"_s;
         QTest::newRow("an option of another command")
             << QStringList{u"server"_s, u"export"_s, u"host=/nowhere"_s,
                            u"DIR"_s,    u"--year"_s, u"x.dat"_s}

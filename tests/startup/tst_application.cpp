@@ -1,6 +1,7 @@
+#include "core/ledger/ListTexts.h"
 #include "core/startup/InstanceLock.h"
+#include "core/store/FileLedgerStore.h"
 #include "core/store/LedgerFile.h"
-#include "core/store/LedgerStore.h"
 #include "core/store/WriteFaults.h"
 #include "gui/ledger/LedgerWindow.h"
 #include "gui/office/OfficeWindow.h"
@@ -10,6 +11,7 @@
 #include "gui/startup/PreviewWindow.h"
 #include "gui/startup/WebBrowserWindow.h"
 #include "gui/startup/WindowPlacement.h"
+#include "support/FileBytes.h"
 #include "support/ReadOnlyPath.h"
 #include "support/SampleRecords.h"
 #include "support/ScriptedDialogs.h"
@@ -314,10 +316,7 @@ void TestApplication::yearEndLeadsBackThroughTheOfficeWindow()
         for (qint32 n = 1; n <= 5; ++n)
             QVERIFY(LedgerFile(path).write(n, SampleRecords::record(n)).ok());
     }
-    QFile data(folder.dataFile());
-    QVERIFY(data.open(QIODevice::ReadOnly));
-    const QByteArray closedYear = data.readAll();
-    data.close();
+    const QByteArray closedYear = bytesOfExisting(folder.dataFile());
     const QString year = m_dir->filePath(u"H15.dat"_s);
 
     Run run(m_data, m_help);
@@ -349,7 +348,7 @@ void TestApplication::yearEndLeadsBackThroughTheOfficeWindow()
     run.dialogs->queueFileChosen(year);
     QTest::mouseClick(ledger.ui().cmd_Open, Qt::LeftButton);
     QCOMPARE(run.application->state().RecordCount, 5);
-    QCOMPARE(ledger.ui().MSFGrid->textMatrix(5, 0), u"5"_s);
+    QCOMPARE(ledger.ui().MSFGrid->textMatrix(5, ListTexts::TurnNumColumn), u"5"_s);
     QTest::mouseClick(ledger.ui().cmd_Return, Qt::LeftButton);
     QCOMPARE(run.application->state().RecordCount, 0);
     QTest::mouseClick(ledger.ui().cmd_AllOpen, Qt::LeftButton);
@@ -357,9 +356,7 @@ void TestApplication::yearEndLeadsBackThroughTheOfficeWindow()
     QTest::mouseClick(ledger.ui().cmd_Back, Qt::LeftButton);
     QCOMPARE(run.application->state().RecordCount, 0);
 
-    QFile kept(year);
-    QVERIFY(kept.open(QIODevice::ReadOnly));
-    QCOMPARE(kept.readAll(), closedYear);
+    QCOMPARE(bytesOfExisting(year), closedYear);
     QVERIFY2(!run.dialogs->hasFailures(), qPrintable(run.dialogs->failures().join(u'\n')));
     QCOMPARE(run.dialogs->pendingAnswers(), 0);
 }
@@ -436,7 +433,7 @@ void TestApplication::startSettlesAWriteACrashInterrupted()
     QVERIFY(LedgerFile(folder.dataFile()).write(1, SampleRecords::record(1)).ok());
     QVERIFY(LedgerFile(folder.backupFile()).write(1, SampleRecords::record(1)).ok());
     WriteFaults::arm(WriteFaults::Plan{6, 10, EIO, true}); // after the data file, in the history
-    QVERIFY(!LedgerStore(folder).registerRecord(SampleRecords::record(2)).ok());
+    QVERIFY(!FileLedgerStore(folder).registerRecord({SampleRecords::record(2)}).ok());
     WriteFaults::disarm();
     // Files the user keeps beside the ledger under names like its own, old ones, are the user's:
     // a start never removes them.
@@ -463,14 +460,14 @@ void TestApplication::startSettlesAWriteACrashInterrupted()
     QCOMPARE(QFileInfo(folder.backupFile()).size(), 592);
     for (const QString& name : kept)
         QCOMPARE(QFileInfo(QDir(m_data).filePath(name)).size(), 10);
-    QVERIFY(!QFile::exists(LedgerStore(folder).journalPath()));
+    QVERIFY(!QFile::exists(FileLedgerStore(folder).journalPath()));
 }
 
 void TestApplication::startSetsADamagedJournalAside()
 {
     const DataFolder folder(m_data);
     QVERIFY(QDir().mkpath(m_data));
-    const QString journal = LedgerStore(folder).journalPath();
+    const QString journal = FileLedgerStore(folder).journalPath();
     QFile file(journal);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("MLJ1 cut short");

@@ -1,5 +1,6 @@
 #include "core/startup/InstanceLock.h"
 #include "core/store/DataFolder.h"
+#include "support/FileBytes.h"
 #include "support/ReadOnlyPath.h"
 
 #include <QCoreApplication>
@@ -178,10 +179,7 @@ void TestInstanceLock::lockNamingNoRunningCopyIsTakenOver()
     QFETCH(bool, taken);
     QFETCH(bool, asked);
     const QString lockFile = QDir(m_folderA).filePath(InstanceLock::fileName());
-    QFile file(lockFile);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(lock), lock.size());
-    file.close();
+    QVERIFY(writeBytes(lockFile, lock));
 
     InstanceLock instance{DataFolder(m_folderA)};
     QCOMPARE(instance.tryLock(), taken);

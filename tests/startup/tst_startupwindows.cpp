@@ -3,6 +3,7 @@
 #include "gui/startup/PreviewWindow.h"
 #include "gui/startup/ProgressWindow.h"
 #include "gui/startup/WebBrowserWindow.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,27 +20,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(bytes);
-}
-
 // A small manual of two pages with a link to each kind of place a link can lead.
 HelpPage fixtureManual(const QTemporaryDir& dir)
 {
     const QString folder = dir.filePath(u"help"_s);
     QDir().mkpath(folder);
-    writeFile(folder + u"/index.html"_s,
-              u"<html><head><meta charset=\"utf-8\"><title>テストの説明書</title></head><body>"
-              "<p>最初のページ</p>"
-              "<p><a href=\"second.html\">次</a> <a href=\"https://example.invalid/\">外</a> "
-              "<a href=\"missing.html\">無</a> <a href=\"#end\">末尾</a></p>"
-              "<p><a name=\"end\"></a>おわり</p></body></html>"_s.toUtf8());
-    writeFile(folder + u"/second.html"_s,
-              u"<html><head><meta charset=\"utf-8\"><title>二ページ目</title></head>"
-              "<body><p>二番目のページ</p></body></html>"_s.toUtf8());
+    const bool written =
+        writeBytes(folder + u"/index.html"_s,
+                   u"<html><head><meta charset=\"utf-8\"><title>テストの説明書</title></head><body>"
+                   "<p>最初のページ</p>"
+                   "<p><a href=\"second.html\">次</a> <a href=\"https://example.invalid/\">外</a> "
+                   "<a href=\"missing.html\">無</a> <a href=\"#end\">末尾</a></p>"
+                   "<p><a name=\"end\"></a>おわり</p></body></html>"_s.toUtf8()) &&
+        writeBytes(folder + u"/second.html"_s,
+                   u"<html><head><meta charset=\"utf-8\"><title>二ページ目</title></head>"
+                   "<body><p>二番目のページ</p></body></html>"_s.toUtf8());
+    if (!written)
+        QTest::qFail("the test's manual could not be written", __FILE__, __LINE__);
     return HelpPage::locate(dir.filePath(u"bin"_s), folder);
 }
 

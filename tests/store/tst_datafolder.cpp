@@ -1,6 +1,7 @@
 #include "core/store/DataFolder.h"
 #include "core/store/WholeFile.h"
 #include "core/store/WriteFaults.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,9 +115,7 @@ void TestDataFolder::onlyTheProgramsOwnLeftoversGo()
     QCOMPARE(QFileInfo::exists(dir.filePath(name)) || QFileInfo(dir.filePath(name)).isSymLink(),
              !removed);
     if (!removed && how == u"user"_s) {
-        QFile kept(dir.filePath(name));
-        QVERIFY(kept.open(QIODevice::ReadOnly));
-        QCOMPARE(kept.readAll(), QByteArray("kept by the user"));
+        QCOMPARE(bytesOfExisting(dir.filePath(name)), QByteArray("kept by the user"));
     }
     QCOMPARE(QFile(folder.officeFile()).size(), 6);
     QVERIFY(QFileInfo::exists(dir.filePath(u"notes.txt"_s)));

@@ -1,4 +1,5 @@
 #include "core/store/LedgerFile.h"
+#include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/SampleRecords.h"
 
@@ -11,21 +12,6 @@ namespace {
 LedgerRecord sampleRecord(qint32 turnNum)
 {
     return SampleRecords::individual(turnNum);
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 } // namespace
@@ -74,7 +60,7 @@ void TestLedgerFile::countsByLength()
 {
     QFETCH(int, length);
     QFETCH(int, count);
-    writeBytes(path(u"a.dat"_qs), QByteArray(length, '\0'));
+    QVERIFY(writeBytes(path(u"a.dat"_qs), QByteArray(length, '\0')));
     const Result<qint32> counted = LedgerFile(path(u"a.dat"_qs)).count();
     QVERIFY(counted.ok());
     QCOMPARE(counted.value(), count);
@@ -106,11 +92,11 @@ void TestLedgerFile::appendsAndReplaces()
     QVERIFY(file.write(2, sampleRecord(2)).ok());
     QCOMPARE(QFile(file.path()).size(), 592);
 
-    const QByteArray first = fileBytes(file.path()).first(296);
+    const QByteArray first = bytesOf(file.path()).first(296);
     QVERIFY(file.write(2, sampleRecord(20)).ok());
     QCOMPARE(QFile(file.path()).size(), 592);
-    QCOMPARE(fileBytes(file.path()).first(296), first); // record 1 untouched
-    QCOMPARE(fileBytes(file.path()).mid(296, 4), QByteArray("\x14\x00\x00\x00", 4));
+    QCOMPARE(bytesOf(file.path()).first(296), first); // record 1 untouched
+    QCOMPARE(bytesOf(file.path()).mid(296, 4), QByteArray("\x14\x00\x00\x00", 4));
 
     const Result<LedgerRecord> read = file.read(2);
     QVERIFY(read.ok());
@@ -149,7 +135,7 @@ void TestLedgerFile::readsAHalfRecordZeroFilled()
 {
     const Result<QByteArray> whole = sampleRecord(9).toBytes();
     QVERIFY(whole.ok());
-    writeBytes(path(u"a.dat"_qs), whole.value() + whole.value().first(200));
+    QVERIFY(writeBytes(path(u"a.dat"_qs), whole.value() + whole.value().first(200)));
     const LedgerFile file(path(u"a.dat"_qs));
     QCOMPARE(file.count().value(), 2);
     const Result<LedgerRecord> half = file.read(2);
@@ -173,7 +159,7 @@ void TestLedgerFile::failedAppendLeavesNoPartialRecord()
 #ifdef Q_OS_LINUX
     const LedgerFile file(path(u"a.dat"_qs));
     QVERIFY(file.write(1, sampleRecord(1)).ok());
-    const QByteArray before = fileBytes(file.path());
+    const QByteArray before = bytesOf(file.path());
 
     // Let the system accept only part of the next record, as a full disk would.
     Status appended = Status::success();
@@ -185,7 +171,7 @@ void TestLedgerFile::failedAppendLeavesNoPartialRecord()
 
     QVERIFY(!appended.ok());
     QVERIFY(appended.reason().contains(u"a.dat"_qs));
-    QCOMPARE(fileBytes(file.path()), before);
+    QCOMPARE(bytesOf(file.path()), before);
 #else
     QSKIP("needs a file size limit");
 #endif
@@ -196,9 +182,9 @@ void TestLedgerFile::copiesAndRemoves()
     const LedgerFile file(path(u"Vandrel01.dat"_qs));
     QVERIFY(file.write(1, sampleRecord(1)).ok());
     QVERIFY(file.write(2, sampleRecord(2)).ok());
-    writeBytes(path(u"H15.dat"_qs), QByteArray("old"));
+    QVERIFY(writeBytes(path(u"H15.dat"_qs), QByteArray("old")));
     QVERIFY(file.copyTo(path(u"H15.dat"_qs)).ok());
-    QCOMPARE(fileBytes(path(u"H15.dat"_qs)), fileBytes(file.path()));
+    QCOMPARE(bytesOf(path(u"H15.dat"_qs)), bytesOf(file.path()));
 
     QVERIFY(!file.copyTo(path(u"no-such-folder/H15.dat"_qs)).ok());
 

@@ -4,12 +4,13 @@
 
 #include "core/store/Cp932.h"
 #include "core/store/DataFolder.h"
+#include "core/store/FileLedgerStore.h"
 #include "core/store/LedgerFile.h"
 #include "core/store/LedgerJournal.h"
-#include "core/store/LedgerStore.h"
 #include "core/store/SystemFile.h"
 #include "core/store/Undecodable.h"
 #include "core/store/WriteFaults.h"
+#include "support/FileBytes.h"
 #include "support/NotRegularFiles.h"
 #include "support/ReadOnlyPath.h"
 #include "support/SampleRecords.h"
@@ -26,19 +27,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeRaw(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QByteArray recordBytes(qint32 turnNum, const QString& name, qint16 deleted = 0)
 {
@@ -64,24 +52,24 @@ Files startingFiles()
 
 enum class Operation { Register, Amend, AmendWithoutHistory, Delete };
 
-Result<LedgerStore::Written> perform(const LedgerStore& store, Operation operation)
+StoreResult<LedgerStore::Written> perform(const LedgerStore& store, Operation operation)
 {
     switch (operation) {
     case Operation::Register:
-        return store.registerRecord(SampleRecords::record(4, u"NEW"_s));
+        return store.registerRecord({SampleRecords::record(4, u"NEW"_s)});
     case Operation::Amend:
     case Operation::AmendWithoutHistory:
-        return store.amendRecord(2, SampleRecords::record(2, u"B2"_s));
+        return store.amendRecord(2, SampleRecords::record(2, u"B2"_s), ReadMark());
     case Operation::Delete:
         break;
     }
-    return store.markDeleted(2);
+    return store.markDeleted(2, ReadMark());
 }
 
 struct Folder {
     QTemporaryDir dir;
     DataFolder folder{dir.path()};
-    LedgerStore store{folder};
+    FileLedgerStore store{folder};
 
     explicit Folder(Operation operation)
     {
@@ -89,8 +77,8 @@ struct Folder {
         // The history's record of the engagement differs: the amendment must leave it alone.
         if (operation == Operation::AmendWithoutHistory)
             files.backup.replace(3 * 296 + 62, 5, "OTHER");
-        writeRaw(folder.dataFile(), files.data);
-        writeRaw(folder.backupFile(), files.backup);
+        QVERIFY(writeBytes(folder.dataFile(), files.data));
+        QVERIFY(writeBytes(folder.backupFile(), files.backup));
     }
 
     Files files() const { return Files{bytesOf(folder.dataFile()), bytesOf(folder.backupFile())}; }
@@ -142,6 +130,7 @@ QString describe(const Files& files, const DryRun& run)
 
 Q_DECLARE_METATYPE(Operation)
 Q_DECLARE_METATYPE(std::optional<WriteFaults::Kind>)
+Q_DECLARE_METATYPE(StoreFailure::Kind)
 
 class TestLedgerStore final : public QObject {
     Q_OBJECT
@@ -151,6 +140,9 @@ private slots:
 
     void operationsWriteBothFiles_data();
     void operationsWriteBothFiles();
+    void failuresAreTyped_data();
+    void failuresAreTyped();
+    void viewsAreReadAndTheYearClosed();
     void everyFailurePointLeavesThePairAgreeing_data();
     void everyFailurePointLeavesThePairAgreeing();
     void recoveryFinishesAnInterruptedRegistration();
@@ -202,10 +194,10 @@ void TestLedgerStore::operationsWriteBothFiles()
     QFETCH(int, backupRecord);
     Folder f(operation);
     const Files before = f.files();
-    const Result<LedgerStore::Written> written = perform(f.store, operation);
+    const StoreResult<LedgerStore::Written> written = perform(f.store, operation);
     QVERIFY2(written.ok(), qPrintable(written.reason()));
     QCOMPARE(written.value().backupRecord, backupRecord);
-    QVERIFY(written.value().repaired.isEmpty());
+    QVERIFY(written.repaired().isEmpty());
     QVERIFY(!f.journalLeft());
     const Files after = f.files();
 
@@ -231,6 +223,182 @@ void TestLedgerStore::operationsWriteBothFiles()
     }
     if (!changedBackup.isEmpty())
         QCOMPARE(after.backup.mid((changedBackup.first() - 1) * 296, 296), after.data.mid(at, 296));
+}
+
+void TestLedgerStore::failuresAreTyped_data()
+{
+    QTest::addColumn<QString>("fixture");   // what is done to the starting folder
+    QTest::addColumn<QString>("operation"); // what is asked of the store then
+    QTest::addColumn<StoreFailure::Kind>("kind");
+    QTest::addColumn<QString>("told"); // a part of the reason
+    QTest::addColumn<bool>("asks");    // whether the kind carries a question
+
+    using K = StoreFailure::Kind;
+    QTest::newRow("a full disk") << u"no space"_s << u"register"_s << K::Io
+                                 << u"ディスクの空き容量が足りません"_s << false;
+    QTest::newRow("a folder in the data file's place")
+        << u"data folder"_s << u"register"_s << K::NotALedger << u"Vandrel01.dat"_s << false;
+    QTest::newRow("a year file of too many records")
+        << u"long year"_s << u"count year"_s << K::NotALedger << u"32767件を超えている"_s << false;
+    QTest::newRow("a record cut off")
+        << u"cut off"_s << u"amend"_s << K::CutOff << u"1038バイト"_s << true;
+    QTest::newRow("a record cut off, closing the year")
+        << u"cut off"_s << u"renew"_s << K::CutOff << u"1038バイト"_s << true;
+    QTest::newRow("a record appended since read")
+        << u"changed"_s << u"delete"_s << K::ChangedUnderneath << u"変更されています"_s << false;
+    QTest::newRow("the history gone")
+        << u"no history"_s << u"register"_s << K::HistoryMissing << u"Vandrel_Bup.dat"_s << true;
+    QTest::newRow("the history gone, viewed") << u"no history"_s << u"count history"_s
+                                              << K::HistoryMissing << u"Vandrel_Bup.dat"_s << false;
+    QTest::newRow("the history full")
+        << u"full history"_s << u"register"_s << K::HistoryFull << u"32767件"_s << true;
+    QTest::newRow("the data file full")
+        << u"full data"_s << u"register"_s << K::DataFull << u"32767件"_s << false;
+    QTest::newRow("a reference number to ask about")
+        << u"none"_s << u"register asking"_s << K::NumberQuestion << u"登録しますか"_s << true;
+    QTest::newRow("a deleted record amended")
+        << u"none"_s << u"amend 3"_s << K::DeletedNotAmendable << u"削除されたデータ"_s << false;
+    QTest::newRow("a record past the file")
+        << u"none"_s << u"delete 9"_s << K::NoSuchRecord << u"レコード9"_s << false;
+    QTest::newRow("a text the file cannot hold")
+        << u"none"_s << u"register 𠮷"_s << K::NotStorable << u"𠮷"_s << false;
+    QTest::newRow("the history set aside over the data file")
+        << u"none"_s << u"set aside"_s << K::OwnFile << u"別の名前"_s << false;
+}
+
+void TestLedgerStore::failuresAreTyped()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, operation);
+    QFETCH(StoreFailure::Kind, kind);
+    QFETCH(QString, told);
+    QFETCH(bool, asks);
+    Folder f(Operation::Amend);
+    const auto resize = [](const QString& path, qint64 records) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(records * 296));
+    };
+    ReadMark asRead = f.store.markNow();
+    const QString year = f.dir.filePath(u"year.dat"_s);
+    if (fixture == u"data folder"_s) {
+        QVERIFY(QFile::remove(f.folder.dataFile()));
+        QVERIFY(QDir().mkpath(f.folder.dataFile()));
+    } else if (fixture == u"long year"_s) {
+        QVERIFY(writeBytes(year, QByteArray()));
+        resize(year, LedgerFile::MaxRecords + 1);
+    } else if (fixture == u"cut off"_s) {
+        QVERIFY(
+            writeBytes(f.folder.dataFile(), bytesOf(f.folder.dataFile()) + QByteArray(150, 'x')));
+    } else if (fixture == u"changed"_s) {
+        QVERIFY(writeBytes(f.folder.dataFile(),
+                           bytesOf(f.folder.dataFile()) + recordBytes(4, u"OTHER"_s)));
+    } else if (fixture == u"no history"_s) {
+        QVERIFY(QFile::remove(f.folder.backupFile()));
+    } else if (fixture == u"full history"_s) {
+        resize(f.folder.backupFile(), LedgerFile::MaxRecords);
+    } else if (fixture == u"full data"_s) {
+        resize(f.folder.dataFile(), LedgerFile::MaxRecords);
+    }
+    // A read taken after the fixture, so that only the change since the read is one.
+    if (fixture != u"changed"_s)
+        asRead = f.store.markNow();
+    const Files before = f.files();
+
+    StoreFailure failure;
+    bool done = true;
+    const auto take = [&](const auto& result) {
+        done = result.ok();
+        failure = result.failure();
+    };
+    if (fixture == u"no space"_s)
+        WriteFaults::arm(WriteFaults::Plan{0, 0, ENOSPC, false});
+    const QStringList words = operation.split(u' ');
+    if (words[0] == u"register"_s) {
+        LedgerStore::NewRecord entry{SampleRecords::record(4, u"NEW"_s), asRead};
+        if (words.value(1) == u"asking"_s)
+            entry.numberQuestion = [](QByteArrayView) {
+                return std::optional<QString>(u"整理番号 4 を登録しますか。"_s);
+            };
+        else if (words.size() > 1)
+            entry.record.EntrustName = words[1];
+        take(f.store.registerRecord(entry));
+        // Agreed to, the same question lets the registration go on.
+        if (kind == StoreFailure::Kind::NumberQuestion) {
+            entry.agreed = failure.question;
+            QVERIFY(f.store.registerRecord(entry).ok());
+            QCOMPARE(f.files().data.size(), before.data.size() + 296);
+        }
+    } else if (words[0] == u"amend"_s) {
+        const qint32 n = words.value(1, u"2"_s).toInt();
+        take(f.store.amendRecord(n, SampleRecords::record(n, u"X"_s), asRead));
+    } else if (words[0] == u"delete"_s) {
+        take(f.store.markDeleted(words.value(1, u"2"_s).toInt(), asRead));
+    } else if (operation == u"count year"_s) {
+        take(f.store.count(LedgerView::closedYear(year)));
+    } else if (operation == u"count history"_s) {
+        take(f.store.count(LedgerView::history()));
+    } else if (operation == u"renew"_s) {
+        take(f.store.renew(year));
+        QVERIFY(!QFileInfo::exists(year));
+    } else if (operation == u"set aside"_s) {
+        take(f.store.setHistoryAside(f.folder.dataFile()));
+    }
+    WriteFaults::disarm();
+
+    QVERIFY(!done);
+    QCOMPARE(failure.kind, kind);
+    QVERIFY2(failure.reason.contains(told), qPrintable(failure.reason));
+    QCOMPARE(!failure.question.isEmpty(), asks);
+    if (kind != StoreFailure::Kind::NumberQuestion)
+        QCOMPARE(f.files(), before);
+    QVERIFY(!f.journalLeft());
+    if (kind == StoreFailure::Kind::CutOff) {
+        // The remedy the question offers: the bytes go aside, and the write goes through.
+        QCOMPARE(failure.subject, f.folder.dataFile());
+        QVERIFY(f.store.moveCutOffAside(failure).ok());
+        // The read was of the longer file: brought up to date, it lets the write go on.
+        const LedgerRecord amended = SampleRecords::record(2, u"X"_s);
+        QCOMPARE(f.store.amendRecord(2, amended, asRead).kind(),
+                 StoreFailure::Kind::ChangedUnderneath);
+        QVERIFY(f.store.amendRecord(2, amended, f.store.rebased(asRead)).ok());
+    }
+}
+
+void TestLedgerStore::viewsAreReadAndTheYearClosed()
+{
+    Folder f(Operation::Amend);
+    const Files files = f.files();
+    QCOMPARE(f.store.count(LedgerView::current()).value(), 3);
+    QCOMPARE(f.store.count(LedgerView::history()).value(), 5);
+    QCOMPARE(f.store.readRecords(LedgerView::current(), 2, 2).value(), files.data.mid(296));
+    QCOMPARE(f.store.readRecords(LedgerView::history(), 1, 2).value(), files.backup.first(592));
+    const QString year = f.dir.filePath(u"H15.dat"_s);
+    QVERIFY(writeBytes(year, files.backup.first(2 * 296)));
+    QCOMPARE(f.store.count(LedgerView::closedYear(year)).value(), 2);
+    QCOMPARE(f.store.readRecords(LedgerView::closedYear(year), 2, 1).value(),
+             files.backup.mid(296, 296));
+    // A year file that is not there is reported, never made.
+    const QString missing = f.dir.filePath(u"none.dat"_s);
+    QCOMPARE(f.store.count(LedgerView::closedYear(missing)).kind(), StoreFailure::Kind::Io);
+    QVERIFY(!QFileInfo::exists(missing));
+    // The records for a deletion are those of the data file, as read.
+    const ReadMark asRead = f.store.markNow();
+    QCOMPARE(f.store.recordsForWrite(asRead).value(), files.data);
+    // Closing the year: the year file is the data file byte for byte, the history stays, and
+    // the next period starts without a data file.
+    const StoreResult<QString> renewed = f.store.renew(f.dir.filePath(u"H16.dat"_s));
+    QVERIFY2(renewed.ok(), qPrintable(renewed.reason()));
+    QCOMPARE(bytesOf(f.dir.filePath(u"H16.dat"_s)), files.data);
+    QCOMPARE(bytesOf(f.folder.backupFile()), files.backup);
+    QVERIFY(!QFileInfo::exists(f.folder.dataFile()));
+    QCOMPARE(f.store.count(LedgerView::current()).value(), 0);
+    // A new ledger starts with an empty data file.
+    QTemporaryDir fresh;
+    const FileLedgerStore empty{DataFolder(fresh.path())};
+    QCOMPARE(empty.count(LedgerView::current()).value(), 0);
+    QVERIFY(QFileInfo::exists(DataFolder(fresh.path()).dataFile()));
+    QVERIFY(!empty.markNow().isEmpty());
 }
 
 void TestLedgerStore::everyFailurePointLeavesThePairAgreeing_data()
@@ -285,7 +453,7 @@ void TestLedgerStore::everyFailurePointLeavesThePairAgreeing()
     Folder f(operation);
     const int error = crash ? EIO : ENOSPC;
     WriteFaults::arm(WriteFaults::Plan{step, keepBytes, error, crash}, thenFailing);
-    const Result<LedgerStore::Written> written = perform(f.store, operation);
+    const StoreResult<LedgerStore::Written> written = perform(f.store, operation);
     WriteFaults::disarm();
 
     // Where the undo itself failed, the message says which way the next recovery goes.
@@ -306,7 +474,7 @@ void TestLedgerStore::everyFailurePointLeavesThePairAgreeing()
 
     // The next start, or the next write.
     const Files left = f.files();
-    const Result<QString> recovered = f.store.recover();
+    const StoreResult<QString> recovered = f.store.recover();
     QVERIFY2(recovered.ok(), qPrintable(recovered.reason()));
     QVERIFY(!f.journalLeft());
     const Files files = f.files();
@@ -325,7 +493,8 @@ void TestLedgerStore::everyFailurePointLeavesThePairAgreeing()
         QVERIFY2(recovered.value().contains(u"整理番号"_s), qPrintable(recovered.value()));
 
     // And the store goes on working.
-    const Result<LedgerStore::Written> again = f.store.registerRecord(SampleRecords::record(9));
+    const StoreResult<LedgerStore::Written> again =
+        f.store.registerRecord({SampleRecords::record(9)});
     QVERIFY2(again.ok(), qPrintable(again.reason()));
 }
 
@@ -335,12 +504,12 @@ void TestLedgerStore::recoveryFinishesAnInterruptedRegistration()
     Folder f(Operation::Register);
     const DryRun& run = dryRun(Operation::Register);
     WriteFaults::arm(WriteFaults::Plan{4, 150, EIO, true}); // 0-3: the journal
-    QVERIFY(!f.store.registerRecord(SampleRecords::record(4, u"NEW"_s)).ok());
+    QVERIFY(!f.store.registerRecord({SampleRecords::record(4, u"NEW"_s)}).ok());
     WriteFaults::disarm();
     QCOMPARE(bytesOf(f.folder.dataFile()).size(), 3 * 296 + 150);
     QVERIFY(f.journalLeft());
 
-    const Result<QString> recovered = f.store.recover();
+    const StoreResult<QString> recovered = f.store.recover();
     QVERIFY(recovered.ok());
     QCOMPARE(recovered.value(),
              u"前回中断した登録（整理番号4）を、データファイルと全期間の履歴ファイルに最後まで"
@@ -363,9 +532,9 @@ void TestLedgerStore::recoveryTakesBackWhatTheJournalTurnedBack()
                        {LedgerJournal::Entry::Target::BackupFile, 6, 5 * 296, added, {}}};
     QVERIFY(journal.write(f.store.journalPath()).ok());
     QVERIFY(LedgerJournal::turnBack(f.store.journalPath()).ok());
-    writeRaw(f.folder.dataFile(), before.data + added);
+    QVERIFY(writeBytes(f.folder.dataFile(), before.data + added));
 
-    const Result<QString> recovered = f.store.recover();
+    const StoreResult<QString> recovered = f.store.recover();
     QVERIFY(recovered.ok());
     QCOMPARE(recovered.value(), u"前回失敗した登録（整理番号4）を取り消し、データファイルと"
                                 u"全期間の履歴ファイルを元に戻しました。"_s);
@@ -436,14 +605,14 @@ void TestLedgerStore::journalLeftBehindIsNeverMisapplied()
         // off before it reached them.
         Folder other(Operation::Register);
         WriteFaults::arm(WriteFaults::Plan{4, 0, EIO, true});
-        QVERIFY(!other.store.registerRecord(SampleRecords::record(4, u"NEW"_s)).ok());
+        QVERIFY(!other.store.registerRecord({SampleRecords::record(4, u"NEW"_s)}).ok());
         WriteFaults::disarm();
         bytes = bytesOf(other.store.journalPath());
         QVERIFY(LedgerJournal::decode(bytes));
     } else if (kind == u"replaced file"_s) {
         // The data file copied over and renamed into place: the same bytes, another file.
         const QByteArray data = bytesOf(f.folder.dataFile());
-        writeRaw(f.folder.path() + u"/copy"_s, data);
+        QVERIFY(writeBytes(f.folder.path() + u"/copy"_s, data));
         QVERIFY(QFile::remove(f.folder.dataFile()));
         QVERIFY(QFile::rename(f.folder.path() + u"/copy"_s, f.folder.dataFile()));
     } else if (kind == u"crafted"_s) {
@@ -458,10 +627,10 @@ void TestLedgerStore::journalLeftBehindIsNeverMisapplied()
     }
     const Files before = f.files();
     if (kind == u"link"_s) {
-        writeRaw(elsewhere.filePath(u"journal"_s), bytes);
+        QVERIFY(writeBytes(elsewhere.filePath(u"journal"_s), bytes));
         QVERIFY(QFile::link(elsewhere.filePath(u"journal"_s), path));
     } else {
-        writeRaw(path, bytes);
+        QVERIFY(writeBytes(path, bytes));
     }
     if (kind == u"unreadable"_s) {
         // Half of the registration reached the data file before the crash.
@@ -472,7 +641,7 @@ void TestLedgerStore::journalLeftBehindIsNeverMisapplied()
         QVERIFY(QFile::setPermissions(f.folder.dataFile(), QFileDevice::Permissions()));
         if (QFile(f.folder.dataFile()).open(QIODevice::ReadOnly))
             QSKIP("running with rights that read any file");
-        const Result<QString> refused = f.store.recover();
+        const StoreResult<QString> refused = f.store.recover();
         QVERIFY(!refused.ok());
         QVERIFY2(refused.reason().contains(told) && !refused.reason().contains(u"変更"_s),
                  qPrintable(refused.reason()));
@@ -485,7 +654,7 @@ void TestLedgerStore::journalLeftBehindIsNeverMisapplied()
         return;
     }
 
-    const Result<QString> recovered = f.store.recover();
+    const StoreResult<QString> recovered = f.store.recover();
     QVERIFY2(recovered.ok(), qPrintable(recovered.reason()));
     // Nothing is ever written from a journal that is not this folder's, whole and fitting.
     QCOMPARE(f.files(), before);
@@ -507,7 +676,7 @@ void TestLedgerStore::journalLeftBehindIsNeverMisapplied()
     }
 
     // A second journal set aside does not take the first one's name.
-    writeRaw(path, QByteArray("y"));
+    QVERIFY(writeBytes(path, QByteArray("y")));
     QVERIFY(f.store.recover().value().contains(u".damaged-2"_s));
     QVERIFY(QFileInfo::exists(aside) || QFileInfo(aside).isSymLink());
 }
@@ -522,7 +691,7 @@ void TestLedgerStore::journalOfFilesChangedSinceIsSetAside()
                         recordBytes(2, u"SOMETHING ELSE"_s)}};
     QVERIFY(journal.write(f.store.journalPath()).ok());
     const Files before = f.files();
-    const Result<QString> recovered = f.store.recover();
+    const StoreResult<QString> recovered = f.store.recover();
     QVERIFY(recovered.ok());
     QVERIFY2(recovered.value().contains(u"変更されている"_s), qPrintable(recovered.value()));
     QCOMPARE(f.files(), before);
@@ -599,7 +768,8 @@ void TestLedgerStore::readOnlyFilesAreToldAsNothingWritten()
     QFETCH(bool, written);
     Folder f(operation);
     const Files before = f.files();
-    Result<LedgerStore::Written> result = Result<LedgerStore::Written>::failure(QString());
+    StoreResult<LedgerStore::Written> result =
+        StoreResult<LedgerStore::Written>::failure(StoreFailure());
     {
         const ReadOnlyPath locked(QDir(f.folder.path()).filePath(readOnly));
         if (!locked.active())
@@ -653,31 +823,32 @@ void TestLedgerStore::dataFileChangedSinceReadIsNeverWritten()
     QFETCH(bool, refused);
     Folder f(operation);
     // What the window read: the file, and the record it shows (record 2).
-    std::optional<LedgerStore::AsRead> asRead = f.store.dataFileNow();
-    QVERIFY(asRead);
+    ReadMark asRead = f.store.markNow();
+    QVERIFY(!asRead.isEmpty());
     if (operation != Operation::Register)
-        asRead->record = bytesOf(f.folder.dataFile()).mid(296, 296);
+        asRead = asRead.withRecord(2, bytesOf(f.folder.dataFile()).mid(296, 296));
 
     QByteArray data = bytesOf(f.folder.dataFile());
     if (change == u"append"_s) {
-        writeRaw(f.folder.dataFile(), data + recordBytes(4, u"OTHER"_s));
+        QVERIFY(writeBytes(f.folder.dataFile(), data + recordBytes(4, u"OTHER"_s)));
     } else if (change == u"replace"_s) {
-        writeRaw(f.folder.path() + u"/other"_s, data);
+        QVERIFY(writeBytes(f.folder.path() + u"/other"_s, data));
         QVERIFY(QFile::remove(f.folder.dataFile()));
         QVERIFY(QFile::rename(f.folder.path() + u"/other"_s, f.folder.dataFile()));
     } else if (change == u"shorten"_s) {
-        writeRaw(f.folder.dataFile(), data.first(2 * 296));
+        QVERIFY(writeBytes(f.folder.dataFile(), data.first(2 * 296)));
     } else if (change == u"renumber"_s) {
         QByteArray renumbered;
         for (int n = 1; n <= 3; ++n)
             renumbered += recordBytes(100 + n, u"R%1"_s.arg(n));
-        writeRaw(f.folder.dataFile(), renumbered);
+        QVERIFY(writeBytes(f.folder.dataFile(), renumbered));
     }
     const Files changed = f.files();
 
-    Result<LedgerStore::Written> result = Result<LedgerStore::Written>::failure(QString());
+    StoreResult<LedgerStore::Written> result =
+        StoreResult<LedgerStore::Written>::failure(StoreFailure());
     if (operation == Operation::Register)
-        result = f.store.registerRecord(SampleRecords::record(4, u"NEW"_s), asRead);
+        result = f.store.registerRecord({SampleRecords::record(4, u"NEW"_s), asRead});
     else if (operation == Operation::Amend)
         result = f.store.amendRecord(2, SampleRecords::record(2, u"B2"_s), asRead);
     else
@@ -711,12 +882,12 @@ void TestLedgerStore::missingHistoryIsNeverMadeAnewUnasked()
     QFETCH(int, records);
     QFETCH(bool, historyMade);
     Folder f(operation);
-    writeRaw(f.folder.dataFile(), bytesOf(f.folder.dataFile()).first(records * 296));
+    QVERIFY(writeBytes(f.folder.dataFile(), bytesOf(f.folder.dataFile()).first(records * 296)));
     QVERIFY(QFile::remove(f.folder.backupFile()));
     QCOMPARE(f.store.historyMissing().value(), records > 0);
     const QByteArray data = bytesOf(f.folder.dataFile());
 
-    const Result<LedgerStore::Written> result = perform(f.store, operation);
+    const StoreResult<LedgerStore::Written> result = perform(f.store, operation);
     QCOMPARE(QFileInfo::exists(f.folder.backupFile()), historyMade);
     if (operation == Operation::Register && !historyMade) {
         QVERIFY(!result.ok());
@@ -725,7 +896,7 @@ void TestLedgerStore::missingHistoryIsNeverMadeAnewUnasked()
         // Once the user has said so, the history starts again with the next record.
         QVERIFY(f.store.historyMissingQuestion().contains(u"新しく作りますか"_s));
         QVERIFY(f.store.createHistory().ok());
-        const Result<LedgerStore::Written> again = perform(f.store, operation);
+        const StoreResult<LedgerStore::Written> again = perform(f.store, operation);
         QVERIFY2(again.ok(), qPrintable(again.reason()));
         QCOMPARE(again.value().backupRecord, 1);
         QCOMPARE(bytesOf(f.folder.backupFile()), bytesOf(f.folder.dataFile()).mid(3 * 296));
@@ -739,19 +910,19 @@ void TestLedgerStore::fileCutShortIsNeverWritten()
 {
     Folder f(Operation::Register);
     const QByteArray data = bytesOf(f.folder.dataFile()) + QByteArray(150, 'x');
-    writeRaw(f.folder.dataFile(), data);
-    const std::optional<LedgerStore::Fragment> fragment = f.store.findFragment();
+    QVERIFY(writeBytes(f.folder.dataFile(), data));
+    const std::optional<FileLedgerStore::Fragment> fragment = f.store.findFragment();
     QVERIFY(fragment);
     QCOMPARE(fragment->path, f.folder.dataFile());
     QCOMPARE(fragment->length, 3 * 296 + 150);
-    const QString question = LedgerStore::fragmentQuestion(*fragment);
+    const QString question = FileLedgerStore::fragmentQuestion(*fragment);
     QVERIFY2(question.contains(u"Vandrel01.dat"_s) && question.contains(u"1038"_s) &&
                  question.contains(u"150"_s),
              qPrintable(question));
 
     const Files before = f.files();
     for (const Operation operation : {Operation::Register, Operation::Amend, Operation::Delete}) {
-        const Result<LedgerStore::Written> refused = perform(f.store, operation);
+        const StoreResult<LedgerStore::Written> refused = perform(f.store, operation);
         QVERIFY(!refused.ok());
         QVERIFY2(refused.reason().contains(u"1038"_s), qPrintable(refused.reason()));
         QCOMPARE(f.files(), before);
@@ -765,11 +936,11 @@ void TestLedgerStore::fragmentIsMovedAsideNeverDeleted()
 {
     Folder f(Operation::Register);
     const QByteArray whole = bytesOf(f.folder.backupFile());
-    writeRaw(f.folder.backupFile(), whole + QByteArray("TORN"));
-    const std::optional<LedgerStore::Fragment> fragment = f.store.findFragment();
+    QVERIFY(writeBytes(f.folder.backupFile(), whole + QByteArray("TORN")));
+    const std::optional<FileLedgerStore::Fragment> fragment = f.store.findFragment();
     QVERIFY(fragment);
     QCOMPARE(fragment->path, f.folder.backupFile());
-    const Result<QString> moved = LedgerStore::moveFragmentAside(*fragment);
+    const Result<QString> moved = FileLedgerStore::moveFragmentAside(*fragment);
     QVERIFY2(moved.ok(), qPrintable(moved.reason()));
     const QString aside = f.folder.backupFile() + u".fragment-1"_s;
     QVERIFY2(moved.value().contains(QDir::toNativeSeparators(aside)), qPrintable(moved.value()));
@@ -778,18 +949,18 @@ void TestLedgerStore::fragmentIsMovedAsideNeverDeleted()
     QVERIFY(!f.store.findFragment());
 
     // Another repair keeps the first fragment.
-    writeRaw(f.folder.backupFile(), whole + QByteArray("AGAIN"));
-    QVERIFY(LedgerStore::moveFragmentAside(*f.store.findFragment()).ok());
+    QVERIFY(writeBytes(f.folder.backupFile(), whole + QByteArray("AGAIN")));
+    QVERIFY(FileLedgerStore::moveFragmentAside(*f.store.findFragment()).ok());
     QCOMPARE(bytesOf(aside), QByteArray("TORN"));
     QCOMPARE(bytesOf(f.folder.backupFile() + u".fragment-2"_s), QByteArray("AGAIN"));
-    QVERIFY(f.store.registerRecord(SampleRecords::record(4)).ok());
+    QVERIFY(f.store.registerRecord({SampleRecords::record(4)}).ok());
 }
 
 void TestLedgerStore::fullHistoryIsSetAsideAfterItsCopyIsVerified()
 {
     QTemporaryDir dir;
     const DataFolder folder(dir.path());
-    const LedgerStore store(folder);
+    const FileLedgerStore store(folder);
     // A full history whose last two records are the current period's.
     const QByteArray current = recordBytes(1, u"A"_s) + recordBytes(2, u"B"_s);
     {
@@ -799,15 +970,16 @@ void TestLedgerStore::fullHistoryIsSetAsideAfterItsCopyIsVerified()
         QVERIFY(backup.seek(backup.size()));
         QCOMPARE(backup.write(current), current.size());
     }
-    writeRaw(folder.dataFile(), current);
+    QVERIFY(writeBytes(folder.dataFile(), current));
     const QByteArray history = bytesOf(folder.backupFile());
     QVERIFY(store.historyFull().value());
-    const Result<LedgerStore::Written> refused = store.registerRecord(SampleRecords::record(3));
+    const StoreResult<LedgerStore::Written> refused =
+        store.registerRecord({SampleRecords::record(3)});
     QVERIFY(!refused.ok());
-    QCOMPARE(refused.reason(), LedgerStore::historyFullMessage());
+    QCOMPARE(refused.reason(), FileLedgerStore::historyFullMessage());
 
     const QString aside = dir.filePath(u"history-1.dat"_s);
-    const Result<QString> setAside = store.setHistoryAside(aside);
+    const StoreResult<QString> setAside = store.setHistoryAside(aside);
     QVERIFY2(setAside.ok(), qPrintable(setAside.reason()));
     QVERIFY2(setAside.value().contains(u"32767"_s), qPrintable(setAside.value()));
     QCOMPARE(bytesOf(aside), history);
@@ -815,9 +987,9 @@ void TestLedgerStore::fullHistoryIsSetAsideAfterItsCopyIsVerified()
     QVERIFY(!store.historyFull().value());
 
     // Registration goes on, and an amendment finds its record in the new history.
-    QVERIFY(store.registerRecord(SampleRecords::record(3, u"C"_s)).ok());
-    const Result<LedgerStore::Written> amended =
-        store.amendRecord(1, SampleRecords::record(1, u"A2"_s));
+    QVERIFY(store.registerRecord({SampleRecords::record(3, u"C"_s)}).ok());
+    const StoreResult<LedgerStore::Written> amended =
+        store.amendRecord(1, SampleRecords::record(1, u"A2"_s), ReadMark());
     QVERIFY(amended.ok());
     QCOMPARE(amended.value().backupRecord, 1);
     QCOMPARE(bytesOf(folder.backupFile()), bytesOf(folder.dataFile()));
@@ -829,7 +1001,7 @@ void TestLedgerStore::setAsideRefusesTheLedgerFilesThemselves()
     const Files before = f.files();
     for (const QString& target :
          {f.folder.backupFile(), f.folder.dataFile(), f.folder.path() + u"/./Vandrel01.dat"_s}) {
-        const Result<QString> refused = f.store.setHistoryAside(target);
+        const StoreResult<QString> refused = f.store.setHistoryAside(target);
         QVERIFY(!refused.ok());
         QCOMPARE(f.files(), before);
     }
@@ -846,7 +1018,8 @@ void TestLedgerStore::fileSizeLimitIsAReasonNotAKill()
     const Files before = f.files();
     // Steps 0-3 write the journal, 4-5 the data file; 6 is the history file's write.
     WriteFaults::arm(WriteFaults::Plan{6, 100, EFBIG, false});
-    const Result<LedgerStore::Written> written = f.store.registerRecord(SampleRecords::record(4));
+    const StoreResult<LedgerStore::Written> written =
+        f.store.registerRecord({SampleRecords::record(4)});
     WriteFaults::disarm();
     QVERIFY(!written.ok());
     QVERIFY2(written.reason().contains(u"ファイルが大きすぎます"_s), qPrintable(written.reason()));
@@ -871,17 +1044,17 @@ void TestLedgerStore::specialFilesAreRefusedWithoutWaiting()
     const QString data = folder.dataFile();
     if (!NotRegularFiles::make(kind, data))
         QSKIP("this system cannot make it");
-    writeRaw(folder.backupFile(), recordBytes(1, u"A"_s));
+    QVERIFY(writeBytes(folder.backupFile(), recordBytes(1, u"A"_s)));
     const LedgerFile file(data);
-    const LedgerStore store(folder);
+    const FileLedgerStore store(folder);
 
     const QString copy = dir.filePath(u"y.dat"_s);
     const auto reasons = std::make_shared<QStringList>();
     const bool returned = NotRegularFiles::returnsWithin([file, store, copy, reasons] {
         *reasons << file.count().reason() << file.read(1).reason() << file.readAll().reason()
                  << file.write(1, SampleRecords::record(1)).reason()
-                 << store.registerRecord(SampleRecords::record(1)).reason()
-                 << store.markDeleted(1).reason() << file.copyTo(copy).reason()
+                 << store.registerRecord({SampleRecords::record(1)}).reason()
+                 << store.markDeleted(1, ReadMark()).reason() << file.copyTo(copy).reason()
                  << file.remove().reason();
     });
     QVERIFY2(returned, "a store step waited on what lies at the path");

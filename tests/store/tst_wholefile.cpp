@@ -1,4 +1,5 @@
 #include "core/store/WholeFile.h"
+#include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
@@ -6,15 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
+namespace {} // namespace
 
 class TestWholeFile final : public QObject {
     Q_OBJECT
@@ -33,7 +26,7 @@ void TestWholeFile::replacesAWholeFile()
     const QString path = dir.filePath(u"out"_qs);
     QVERIFY(WholeFile::replace(path, QByteArray(1000, 'x')).ok());
     QVERIFY(WholeFile::replace(path, QByteArray("short")).ok());
-    QCOMPARE(contents(path), QByteArray("short"));
+    QCOMPARE(bytesOf(path), QByteArray("short"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"out"_qs});
 }
 
@@ -54,7 +47,7 @@ void TestWholeFile::failedWriteKeepsTheOldFile()
 
     QVERIFY(!replaced.ok());
     QVERIFY(replaced.reason().contains(QDir::toNativeSeparators(path)));
-    QCOMPARE(contents(path), QByteArray("old contents"));
+    QCOMPARE(bytesOf(path), QByteArray("old contents"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"OfficeReg.csv"_qs});
 #else
     QSKIP("needs a file size limit");
@@ -84,11 +77,11 @@ void TestWholeFile::keepsCopiesUnderNewNames()
         const Result<QString> kept = WholeFile::keepCopy(path);
         QVERIFY2(kept.ok(), qPrintable(kept.reason()));
         QCOMPARE(kept.value(), dir.filePath(names[i]));
-        QCOMPARE(contents(kept.value()), bytes);
+        QCOMPARE(bytesOf(kept.value()), bytes);
     }
     // Every earlier copy is still as it was; nothing else was left behind.
     for (qsizetype i = 0; i < names.size(); ++i)
-        QCOMPARE(contents(dir.filePath(names[i])), "version " + QByteArray::number(i));
+        QCOMPARE(bytesOf(dir.filePath(names[i])), "version " + QByteArray::number(i));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 4);
 }
 

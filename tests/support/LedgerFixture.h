@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/store/FileLedgerStore.h"
 #include "core/store/LedgerFile.h"
 #include "gui/ledger/LedgerWindow.h"
 #include "gui/platform/ListGrid.h"
 #include "gui/platform/ListGridModel.h"
+#include "support/FileBytes.h"
 #include "support/SampleRecords.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Typing.h"
@@ -23,7 +25,7 @@
 // A ledger window on its own temporary data folder, with scripted dialogs.
 class LedgerFixture final {
 public:
-    LedgerFixture() : folder(dir.path())
+    LedgerFixture() : folder(dir.path()), store(folder)
     {
         // A box nobody scripted an answer for fails the test at once.
         QTest::failOnWarning(QRegularExpression(QStringLiteral("^ScriptedDialogs:")));
@@ -46,7 +48,7 @@ public:
     // focus changes happen as they do for a user.
     LedgerWindow* open()
     {
-        window = std::make_unique<LedgerWindow>(state, folder, dialogs);
+        window = std::make_unique<LedgerWindow>(state, folder, store, dialogs);
         window->load();
         QApplication::setActiveWindow(window.get());
         if (!QTest::qWaitForWindowActive(window.get()))
@@ -62,12 +64,6 @@ public:
 
     QByteArray dataBytes() const { return bytesOf(folder.dataFile()); }
     QByteArray backupBytes() const { return bytesOf(folder.backupFile()); }
-
-    static QByteArray bytesOf(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
 
     // Writes records to a ledger file; the files of a test are made with the store.
     static void writeRecords(const QString& path, const QList<LedgerRecord>& records)
@@ -134,6 +130,7 @@ public:
 
     QTemporaryDir dir;
     DataFolder folder;
+    FileLedgerStore store;
     SharedState state;
     ScriptedDialogs dialogs;
     std::unique_ptr<LedgerWindow> window;

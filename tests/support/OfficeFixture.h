@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/store/FileLedgerStore.h"
 #include "gui/ledger/LedgerWindow.h"
 #include "gui/office/OfficeWindow.h"
 #include "gui/office/RetireDateDialog.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Typing.h"
 
@@ -29,23 +31,15 @@ public:
     void writeOfficeFile(const QByteArray& bytes)
     {
         QVERIFY(QDir().mkpath(folder.path()));
-        QFile file(folder.officeFile());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(bytes), bytes.size());
+        QVERIFY(writeBytes(folder.officeFile(), bytes));
     }
 
     QByteArray officeBytes() const { return bytesOf(folder.officeFile()); }
 
-    static QByteArray bytesOf(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
     // Makes both windows and opens the office window as the intro window does.
     OfficeWindow* open()
     {
-        ledger = std::make_unique<LedgerWindow>(state, folder, dialogs);
+        ledger = std::make_unique<LedgerWindow>(state, folder, store, dialogs);
         window = std::make_unique<OfficeWindow>(state, folder, dialogs);
         // As the application does: the office window's 次へ opens the ledger window.
         QObject::connect(window.get(), &OfficeWindow::wentOnToLedger, ledger.get(),
@@ -83,6 +77,7 @@ public:
 
     QTemporaryDir dir;
     DataFolder folder;
+    FileLedgerStore store{folder};
     SharedState state;
     ScriptedDialogs dialogs;
     std::unique_ptr<LedgerWindow> ledger;

@@ -87,24 +87,24 @@ QStringList rowTexts(const LedgerRecord& record)
         record.ProxyYear == 0 ? QString()
                               : heiseiDate(record.ProxyYear, record.ProxyMonth, record.ProxyDay);
 
-    QStringList texts;
-    texts.reserve(ColumnCount);
-    texts << QString::number(record.TurnNum)                                          // 0
-          << QString::number(record.Deleted)                                          // 1
-          << DevisionText(record.Devision[0], record.Devision[1], record.Devision[2]) // 2
-          << (corporation ? u"法人"_s : u"個人"_s)                                    // 3
-          << record.EntrustAddr                                                       // 4
-          << record.EntrustName                                                       // 5
-          << workPeriod                                                               // 6
-          << record.WorkContents                                                      // 7
-          << record.WorkDisposal                                                      // 8
-          << heiseiDate(record.DoneYear, record.DoneMonth, record.DoneDay)            // 9
-          << (record.AppendLetter == LedgerRecord::Selected ? u"有"_s : u"無"_s)      // 10
-          << proxyDate                                                                // 11
-          // The office kind plays no part here: only Charge(0) decides.
-          << (record.Charge[0] == LedgerRecord::Selected ? u"社員"_s : u"補助"_s) // 12
-          << record.ChargeName                                                    // 13
-          << record.Remarks;                                                      // 14
+    QStringList texts(ColumnCount);
+    texts[TurnNumColumn] = QString::number(record.TurnNum);
+    texts[DeletedColumn] = QString::number(record.Deleted);
+    texts[DevisionColumn] =
+        DevisionText(record.Devision[0], record.Devision[1], record.Devision[2]);
+    texts[CorporationColumn] = corporation ? u"法人"_s : u"個人"_s;
+    texts[EntrustAddrColumn] = record.EntrustAddr;
+    texts[EntrustNameColumn] = record.EntrustName;
+    texts[WorkPeriodColumn] = workPeriod;
+    texts[WorkContentsColumn] = record.WorkContents;
+    texts[WorkDisposalColumn] = record.WorkDisposal;
+    texts[DoneDateColumn] = heiseiDate(record.DoneYear, record.DoneMonth, record.DoneDay);
+    texts[AppendLetterColumn] = record.AppendLetter == LedgerRecord::Selected ? u"有"_s : u"無"_s;
+    texts[ProxyDateColumn] = proxyDate;
+    // The office kind plays no part here: only Charge(0) decides.
+    texts[ChargeColumn] = record.Charge[0] == LedgerRecord::Selected ? u"社員"_s : u"補助"_s;
+    texts[ChargeNameColumn] = record.ChargeName;
+    texts[RemarksColumn] = record.Remarks;
     showUndecodable(texts);
     return texts;
 }

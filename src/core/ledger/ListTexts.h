@@ -12,9 +12,25 @@
 // texts from here, so they show the same thing.
 namespace ListTexts {
 
-constexpr int ColumnCount = 15;
-constexpr int DeletedColumn = 1; // zero-width; "0" live, "1" deleted
-constexpr int TurnNumColumn = 0;
+// The columns by name, for code and tests that take a cell of a row: row.at(EntrustNameColumn).
+enum ColumnIndex : int {
+    TurnNumColumn,      // 整理番号
+    DeletedColumn,      // zero-width; "0" live, "1" deleted
+    DevisionColumn,     // 業務区分: "１､３号"
+    CorporationColumn,  // 法・個: 法人 or 個人
+    EntrustAddrColumn,  // 委嘱者住所
+    EntrustNameColumn,  // 委嘱者法人名・氏名
+    WorkPeriodColumn,   // 業務処理年分: 平成15年3月期
+    WorkContentsColumn, // 業務処理内容
+    WorkDisposalColumn, // 業務処理
+    DoneDateColumn,     // 業務処理日付
+    AppendLetterColumn, // 添付: 有 or 無
+    ProxyDateColumn,    // 税務代理証書日付, empty without one
+    ChargeColumn,       // 担当: 社員 or 補助
+    ChargeNameColumn,   // 税理士名
+    RemarksColumn,      // 備考
+    ColumnCount
+};
 
 // Alignment values of the grid's cells; None keeps the grid's default.
 enum class Alignment { None = 0, LeftCenter = 1, CenterCenter = 4, RightCenter = 7 };

@@ -3,6 +3,8 @@
 #include "core/maintenance/ReferenceNumbers.h"
 #include "core/store/NumberText.h"
 
+#include <QtEndian>
+
 #include <cmath>
 #include <limits>
 
@@ -24,16 +26,15 @@ Deletion::Problem firstRecord()
 
 namespace Deletion {
 
-Result<ReferenceBounds> boundsFromFile(const LedgerFile& data, qint32 count)
+std::optional<ReferenceBounds> boundsOf(QByteArrayView records)
 {
-    const Result<LedgerRecord> first = data.read(1);
-    if (!first.ok())
-        return Result<ReferenceBounds>::failure(first.reason());
-    const Result<LedgerRecord> last = data.read(count);
-    if (!last.ok())
-        return Result<ReferenceBounds>::failure(last.reason());
-    return Result<ReferenceBounds>::success(
-        ReferenceBounds{first.value().TurnNum, last.value().TurnNum});
+    if (records.size() < LedgerRecord::Size)
+        return std::nullopt;
+    const auto numberAt = [&](qsizetype at) {
+        return qint64(qFromLittleEndian<qint32>(records.constData() + at));
+    };
+    const qsizetype last = (records.size() / LedgerRecord::Size - 1) * LedgerRecord::Size;
+    return ReferenceBounds{numberAt(0), numberAt(last)};
 }
 
 std::variant<double, Problem> typedNumber(const QString& typed)
@@ -50,8 +51,7 @@ std::variant<double, Problem> typedNumber(const QString& typed)
     return value;
 }
 
-std::variant<qint32, Problem, Several> target(QByteArrayView records, double value,
-                                              const ReferenceBounds& bounds)
+std::variant<qint32, Problem, Several> target(QByteArrayView records, double value)
 {
     // A remainder too small for the fraction test rounds away, a half to the even neighbour.
     const double rounded = std::nearbyint(value);
@@ -71,7 +71,8 @@ std::variant<qint32, Problem, Several> target(QByteArrayView records, double val
             return firstRecord();
         return found.constFirst();
     }
-    if (!bounds.contains(value))
+    if (const std::optional<ReferenceBounds> bounds = boundsOf(records);
+        !bounds || !bounds->contains(value))
         return inputError(u"範囲外の数字が入力されました。"_s);
     return inputError(u"整理番号 %1 のデータはありません。"_s.arg(number));
 }

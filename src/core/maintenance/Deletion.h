@@ -1,9 +1,7 @@
 #pragma once
 
 #include "core/maintenance/ReferenceBounds.h"
-#include "core/store/LedgerFile.h"
 #include "core/store/LedgerRecord.h"
-#include "core/store/Result.h"
 
 #include <QByteArrayView>
 #include <QList>
@@ -28,9 +26,9 @@ struct Problem {
     friend bool operator==(const Problem&, const Problem&) = default;
 };
 
-// The bounds from the data file itself (its first and last record), for a list that does not
-// hold the file's records.
-Result<ReferenceBounds> boundsFromFile(const LedgerFile& data, qint32 count);
+// The reference numbers of the first and the last of the records (whole records back to back);
+// nothing without a record.
+std::optional<ReferenceBounds> boundsOf(QByteArrayView records);
 
 // The typed reference number, checked in the order the user meets the messages: empty, not a
 // number, negative, a fraction. The value is kept as typed, never cut to 16 bits.
@@ -47,9 +45,9 @@ struct Several {
 // The record of the data file (records: its whole records back to back) that a checked
 // reference number names: the live record that carries it, or when none is live a deleted one
 // (deleting it again changes nothing). Refused as the first record itself; when no record
-// carries the number, as out of range outside the bounds and as missing within them.
-std::variant<qint32, Problem, Several> target(QByteArrayView records, double value,
-                                              const ReferenceBounds& bounds);
+// carries the number, as out of range outside the first and the last record's numbers
+// (boundsOf) and as missing within them.
+std::variant<qint32, Problem, Several> target(QByteArrayView records, double value);
 
 // The input box's prompt that lists the rows carrying the number, each with its client and
 // processing date, so the user can tell them apart.

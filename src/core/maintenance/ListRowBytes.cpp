@@ -63,14 +63,14 @@ ListRowBytes::ListRowBytes(Format format) : m_format(format)
     chosen.Charge[0] = LedgerRecord::Selected;
     const QStringList yes = ListTexts::rowTexts(chosen);
     const QStringList no = ListTexts::rowTexts(LedgerRecord());
-    m_texts.corporation = encoded(yes.at(3));
-    m_texts.individual = encoded(no.at(3));
-    m_texts.appended = encoded(yes.at(10));
-    m_texts.notAppended = encoded(no.at(10));
-    m_texts.member = encoded(yes.at(12));
-    m_texts.assistant = encoded(no.at(12));
+    m_texts.corporation = encoded(yes.at(ListTexts::CorporationColumn));
+    m_texts.individual = encoded(no.at(ListTexts::CorporationColumn));
+    m_texts.appended = encoded(yes.at(ListTexts::AppendLetterColumn));
+    m_texts.notAppended = encoded(no.at(ListTexts::AppendLetterColumn));
+    m_texts.member = encoded(yes.at(ListTexts::ChargeColumn));
+    m_texts.assistant = encoded(no.at(ListTexts::ChargeColumn));
     // A date of zeros reads 平成0年0月0日: the words between the numbers.
-    const QStringList words = no.at(9).split(u'0');
+    const QStringList words = no.at(ListTexts::DoneDateColumn).split(u'0');
     m_texts.era = encoded(words.value(0));
     m_texts.year = encoded(words.value(1));
     m_texts.month = encoded(words.value(2));

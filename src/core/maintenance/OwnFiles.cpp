@@ -1,7 +1,7 @@
 #include "core/maintenance/OwnFiles.h"
 
 #include "core/startup/InstanceLock.h"
-#include "core/store/LedgerStore.h"
+#include "core/store/FileLedgerStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,7 +56,7 @@ std::optional<QString> refusal(const QString& chosen, const DataFolder& folder,
         {folder.dataFile(), u"データファイル"_s},
         {folder.backupFile(), u"バックアップファイル"_s},
         {folder.officeFile(), u"事務所データのファイル"_s},
-        {LedgerStore(folder).journalPath(), u"書き込みの記録"_s},
+        {FileLedgerStore(folder).journalPath(), u"書き込みの記録"_s},
         {folder.path() + u'/' + InstanceLock::fileName(), u"使用中の印のファイル"_s},
     };
     for (const auto& own : ownFiles) {

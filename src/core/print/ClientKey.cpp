@@ -1,11 +1,10 @@
 #include "core/print/ClientKey.h"
 
+#include "core/search/TextFolding.h"
+
 #include <QList>
 
 #include <unicode/ucol.h>
-#include <unicode/unorm2.h>
-
-#include <vector>
 
 namespace ClientKey {
 
@@ -16,35 +15,11 @@ const UChar* utf16(QStringView text)
     return reinterpret_cast<const UChar*>(text.utf16());
 }
 
-QString nfkc(QStringView text)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    const UNormalizer2* normalizer = unorm2_getNFKCInstance(&status);
-    if (U_FAILURE(status))
-        return text.toString();
-    const auto length = static_cast<int32_t>(text.size());
-    // NFKC rarely grows a text; a longer one is asked for again at its length.
-    std::vector<UChar> out(static_cast<std::size_t>(length) * 2 + 16);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        status = U_ZERO_ERROR;
-        const int32_t written = unorm2_normalize(normalizer, utf16(text), length, out.data(),
-                                                 static_cast<int32_t>(out.size()), &status);
-        if (status == U_BUFFER_OVERFLOW_ERROR) {
-            out.resize(static_cast<std::size_t>(written));
-            continue;
-        }
-        if (U_FAILURE(status))
-            return text.toString();
-        return QString(reinterpret_cast<const QChar*>(out.data()), written);
-    }
-    return text.toString();
-}
-
 } // namespace
 
 QString normalized(QStringView text)
 {
-    const QString folded = nfkc(text);
+    const QString folded = TextFolding::nfkc(text);
     QString result;
     result.reserve(folded.size());
     bool space = false;

@@ -24,8 +24,13 @@ const QString Indent = u"\u3000\u3000\u3000\u3000"_s; // under 作成者
 const QString GroupGap = u"\u3000\u3000"_s;
 const QString Geta = u"\u3013"_s; // 〓: a byte that is not code page 932
 
-// The list's column of each printed column (the list's column 1 is the hidden deletion flag).
-constexpr std::array<int, ColumnCount> ListColumn{0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+// The list's column of each printed column: all but the list's hidden deletion flag.
+constexpr std::array<int, ColumnCount> ListColumn{
+    ListTexts::TurnNumColumn,      ListTexts::DevisionColumn,     ListTexts::CorporationColumn,
+    ListTexts::EntrustAddrColumn,  ListTexts::EntrustNameColumn,  ListTexts::WorkPeriodColumn,
+    ListTexts::WorkContentsColumn, ListTexts::WorkDisposalColumn, ListTexts::DoneDateColumn,
+    ListTexts::AppendLetterColumn, ListTexts::ProxyDateColumn,    ListTexts::ChargeColumn,
+    ListTexts::ChargeNameColumn,   ListTexts::RemarksColumn};
 constexpr std::size_t TurnNumCell = 0;
 constexpr std::size_t KindCell = 2;
 constexpr std::size_t WorkPeriodCell = 5;

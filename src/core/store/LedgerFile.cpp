@@ -41,6 +41,11 @@ QString LedgerFile::notWholeMessage(const QString& path, qint64 length)
         .arg(LedgerRecord::Size);
 }
 
+QString LedgerFile::tooManyRecordsMessage()
+{
+    return QStringLiteral("業務処理簿のレコードが%1件を超えているため開けません。").arg(MaxRecords);
+}
+
 Result<qint64> LedgerFile::length(WhenMissing missing) const
 {
     const FileKind kind = SystemFile::kindOf(m_path);

@@ -76,6 +76,8 @@ public:
     static bool isWholeLength(qint64 length) { return length % LedgerRecord::Size == 0; }
     // Why a file that is not a whole number of records is not written to.
     static QString notWholeMessage(const QString& path, qint64 length);
+    // Why a file of more than MaxRecords records is not opened.
+    static QString tooManyRecordsMessage();
 
 private:
     QString m_path;

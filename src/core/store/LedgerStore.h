@@ -1,123 +1,130 @@
 #pragma once
 
-#include "core/store/DataFolder.h"
-#include "core/store/LedgerJournal.h"
 #include "core/store/LedgerRecord.h"
-#include "core/store/Result.h"
-#include "core/store/SystemFile.h"
+#include "core/store/StoreResult.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
-// The writes that keep the data file (Vandrel01.dat) and the history file of all periods
-// (Vandrel_Bup.dat) in step. Each pair write first puts its intent on disk in a journal in the
-// data folder (LedgerJournal), then writes the files, then removes the journal. A write that
-// fails is taken back in both files; a crash leaves the journal, and recover() - run at
-// program start and at the start of every write here - finishes the write or takes it back so
-// that both files agree again, and says so in one sentence.
+// Which records a window looks at: the current period's, a closed period's, or those of every
+// period (the history, 全期間).
+struct LedgerView final {
+    enum class Kind { Current, Year, History };
+    Kind kind = Kind::Current;
+    QString year; // the closed period: in the file store, the year file's path
+
+    static LedgerView current() { return {}; }
+    static LedgerView closedYear(QString year) { return {Kind::Year, std::move(year)}; }
+    static LedgerView history() { return {Kind::History, QString()}; }
+};
+
+// What a window read of the current period, handed back with a write: the store writes only
+// while the ledger is still as read, so that nothing another program (or another clerk) wrote
+// since is written over or taken for what the user chose from. Its users keep it and hand it
+// back; only a store fills it.
+struct ReadMark final {
+    // The ledger as a whole, in the store's own terms: the file store keeps the data file's
+    // identity, its length and its last record; a store on a server keeps the ledger's version.
+    // Empty: nothing was read, and nothing is compared.
+    QByteArray ledger;
+    // The record a write goes over (0: none) and its 296 bytes as the window read them. Every
+    // store keeps those bytes as the truth, so every store can compare them; one that keeps row
+    // versions may compare its own as well.
+    qint32 record = 0;
+    QByteArray bytes;
+
+    bool isEmpty() const { return ledger.isEmpty(); }
+    // The same read, for a write over record n that the window read as asRead.
+    ReadMark withRecord(qint32 n, QByteArray asRead) const
+    {
+        return {ledger, n, std::move(asRead)};
+    }
+
+    friend bool operator==(const ReadMark&, const ReadMark&) = default;
+};
+
+// The ledger of one office: the current period's records, the history of every period, the
+// closed periods. The windows and the tool see it only through this interface; FileLedgerStore
+// keeps it in the office's files.
 //
-// Every write refuses a file whose length is not a whole number of records (findFragment(),
-// moveFragmentAside()) and a file that is not a regular file.
-class LedgerStore final {
+// Every write first settles a write that a crash interrupted (what it repaired is the result's
+// repaired()), then makes its checks, then writes everything or nothing. Its failures are typed
+// (StoreFailure): a caller asks the user only where the kind carries a question, and lifts the
+// refusal with the remedy below or, for a reference number, by agreeing to it. No caller checks
+// again what the store checks.
+class LedgerStore {
 public:
-    explicit LedgerStore(DataFolder folder);
-
-    QString journalPath() const;
-
-    // Finishes or takes back the pair write a crash interrupted. Returns the sentence that
-    // tells the user what was repaired, or an empty text when nothing was pending (or nothing
-    // needed changing). A journal whose writing a crash cut short, and one whose write never
-    // reached the files, are removed without a word: nothing was written. A journal that is
-    // whole but cannot be used - damaged, not a regular file of the folder, written for
-    // another folder or other files, or for bytes the files no longer hold - is renamed
-    // (never deleted), reported in the sentence, and nothing is written. A failure means a
-    // pending write could not be settled (a file cannot be read or written now); the journal
-    // stays, and every write refuses until it can.
-    Result<QString> recover() const;
-
-    // The folder and the files a journal written now belongs to.
-    LedgerJournal::Place place() const;
-
-    // A data or history file whose last record is cut off.
-    struct Fragment {
-        QString path;
-        qint64 length = 0;
-    };
-    // The first of the data file and the history file whose length is not a whole number of
-    // records; nothing when both are whole (or missing, or not files: the writes report those).
-    std::optional<Fragment> findFragment() const;
-    // The question that offers the repair, naming the file and its length.
-    static QString fragmentQuestion(const Fragment& fragment);
-    // Moves the cut-off bytes to FILE.fragment-<n> (see LedgerFile::moveFragmentAside()) and
-    // returns the sentence that says where they went.
-    static Result<QString> moveFragmentAside(const Fragment& fragment);
-
-    // What a write did. repaired is recover()'s sentence when it had something to repair
-    // first, to be shown before anything else.
+    // What a write did.
     struct Written {
-        QString repaired;
-        qint32 dataRecord = 0;   // the record written in the data file
-        qint32 backupRecord = 0; // the record written in the history file; 0: none
+        qint32 dataRecord = 0;   // the record written in the current period
+        qint32 backupRecord = 0; // the record written in the history; 0: none
+        ReadMark mark;           // the ledger as the write left it, for the next write's check
     };
 
-    // What the window read of the data file, for the check before it writes: a write is
-    // refused, with nothing written, when the data file is no longer that file or no longer
-    // that long, or the record to be written over (for a registration, the last one) no longer
-    // holds what the window read.
-    struct AsRead {
-        FileIdentity identity;
-        qint64 length = 0;
-        QByteArray record; // the bytes of that record as read; empty: not compared
+    // 登録: the record, the read it follows, and the check of its reference number.
+    struct NewRecord {
+        LedgerRecord record;
+        ReadMark asRead{};
+        // The question a reference number calls for among the current period's records (whole
+        // records back to back), or nothing; unset, the number is not looked at.
+        std::function<std::optional<QString>(QByteArrayView records)> numberQuestion{};
+        // The question the user has said Yes to: asked again, the registration goes on.
+        QString agreed{};
     };
-    // The data file as it is now; nothing when it is missing or not a regular file.
-    std::optional<AsRead> dataFileNow() const;
-    // Whether the data file is still as read, and record n of it (when asRead.record holds
-    // bytes) still holds them; otherwise the sentence that says it changed.
-    Status checkAsRead(const AsRead& asRead, qint32 n = 0) const;
-    // The sentence that says so.
-    QString changedSinceRead() const;
 
-    // 登録: appends the record to the data file and to the history file. A missing history
-    // file is created only while the data file holds no record (a first registration); beside
-    // records it is refused, since a new one would start the history over (historyMissing()).
-    Result<Written> registerRecord(const LedgerRecord& record,
-                                   const std::optional<AsRead>& asRead = std::nullopt) const;
+    virtual ~LedgerStore() = default;
 
-    // 修正: replaces record n of the data file, and the history file's record of the same
-    // engagement. After a year-end renewal the history runs ahead of the data file by the
-    // records of closed periods, so the candidate is record n + (history count - data count),
-    // and it is replaced only when it still holds what record n held (the deletion flag aside);
-    // otherwise backupRecord is 0 and only the data file is written, so a record of an earlier
-    // period is never overwritten. The history's record keeps its own deletion flag, and a
-    // record deleted in the data file is refused (deletedNotAmendable()).
-    Result<Written> amendRecord(qint32 n, const LedgerRecord& record,
-                                const std::optional<AsRead>& asRead = std::nullopt) const;
-    static QString deletedNotAmendable();
+    // Finishes or takes back a write that a crash interrupted: the sentence that tells the user
+    // what was repaired, empty when nothing was pending.
+    virtual StoreResult<QString> recover() const = 0;
 
-    // 削除: sets the deletion flag of record k of the data file to 1. Only those two bytes
-    // change; the history file is not written. k must be a record of the data file.
-    Result<Written> markDeleted(qint32 k, const std::optional<AsRead>& asRead = std::nullopt) const;
+    // Opens a view and counts its records. The current period starts empty when it has no file
+    // yet; a closed year must exist; a history that has gone beside the current period's
+    // records is refused (HistoryMissing), never made anew unasked.
+    virtual StoreResult<qint32> count(const LedgerView& view) const = 0;
+    // The bytes of records first to first + count - 1 of a view, back to back.
+    virtual StoreResult<QByteArray> readRecords(const LedgerView& view, qint32 first,
+                                                qint32 count) const = 0;
+    // The current period as it is now, for the check of a later write; empty when there is
+    // nothing to read.
+    virtual ReadMark markNow() const = 0;
+    // The current period's records for a write that chooses among them (削除), once a write a
+    // crash interrupted is settled, refused unless the ledger is still as read.
+    virtual StoreResult<QByteArray> recordsForWrite(const ReadMark& asRead) const = 0;
+    // The refusal of a write whose ledger is no longer as read, for a change the window finds
+    // in what it shows.
+    virtual StoreFailure changedUnderneath() const = 0;
+    // The read brought up to date after a repair of the store's own (a write a crash
+    // interrupted, a cut-off record moved aside): a repair changes the ledger's length, not
+    // which ledger it is. A ledger another has put in its place keeps the read as it was, so
+    // that the next write is refused.
+    virtual ReadMark rebased(const ReadMark& asRead) const = 0;
 
-    // Whether the history file is missing while the data file holds records: the history of
-    // every period is gone, and the user is asked (historyMissingQuestion()) before a new,
-    // empty one is made (createHistory()).
-    Result<bool> historyMissing() const;
-    QString historyMissingQuestion() const;
-    Status createHistory() const;
+    // 登録: appends the record to the current period and to the history.
+    virtual StoreResult<Written> registerRecord(const NewRecord& entry) const = 0;
+    // 修正: replaces record n of the current period, and the history's record of the same
+    // engagement when the history still holds it. A deleted record is refused.
+    virtual StoreResult<Written> amendRecord(qint32 n, const LedgerRecord& record,
+                                             const ReadMark& asRead) const = 0;
+    // 削除: marks record n of the current period deleted; nothing else changes.
+    virtual StoreResult<Written> markDeleted(qint32 n, const ReadMark& asRead) const = 0;
+    // 年度更新: the current period is closed into the year file and the next one starts empty.
+    // A sentence to tell when the closing is done but could not be made sure of.
+    virtual StoreResult<QString> renew(const QString& yearFile) const = 0;
 
-    // Whether the history file holds the most records a ledger file can (32,767), so that
-    // registration cannot append to it.
-    Result<bool> historyFull() const;
-    static QString historyFullMessage();
-    // Sets a full history file aside: copies it to destination, reads the copy back and
-    // compares it, and only then replaces the history file with one that holds the current
-    // period's records (its last records, as many as the data file has), so that amendments
-    // keep finding them. Returns the sentence that says what was done.
-    Result<QString> setHistoryAside(const QString& destination) const;
+    // The remedies of the refusals that ask. CutOff: the cut-off bytes go to a file of their
+    // own. HistoryMissing: a new, empty history. HistoryFull: the history is copied to
+    // destination and starts again with the current period's records. Each says what it did.
+    virtual StoreResult<QString> moveCutOffAside(const StoreFailure& cutOff) const = 0;
+    virtual StoreResult<QString> createHistory() const = 0;
+    virtual StoreResult<QString> setHistoryAside(const QString& destination) const = 0;
 
-private:
-    bool isStoreFile(const QString& path) const;
-
-    DataFolder m_folder;
+protected:
+    LedgerStore() = default;
+    LedgerStore(const LedgerStore&) = default;
+    LedgerStore& operator=(const LedgerStore&) = default;
 };

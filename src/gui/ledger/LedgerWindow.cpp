@@ -92,9 +92,9 @@ constexpr RegistrationRow RegistrationStates[]{
 
 } // namespace
 
-LedgerWindow::LedgerWindow(SharedState& state, const DataFolder& folder, Dialogs& dialogs,
-                           QWidget* parent)
-    : QWidget(parent), m_state(state), m_folder(folder), m_dialogs(dialogs),
+LedgerWindow::LedgerWindow(SharedState& state, const DataFolder& folder, LedgerStore& store,
+                           Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent), m_state(state), m_folder(folder), m_store(store), m_dialogs(dialogs),
       m_report(dialogs, this, m_vars.Answer),
       m_cmnDlog(std::make_unique<FileDialogComponent>(dialogs, this)),
       m_csvSave({u"Dataの保存"_s, u"csvﾃﾞｰﾀ(*.csv)|*.csv"_s, u"csv"_s, SavePath::Kind::Document,
@@ -267,11 +267,13 @@ void LedgerWindow::applyCommandState(CommandState state)
 
 std::optional<qint32> LedgerWindow::countDataFile()
 {
-    const std::optional<qint32> count =
-        countLedger(m_folder.dataFile(), LedgerFile::WhenMissing::Create);
-    if (count)
-        noteDataFileRead();
-    return count;
+    const StoreResult<qint32> count = m_store.count(LedgerView::current());
+    if (!count.ok()) {
+        reportFailure(count.reason());
+        return std::nullopt;
+    }
+    noteDataFileRead();
+    return count.value();
 }
 
 std::optional<qint32> LedgerWindow::countLedger(const QString& path,
@@ -284,8 +286,7 @@ std::optional<qint32> LedgerWindow::countLedger(const QString& path,
     }
     // Record and row numbers are 16-bit: a longer file is outside what the window can show.
     if (count.value() > LedgerFile::MaxRecords) {
-        reportFailure(QStringLiteral("業務処理簿のレコードが%1件を超えているため開けません。")
-                          .arg(LedgerFile::MaxRecords));
+        reportFailure(LedgerFile::tooManyRecordsMessage());
         return std::nullopt;
     }
     return count.value();

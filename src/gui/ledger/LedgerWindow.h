@@ -3,7 +3,6 @@
 #include "core/entry/EntryForm.h"
 #include "core/entry/EntryProblem.h"
 #include "core/ledger/LedgerWindowVariables.h"
-#include "core/maintenance/ReferenceBounds.h"
 #include "core/print/LedgerPrintLayout.h"
 #include "core/print/PrintOffice.h"
 #include "core/store/DataFolder.h"
@@ -19,6 +18,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -34,7 +34,8 @@ class LedgerWindow final : public QWidget {
     Q_OBJECT
 
 public:
-    LedgerWindow(SharedState& state, const DataFolder& folder, Dialogs& dialogs,
+    // The window reads and writes the ledger through store, which outlives it.
+    LedgerWindow(SharedState& state, const DataFolder& folder, LedgerStore& store, Dialogs& dialogs,
                  QWidget* parent = nullptr);
     ~LedgerWindow() override;
 
@@ -101,9 +102,11 @@ private:
     void cmd_Addnew_Click();
     void cmd_Regist_Click();
     void cmd_Amend_Click();
-    // Asks before a number another live record carries, or one that jumps over the proposal,
-    // is registered; false when the user said No (or the data file could not be read).
-    bool confirmReferenceNumber(const LedgerRecord& record, qint32 dataCount);
+    // After another program changed the data file since 新規 counted it: the count taken
+    // again, and what the user is to check before registering again.
+    QString recountAdvice();
+    // Why the panel's record cannot be amended; nothing when it can.
+    std::optional<QString> amendRefusal() const;
 
     // The states of the command buttons that the commands put the window in.
     enum class CommandState {
@@ -142,11 +145,17 @@ private:
 
     // deletion
     void cmd_Delete_Click();
-    std::optional<ReferenceBounds> deletionBounds(qint32 dataCount);
+    // The confirmation, the input box and the check of the typed reference number: the number,
+    // or nothing after the user said No or was told why not.
+    std::optional<double> askDeletionNumber();
+    // The data file's records, through the store, while the list still shows them: nothing
+    // after the user was told why not, with readAgain.
+    std::optional<QByteArray> recordsAsListed(const QString& readAgain);
     // The record the typed number names among the data file's records; nothing after the user
     // was told why not or left the choice among several.
-    std::optional<qint32> deletionTarget(const QByteArray& records, double value,
-                                         const ReferenceBounds& bounds);
+    std::optional<qint32> deletionTarget(const QByteArray& records, double value);
+    // The list after a deletion in a data file of dataCount records.
+    void relistAfterDeletion(qint32 dataCount);
 
     // search
     void cmd_FindAppoint_Click();
@@ -157,6 +166,8 @@ private:
 
     // year-end renewal
     void cmd_Renew_Click();
+    // The window after its year was closed: empty, on the new period's empty book.
+    void showClosedYear();
     // The office data's copy beside the year file; the message for the user when it could
     // not be written.
     std::optional<QString> writeOfficeCopy(const QString& yearPath);
@@ -191,32 +202,33 @@ private:
     // when the user cancelled or the file could not be read (after telling why).
     std::optional<PrintOffice::Choice> choosePrintOffice(QWidget* parent, const QString& current);
 
-    // before a write (LedgerWindowStore.cpp)
-    // Settles a pair write a crash interrupted and offers to repair a data or history file
-    // whose last record is cut off. True when the write may go on; false after the user was
-    // told why not (or said No), with nothing written.
-    bool prepareWrite();
-    // The record the entry panel holds, once it is whole and the store is ready for a write;
-    // nothing after the user was told why not.
+    // writing through the store (LedgerWindowStore.cpp)
+    // Runs attempt until the store does it: a refusal whose kind carries a question is asked,
+    // and after a Yes (and its remedy) the store is asked again; attempt gets the question the
+    // user agreed to. What the store repaired first is told. The value, or nothing after the
+    // user was told why not (with whenChanged's advice when the ledger changed since it was
+    // read) or said No.
+    template <typename T>
+    std::optional<T>
+    throughStore(const std::function<StoreResult<T>(const QString& agreed)>& attempt,
+                 const std::function<QString()>& whenChanged);
+    // Asks the question of a refusal and applies its remedy; true when the store may be asked
+    // again. agreed takes a question the user said Yes to.
+    bool lifted(const StoreFailure& failure, QString& agreed);
+    // The record the entry panel holds, once it is whole; nothing after the user was told why
+    // not.
     std::optional<LedgerRecord> recordToWrite();
     // Tells a sentence of the store about what it repaired or set aside; nothing when empty.
     void tellRepaired(const QString& sentence);
-    // Offers to set a full history file aside; true when it was and registration may go on.
-    bool setHistoryAside();
-    // Asks before a new, empty history file is made in place of a missing one; true when
-    // there is one now.
-    bool confirmMissingHistory();
-    // The data file as the window read it when it counted it: its identity and length, the
-    // check a write makes against changes by another program.
+    // Asks whether a full history file is to be set aside and sets it aside under a name the
+    // user chooses; true when it was and registration may go on.
+    bool setHistoryAside(const QString& question);
+    // What the window read of the data file when it counted it, for the store's check before
+    // a write against changes by another program.
     void noteDataFileRead();
-    // After the window's own repair (a finished or taken-back write, a cut-off record moved
+    // After the store's own repair (a finished or taken-back write, a cut-off record moved
     // aside) the file is longer or shorter by the window's doing, not another program's.
     void noteRepairOfDataFile();
-    static qint32 lastRecordOf(const LedgerStore::AsRead& asRead);
-    // Whether the data file is still the one the window read, and record (when not 0) still
-    // holds shown, or the list's row of it; otherwise the user is told, with whatNow, and
-    // nothing may be written.
-    bool dataFileUnchanged(qint32 record, const QByteArray& shown, const QString& whatNow);
 
     // messages
     void reportFailure(const QString& reason);
@@ -237,6 +249,7 @@ private:
 
     SharedState& m_state;
     DataFolder m_folder;
+    LedgerStore& m_store;
     Dialogs& m_dialogs;
     LedgerWindowUi m_ui;
     LedgerWindowVariables m_vars;
@@ -251,7 +264,7 @@ private:
     QString m_openFolder;
     int m_progressDelayMs = 100;
     ShownRecord m_shown;
-    std::optional<LedgerStore::AsRead> m_dataAsRead;
+    ReadMark m_dataMark;
     // A hash of the data file's records the list shows; nothing when it shows another file.
     std::optional<size_t> m_listedData;
     bool m_askingCertificate = false;

@@ -3,7 +3,6 @@
 // the typed reference number, wherever it lies in the file.
 #include "gui/ledger/LedgerWindow.h"
 
-#include "core/ledger/ListTexts.h"
 #include "core/maintenance/Deletion.h"
 #include "core/store/LedgerStore.h"
 #include "gui/platform/DialogAnswer.h"
@@ -15,6 +14,8 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+constexpr qsizetype DeletedAt = ledgerField("Deleted").offset;
 
 const QString& titleOf(const Deletion::Problem& problem)
 {
@@ -35,99 +36,75 @@ void LedgerWindow::cmd_Delete_Click()
     RequireRecords();
     if (m_vars.NoRecordFlag)
         return;
+    const std::optional<double> value = askDeletionNumber();
+    if (!value)
+        return;
+    const QString readAgain = u"「表示」ボタンで一覧を読み直してから、もう一度削除して下さい。"_s;
+    const std::optional<QByteArray> records = recordsAsListed(readAgain);
+    if (!records)
+        return;
+    const std::optional<qint32> record = deletionTarget(*records, *value);
+    if (!record || !ShowRecord(static_cast<qint16>(*record)))
+        return;
+    m_ui.txt_Delete->setText(u"1"_s);
+    // The record as the panel now shows it, read a moment ago.
+    const std::optional<LedgerStore::Written> written = throughStore<LedgerStore::Written>(
+        [&](const QString&) {
+            return m_store.markDeleted(*record, m_dataMark.withRecord(*record, m_shown.bytes));
+        },
+        [&] { return readAgain; });
+    if (!written) {
+        // The panel carries the flag the file still holds, so an amendment keeps it.
+        m_ui.txt_Delete->setText(QString::number(LedgerRecord::fromBytes(m_shown.bytes).Deleted));
+        return;
+    }
+    m_dataMark = written->mark;
+    m_shown.bytes[DeletedAt] = 1; // the deletion flag, as written
+    relistAfterDeletion(qint32(records->size() / LedgerRecord::Size));
+}
+
+std::optional<double> LedgerWindow::askDeletionNumber()
+{
     // Only the data file takes deletions; a year file or the history shown here is not it.
     if (m_vars.ViewMode != ViewMode::DataView) {
         m_report.refuse(u"過去のデータは削除できません。「戻　る」ボタンで現在のデータに戻して"
                         u"下さい。"_s,
                         MessageTitles::OperationError);
-        return;
+        return std::nullopt;
     }
     if (m_report.ask(u"レコードを削除するとレコードにあるすべてのフィールドの値が失われます。\n"
                      u"よろしいですか。"_s,
                      MessageTitles::ConfirmMessage) != DialogAnswer::Yes)
-        return;
+        return std::nullopt;
     const QString typed =
         m_dialogs.inputBox(this, u"削除する整理番号を入力して下さい。"_s, u"レコード削除"_s);
-
     const std::variant<double, Deletion::Problem> value = Deletion::typedNumber(typed);
     if (const auto* problem = std::get_if<Deletion::Problem>(&value)) {
         refuse(m_report, *problem);
-        return;
+        return std::nullopt;
     }
-    // A write a crash interrupted is settled, and a cut-off record repaired, before the data
-    // file is counted.
-    if (!prepareWrite())
-        return;
-    const QString readAgain = u"「表示」ボタンで一覧を読み直してから、もう一度削除して下さい。"_s;
-    // The number is looked for in the file the window read, not in another put in its place.
-    if (!dataFileUnchanged(0, QByteArray(), readAgain))
-        return;
-    // A data file that has gone is reported, not created again empty.
-    const std::optional<qint32> dataCount =
-        countLedger(m_folder.dataFile(), LedgerFile::WhenMissing::Fail);
-    if (!dataCount)
-        return;
-    const std::optional<ReferenceBounds> bounds = deletionBounds(*dataCount);
-    if (!bounds)
-        return;
-    const Result<QByteArray> records =
-        LedgerFile(m_folder.dataFile()).readRecordsBytes(1, *dataCount);
-    if (!records.ok()) {
-        reportFailure(records.reason());
-        return;
-    }
-    // Records written over in place keep the file and its length: the list tells them.
-    if (m_listedData && m_state.RecordCount == *dataCount &&
-        qHash(records.value()) != *m_listedData) {
-        reportFailure(LedgerStore(m_folder).changedSinceRead() + u'\n' + readAgain);
-        return;
-    }
-    const std::optional<qint32> found =
-        deletionTarget(records.value(), std::get<double>(value), *bounds);
-    if (!found)
-        return;
-    const qint32 record = *found;
-
-    const LedgerFile data(m_folder.dataFile());
-    const Result<LedgerRecord> read = data.read(record);
-    if (!read.ok()) {
-        reportFailure(read.reason());
-        return;
-    }
-    // The record the list showed under the typed number, in the file the window read.
-    if (!dataFileUnchanged(record, QByteArray(), readAgain))
-        return;
-    if (!ShowRecord(static_cast<qint16>(record)))
-        return;
-    m_ui.txt_Delete->setText(u"1"_s);
-    // The record as the panel now shows it, read a moment ago.
-    std::optional<LedgerStore::AsRead> asRead = m_dataAsRead;
-    if (asRead)
-        asRead->record = m_shown.bytes;
-    const Result<LedgerStore::Written> written = LedgerStore(m_folder).markDeleted(record, asRead);
-    if (!written.ok()) {
-        // The panel carries the flag the file still holds, so an amendment keeps it.
-        m_ui.txt_Delete->setText(QString::number(read.value().Deleted));
-        reportFailure(written.reason());
-        return;
-    }
-    tellRepaired(written.value().repaired);
-    if (m_shown.bytes.size() == LedgerRecord::Size)
-        m_shown.bytes[4] = 1; // the deletion flag, as written
-
-    // A list that did not hold the data file's records is rebuilt from the file's count.
-    if (m_state.RecordCount == *dataCount && m_ui.MSFGrid->rows() == *dataCount + 1)
-        ClearGrid();
-    m_state.RecordCount = *dataCount;
-    FillGrid();
-    RefreshHighlight();
+    return std::get<double>(value);
 }
 
-std::optional<qint32> LedgerWindow::deletionTarget(const QByteArray& records, double value,
-                                                   const ReferenceBounds& bounds)
+std::optional<QByteArray> LedgerWindow::recordsAsListed(const QString& readAgain)
+{
+    // The number is looked for in the file the window read, not in another put in its place.
+    std::optional<QByteArray> records = throughStore<QByteArray>(
+        [&](const QString&) { return m_store.recordsForWrite(m_dataMark); },
+        [&] { return readAgain; });
+    // Records written over in place keep the file and its length: the list tells them.
+    if (records && m_listedData && m_state.RecordCount == records->size() / LedgerRecord::Size &&
+        qHash(*records) != *m_listedData) {
+        reportFailure(m_store.changedUnderneath().reason + u'\n' + readAgain);
+        return std::nullopt;
+    }
+    return records;
+}
+
+std::optional<qint32> LedgerWindow::deletionTarget(const QByteArray& records, double value)
 {
     const std::variant<qint32, Deletion::Problem, Deletion::Several> target =
-        Deletion::target(records, value, bounds);
+        Deletion::target(records, value);
     if (const auto* problem = std::get_if<Deletion::Problem>(&target)) {
         refuse(m_report, *problem);
         return std::nullopt;
@@ -149,22 +126,12 @@ std::optional<qint32> LedgerWindow::deletionTarget(const QByteArray& records, do
     return std::get<qint32>(*chosen);
 }
 
-std::optional<ReferenceBounds> LedgerWindow::deletionBounds(qint32 dataCount)
+void LedgerWindow::relistAfterDeletion(qint32 dataCount)
 {
-    // The list's first and last reference numbers, while it holds a row for every record of
-    // the data file; otherwise the file's own.
-    const qint32 rows = m_state.RecordCount;
-    if (rows >= 1 && rows == dataCount && m_ui.MSFGrid->rows() == rows + 1) {
-        if (const std::optional<ReferenceBounds> listed = ReferenceBounds::fromTexts(
-                m_ui.MSFGrid->textMatrix(1, ListTexts::TurnNumColumn),
-                m_ui.MSFGrid->textMatrix(rows, ListTexts::TurnNumColumn)))
-            return listed;
-    }
-    const Result<ReferenceBounds> stored =
-        Deletion::boundsFromFile(LedgerFile(m_folder.dataFile()), dataCount);
-    if (!stored.ok()) {
-        reportFailure(stored.reason());
-        return std::nullopt;
-    }
-    return stored.value();
+    // A list that did not hold the data file's records is rebuilt from the file's count.
+    if (m_state.RecordCount == dataCount && m_ui.MSFGrid->rows() == dataCount + 1)
+        ClearGrid();
+    m_state.RecordCount = dataCount;
+    FillGrid();
+    RefreshHighlight();
 }

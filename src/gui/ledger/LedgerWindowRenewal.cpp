@@ -3,7 +3,6 @@
 #include "gui/ledger/LedgerWindow.h"
 
 #include "core/maintenance/OfficeCopy.h"
-#include "core/maintenance/Renewal.h"
 #include "gui/platform/DialogAnswer.h"
 #include "gui/platform/FileDialogComponent.h"
 #include "gui/platform/MessageTitles.h"
@@ -25,27 +24,24 @@ void LedgerWindow::cmd_Renew_Click()
     if (!chosen)
         return;
     const QString& yearPath = *chosen;
-
-    // A write a crash interrupted is settled first, so the year file takes the whole year.
-    if (!prepareWrite())
+    const std::optional<QString> renewed =
+        throughStore<QString>([&](const QString&) { return m_store.renew(yearPath); }, {});
+    if (!renewed)
         return;
-    // The data file goes only once the year file holds every byte of it.
-    const LedgerFile data(m_folder.dataFile());
-    if (const Status copied = Renewal::copyYear(data, yearPath); !copied.ok()) {
-        reportFailure(copied.reason());
-        return;
-    }
     m_yearSave.saved(yearPath);
     // The closed year is printed later with the office data of its period: a copy of it goes
-    // beside the year file. Without it the year still closes; the user is told.
+    // beside the year file. Without it the year is closed all the same; the user is told.
     const std::optional<QString> officeCopyFailure = writeOfficeCopy(yearPath);
-    const Result<QString> removed = Renewal::removeDataFile(data, yearPath);
-    if (!removed.ok()) {
-        reportFailure(removed.reason());
-        return;
-    }
-    tellRepaired(removed.value());
+    tellRepaired(*renewed);
+    showClosedYear();
+    if (officeCopyFailure)
+        reportFailure(*officeCopyFailure);
+    close();
+    emit yearClosed();
+}
 
+void LedgerWindow::showClosedYear()
+{
     ClearEntry();
     ClearDevision();
     ClearGrid();
@@ -55,11 +51,6 @@ void LedgerWindow::cmd_Renew_Click()
     showEmptyView();
     applyCommandState(CommandState::Loaded);
     setRangeBoxes(false);
-
-    if (officeCopyFailure)
-        reportFailure(*officeCopyFailure);
-    close();
-    emit yearClosed();
 }
 
 std::optional<QString> LedgerWindow::writeOfficeCopy(const QString& yearPath)

@@ -1,117 +1,108 @@
-// What every write of the ledger window does before it writes: settle a write that a crash
-// interrupted, offer to repair a file whose last record is cut off, make room when the history
-// of all periods is full, ask before a missing history is started anew, and make sure the data
-// file is still the one the window read. The deletion and the year-end renewal use them as
-// registration and amendment do.
+// How the ledger window writes through the store. The store settles a write a crash
+// interrupted, checks and refuses; the window tells what the store repaired, asks the questions
+// the store's refusals call for (a cut-off record, a missing or full history, a reference
+// number), applies the answer and asks the store again. It keeps what it read of the data file,
+// which the store holds every write against.
 #include "gui/ledger/LedgerWindow.h"
 
-#include "core/ledger/ListTexts.h"
-#include "core/store/LedgerStore.h"
+#include "core/entry/EntryRecord.h"
 #include "gui/platform/DialogAnswer.h"
 #include "gui/platform/FileDialogComponent.h"
-#include "gui/platform/ListGrid.h"
 #include "gui/platform/MessageTitles.h"
 
-bool LedgerWindow::prepareWrite()
+#include <QLineEdit>
+
+using Kind = StoreFailure::Kind;
+
+template <typename T>
+std::optional<T>
+LedgerWindow::throughStore(const std::function<StoreResult<T>(const QString& agreed)>& attempt,
+                           const std::function<QString()>& whenChanged)
 {
-    const LedgerStore store(m_folder);
-    const Result<QString> recovered = store.recover();
-    if (!recovered.ok()) {
-        reportFailure(recovered.reason());
+    QString agreed;
+    // A question comes back only when its remedy did not hold; then the refusal is told.
+    QStringList asked;
+    for (;;) {
+        StoreResult<T> result = attempt(agreed);
+        if (!result.repaired().isEmpty()) {
+            tellRepaired(result.repaired());
+            noteRepairOfDataFile();
+        }
+        if (result.ok())
+            return std::move(result.value());
+        const StoreFailure& failure = result.failure();
+        if (failure.question.isEmpty() || asked.contains(failure.question)) {
+            const bool advised = failure.kind == Kind::ChangedUnderneath && whenChanged;
+            reportFailure(advised ? failure.reason + QLatin1Char('\n') + whenChanged()
+                                  : failure.reason);
+            return std::nullopt;
+        }
+        asked << failure.question;
+        if (!lifted(failure, agreed))
+            return std::nullopt;
+    }
+}
+
+template std::optional<LedgerStore::Written> LedgerWindow::throughStore<LedgerStore::Written>(
+    const std::function<StoreResult<LedgerStore::Written>(const QString&)>&,
+    const std::function<QString()>&);
+template std::optional<QByteArray> LedgerWindow::throughStore<QByteArray>(
+    const std::function<StoreResult<QByteArray>(const QString&)>&, const std::function<QString()>&);
+template std::optional<QString>
+LedgerWindow::throughStore<QString>(const std::function<StoreResult<QString>(const QString&)>&,
+                                    const std::function<QString()>&);
+
+bool LedgerWindow::lifted(const StoreFailure& failure, QString& agreed)
+{
+    if (failure.kind == Kind::HistoryFull)
+        return setHistoryAside(failure.question);
+    m_dialogs.beep();
+    if (failure.kind == Kind::NumberQuestion) {
+        // Deletion finds a record by its number: a number carried twice, or a gap that breaks
+        // the run, is registered only when the user says so, and No is the default.
+        if (m_report.ask(failure.question, MessageTitles::ConfirmMessage,
+                         Dialogs::Buttons::YesNoDefaultNo) == DialogAnswer::Yes) {
+            agreed = failure.question;
+            return true;
+        }
+        m_ui.txt_TurnNum->setFocus(Qt::OtherFocusReason);
+        m_ui.txt_TurnNum->selectAll();
         return false;
     }
-    tellRepaired(recovered.value());
-    if (!recovered.value().isEmpty())
-        noteRepairOfDataFile();
-
-    // At most the data file and the history file can need it.
-    for (int file = 0; file < 2; ++file) {
-        const std::optional<LedgerStore::Fragment> fragment = store.findFragment();
-        if (!fragment)
-            return true;
-        m_dialogs.beep();
-        if (m_report.ask(LedgerStore::fragmentQuestion(*fragment), MessageTitles::ConfirmMessage) !=
-            DialogAnswer::Yes)
-            return false;
-        const Result<QString> moved = store.moveFragmentAside(*fragment);
-        if (!moved.ok()) {
-            reportFailure(moved.reason());
-            return false;
-        }
-        tellRepaired(moved.value());
-        noteRepairOfDataFile();
+    if (m_report.ask(failure.question, MessageTitles::ConfirmMessage) != DialogAnswer::Yes)
+        return false;
+    const bool cutOff = failure.kind == Kind::CutOff;
+    const StoreResult<QString> remedied =
+        cutOff ? m_store.moveCutOffAside(failure) : m_store.createHistory();
+    if (!remedied.ok()) {
+        reportFailure(remedied.reason());
+        return false;
     }
-    return !store.findFragment();
+    tellRepaired(remedied.value());
+    if (cutOff)
+        noteRepairOfDataFile();
+    return true;
+}
+
+std::optional<LedgerRecord> LedgerWindow::recordToWrite()
+{
+    auto built = ReadEntry(readForm());
+    if (const auto* problem = std::get_if<EntryProblem>(&built)) {
+        reportProblem(*problem);
+        return std::nullopt;
+    }
+    return std::get<LedgerRecord>(std::move(built));
 }
 
 void LedgerWindow::noteDataFileRead()
 {
-    // With its last record, the one a registration comes after.
-    m_dataAsRead = LedgerStore(m_folder).dataFileNow();
-    if (!m_dataAsRead || m_dataAsRead->length < LedgerRecord::Size)
-        return;
-    const Result<QByteArray> last =
-        LedgerFile(m_folder.dataFile()).readRecordBytes(lastRecordOf(*m_dataAsRead));
-    if (last.ok())
-        m_dataAsRead->record = last.value();
+    m_dataMark = m_store.markNow();
 }
 
 void LedgerWindow::noteRepairOfDataFile()
 {
-    if (!m_dataAsRead)
-        return;
-    const std::optional<LedgerStore::AsRead> now = LedgerStore(m_folder).dataFileNow();
-    if (now && now->identity == m_dataAsRead->identity)
-        noteDataFileRead();
-}
-
-qint32 LedgerWindow::lastRecordOf(const LedgerStore::AsRead& asRead)
-{
-    return qint32(asRead.length / LedgerRecord::Size);
-}
-
-bool LedgerWindow::dataFileUnchanged(qint32 record, const QByteArray& shown, const QString& whatNow)
-{
-    if (!m_dataAsRead)
-        return true;
-    LedgerStore::AsRead expected = *m_dataAsRead;
-    expected.record = shown;
-    Status unchanged = LedgerStore(m_folder).checkAsRead(expected, record);
-    // Without the record's bytes, the list's row of it: what the user chose from.
-    if (unchanged.ok() && record > 0 && shown.isEmpty() && m_ui.MSFGrid->rows() > record &&
-        m_state.RecordCount >= record) {
-        const Result<LedgerRecord> now = LedgerFile(m_folder.dataFile()).read(record);
-        QStringList listed;
-        for (int col = 0; col < ListTexts::ColumnCount; ++col)
-            listed << m_ui.MSFGrid->textMatrix(record, col);
-        if (!now.ok() || ListTexts::rowTexts(now.value()) != listed)
-            unchanged = Status::failure(LedgerStore(m_folder).changedSinceRead());
-    }
-    if (unchanged.ok())
-        return true;
-    reportFailure(unchanged.reason() + QLatin1Char('\n') + whatNow);
-    return false;
-}
-
-bool LedgerWindow::confirmMissingHistory()
-{
-    const LedgerStore store(m_folder);
-    const Result<bool> missing = store.historyMissing();
-    if (!missing.ok()) {
-        reportFailure(missing.reason());
-        return false;
-    }
-    if (!missing.value())
-        return true;
-    m_dialogs.beep();
-    if (m_report.ask(store.historyMissingQuestion(), MessageTitles::ConfirmMessage) !=
-        DialogAnswer::Yes)
-        return false;
-    if (const Status created = store.createHistory(); !created.ok()) {
-        reportFailure(created.reason());
-        return false;
-    }
-    return true;
+    if (!m_dataMark.isEmpty())
+        m_dataMark = m_store.rebased(m_dataMark);
 }
 
 void LedgerWindow::tellRepaired(const QString& sentence)
@@ -120,16 +111,10 @@ void LedgerWindow::tellRepaired(const QString& sentence)
         m_report.tell(sentence, MessageTitles::Confirm);
 }
 
-bool LedgerWindow::setHistoryAside()
+bool LedgerWindow::setHistoryAside(const QString& question)
 {
     m_dialogs.beep();
-    const int answer = m_report.ask(
-        LedgerStore::historyFullMessage() +
-            QStringLiteral("\n全期間の履歴ファイルを別の名前で保存して取り分け、今期のレコード"
-                           "から新しい履歴ファイルを始めますか。\n取り分けた履歴は"
-                           "「読　込 (一期間)」で見ることができます。"),
-        MessageTitles::ConfirmMessage);
-    if (answer != DialogAnswer::Yes)
+    if (m_report.ask(question, MessageTitles::ConfirmMessage) != DialogAnswer::Yes)
         return false;
     // Written once, like a closed year: never over another file.
     const std::optional<QString> chosen =
@@ -138,9 +123,10 @@ bool LedgerWindow::setHistoryAside()
                                        SavePath::yearLabel(m_state.period), QStringLiteral("dat")));
     if (!chosen)
         return false;
-    const Result<QString> setAside = LedgerStore(m_folder).setHistoryAside(*chosen);
+    const StoreResult<QString> setAside = m_store.setHistoryAside(*chosen);
+    tellRepaired(setAside.repaired());
     if (!setAside.ok()) {
-        reportFailure(setAside.reason());
+        reportFailure(setAside.failure().reason);
         return false;
     }
     m_historySave.saved(*chosen);

@@ -3,7 +3,7 @@
 #include "gui/ledger/LedgerWindow.h"
 
 #include "core/maintenance/Views.h"
-#include "core/store/LedgerStore.h"
+#include "core/store/FileLedgerStore.h"
 #include "gui/platform/FileDialogComponent.h"
 #include "gui/platform/ListGrid.h"
 #include "gui/platform/MessageTitles.h"
@@ -58,7 +58,7 @@ void LedgerWindow::cmd_AllOpen_Click()
     emptyWindow();
     // A history that has gone beside the data file's records is reported, not made anew empty
     // behind the user's back (registration asks before it starts one).
-    const bool historyGone = LedgerStore(m_folder).historyMissing().value();
+    const bool historyGone = FileLedgerStore(m_folder).historyMissing().value();
     if (!openView(ViewMode::AllPeriodsView,
                   historyGone ? LedgerFile::WhenMissing::Fail : LedgerFile::WhenMissing::Create)) {
         backToDataView();
@@ -141,7 +141,7 @@ std::optional<qint32> LedgerWindow::countShownFile()
         return countLedger(m_vars.OpenPath, LedgerFile::WhenMissing::Fail);
     }
     const bool historyGone = m_vars.ViewMode == ViewMode::AllPeriodsView &&
-                             LedgerStore(m_folder).historyMissing().value();
+                             FileLedgerStore(m_folder).historyMissing().value();
     return countLedger(shownFilePath(), historyGone ? LedgerFile::WhenMissing::Fail
                                                     : LedgerFile::WhenMissing::Create);
 }

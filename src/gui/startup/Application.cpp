@@ -1,7 +1,7 @@
 #include "gui/startup/Application.h"
 
 #include "core/startup/InstanceLock.h"
-#include "core/store/LedgerStore.h"
+#include "core/store/FileLedgerStore.h"
 #include "gui/ledger/LedgerWindow.h"
 #include "gui/office/OfficeWindow.h"
 #include "gui/platform/DialogAnswer.h"
@@ -25,7 +25,8 @@ using namespace Qt::Literals::StringLiterals;
 Application::Application(DataFolder folder, std::unique_ptr<Dialogs> dialogs, HelpPage helpPage,
                          QObject* parent)
     : QObject(parent), m_folder(std::move(folder)), m_dialogs(std::move(dialogs)),
-      m_ledger(std::make_unique<LedgerWindow>(m_state, m_folder, *m_dialogs)),
+      m_store(std::make_unique<FileLedgerStore>(m_folder)),
+      m_ledger(std::make_unique<LedgerWindow>(m_state, m_folder, *m_store, *m_dialogs)),
       m_office(std::make_unique<OfficeWindow>(m_state, m_folder, *m_dialogs)),
       m_browser(std::make_unique<WebBrowserWindow>(std::move(helpPage))),
       m_preview(std::make_unique<PreviewWindow>())
@@ -87,7 +88,7 @@ void Application::settleTheStore()
     // Before any window reads a file: the leftovers of a save that was cut off go, and a pair
     // write that a crash interrupted is finished or taken back, so both ledger files agree.
     m_folder.removeLeftoverTemporaries();
-    const Result<QString> recovered = LedgerStore(m_folder).recover();
+    const StoreResult<QString> recovered = m_store->recover();
     if (!recovered.ok()) {
         m_dialogs->beep();
         m_dialogs->messageBox(nullptr, recovered.reason(), Dialogs::Buttons::Ok,

@@ -12,6 +12,7 @@
 
 class Dialogs;
 class InstanceLock;
+class LedgerStore;
 class LedgerWindow;
 class OfficeWindow;
 class PreviewWindow;
@@ -64,6 +65,7 @@ private:
     DataFolder m_folder;
     std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<InstanceLock> m_lock;
+    std::unique_ptr<LedgerStore> m_store;
     std::unique_ptr<LedgerWindow> m_ledger;
     std::unique_ptr<OfficeWindow> m_office;
     std::unique_ptr<WebBrowserWindow> m_browser;

@@ -1,5 +1,6 @@
-#include "core/store/LedgerStore.h"
+#include "core/store/FileLedgerStore.h"
 
+#include "core/maintenance/Renewal.h"
 #include "core/store/LedgerFile.h"
 #include "core/store/LedgerJournal.h"
 #include "core/store/SystemFile.h"
@@ -9,6 +10,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <utility>
 
 using Entry = LedgerJournal::Entry;
 
@@ -128,14 +130,14 @@ bool sameEngagement(const QByteArray& a, const QByteArray& b)
 
 } // namespace
 
-LedgerStore::LedgerStore(DataFolder folder) : m_folder(std::move(folder)) {}
+FileLedgerStore::FileLedgerStore(DataFolder folder) : m_folder(std::move(folder)) {}
 
-QString LedgerStore::journalPath() const
+QString FileLedgerStore::journalPath() const
 {
     return m_folder.path() + QLatin1Char('/') + LedgerJournal::fileName();
 }
 
-bool LedgerStore::isStoreFile(const QString& path) const
+bool FileLedgerStore::isStoreFile(const QString& path) const
 {
     const QFileInfo chosen(path);
     const QString canonical = chosen.canonicalFilePath();
@@ -149,7 +151,7 @@ bool LedgerStore::isStoreFile(const QString& path) const
     return false;
 }
 
-LedgerJournal::Place LedgerStore::place() const
+LedgerJournal::Place FileLedgerStore::place() const
 {
     LedgerJournal::Place place;
     place.folder = SystemFile::shown(m_folder.path());
@@ -159,7 +161,7 @@ LedgerJournal::Place LedgerStore::place() const
     return place;
 }
 
-Result<QString> LedgerStore::recover() const
+Result<QString> FileLedgerStore::settleJournal() const
 {
     const QString path = journalPath();
     const FileKind kind = SystemFile::linkKindOf(path);
@@ -276,7 +278,7 @@ Result<QString> LedgerStore::recover() const
                                         .arg(describe(*journal), filesOf(*journal)));
 }
 
-std::optional<LedgerStore::Fragment> LedgerStore::findFragment() const
+std::optional<FileLedgerStore::Fragment> FileLedgerStore::findFragment() const
 {
     for (const QString& path : {m_folder.dataFile(), m_folder.backupFile()}) {
         const FileKind kind = SystemFile::kindOf(path);
@@ -286,7 +288,7 @@ std::optional<LedgerStore::Fragment> LedgerStore::findFragment() const
     return std::nullopt;
 }
 
-QString LedgerStore::fragmentQuestion(const Fragment& fragment)
+QString FileLedgerStore::fragmentQuestion(const Fragment& fragment)
 {
     const qint64 rest = fragment.length % LedgerRecord::Size;
     return QStringLiteral("ファイル「%1」の長さ%2バイトはレコードの長さ%3バイトの倍数ではありま"
@@ -300,7 +302,7 @@ QString LedgerStore::fragmentQuestion(const Fragment& fragment)
         .arg(SystemFile::shown(LedgerFile(fragment.path).nextFragmentPath()));
 }
 
-Result<QString> LedgerStore::moveFragmentAside(const Fragment& fragment)
+Result<QString> FileLedgerStore::moveFragmentAside(const Fragment& fragment)
 {
     const Result<QString> aside = LedgerFile(fragment.path).moveFragmentAside();
     if (!aside.ok())
@@ -316,11 +318,123 @@ Result<QString> LedgerStore::moveFragmentAside(const Fragment& fragment)
 
 namespace {
 
-// The steps every write shares: settle a pending journal, then make sure both files are whole
-// regular files, and learn their lengths.
+using Kind = StoreFailure::Kind;
+using Written = LedgerStore::Written;
+
+// What the store knows of the data file a window read: which file it was, how long, and its
+// last record (the one a registration comes after), so that a file put in its place, grown,
+// cut or written over at its end is told apart from it.
+struct DataMark {
+    FileIdentity identity;
+    qint64 length = 0;
+    QByteArray last;
+};
+
+constexpr char MarkTag[] = "MLM1";
+
+QByteArray encode(const DataMark& mark)
+{
+    QByteArray bytes(MarkTag, 4);
+    for (const quint64 value : {mark.identity.device, mark.identity.file, quint64(mark.length)}) {
+        char field[8];
+        qToLittleEndian<quint64>(value, field);
+        bytes.append(field, 8);
+    }
+    return bytes + mark.last;
+}
+
+std::optional<DataMark> decode(const QByteArray& bytes)
+{
+    constexpr qsizetype Head = 4 + 3 * 8;
+    if (!bytes.startsWith(MarkTag) ||
+        (bytes.size() != Head && bytes.size() != Head + LedgerRecord::Size))
+        return std::nullopt;
+    const auto at = [&](int i) {
+        return qFromLittleEndian<quint64>(bytes.constData() + 4 + 8 * i);
+    };
+    return DataMark{FileIdentity{at(0), at(1)}, qint64(at(2)), bytes.sliced(Head)};
+}
+
+// The data file as it is now; nothing when it is missing or not a regular file.
+std::optional<DataMark> dataMarkNow(const DataFolder& folder)
+{
+    const FileKind kind = SystemFile::kindOf(folder.dataFile());
+    const std::optional<FileIdentity> identity = SystemFile::identityOf(folder.dataFile());
+    if (!kind.isRegular() || !identity)
+        return std::nullopt;
+    DataMark mark{*identity, kind.size, QByteArray()};
+    if (kind.size >= LedgerRecord::Size) {
+        const qint32 last = qint32(kind.size / LedgerRecord::Size);
+        if (const Result<QByteArray> read = LedgerFile(folder.dataFile()).readRecordBytes(last);
+            read.ok())
+            mark.last = read.value();
+    }
+    return mark;
+}
+
+// A failure of a step on path: a path that holds something other than a file is no ledger.
+StoreFailure failureAt(const QString& path, const QString& reason)
+{
+    const FileKind kind = SystemFile::kindOf(path);
+    const bool other = kind.exists() && !kind.isRegular() && kind.type != FileKind::Type::Unknown;
+    return StoreFailure::of(other ? Kind::NotALedger : Kind::Io, reason);
+}
+
+// A record number outside the file is the caller's, not the disk's.
+StoreFailure recordFailure(qint32 n, qint32 count, const QString& reason)
+{
+    return StoreFailure::of(n < 1 || n > count ? Kind::NoSuchRecord : Kind::Io, reason);
+}
+
+template <typename T> StoreResult<T> fail(StoreFailure failure, const QString& repaired)
+{
+    return StoreResult<T>::failure(std::move(failure), repaired);
+}
+
+// The first steps of every write: a pending journal settled, no file ending in a cut-off
+// record, and the data file still as the window read it. After a repair of the store's own the
+// file's length is the repair's doing, so only its identity is held against the read; the
+// record the write goes over is compared either way.
+struct Settled {
+    QString repaired;
+};
+
+StoreResult<Settled> settle(const FileLedgerStore& store, const DataFolder& folder,
+                            const ReadMark& asRead)
+{
+    const StoreResult<QString> recovered = store.recover();
+    if (!recovered.ok())
+        return StoreResult<Settled>::failure(recovered.failure());
+    const QString& repaired = recovered.value();
+    if (const std::optional<FileLedgerStore::Fragment> fragment = store.findFragment()) {
+        StoreFailure cutOff = StoreFailure::of(
+            Kind::CutOff, LedgerFile::notWholeMessage(fragment->path, fragment->length));
+        cutOff.question = FileLedgerStore::fragmentQuestion(*fragment);
+        cutOff.subject = fragment->path;
+        return fail<Settled>(cutOff, repaired);
+    }
+    if (!asRead.isEmpty()) {
+        const std::optional<DataMark> then = decode(asRead.ledger);
+        const std::optional<DataMark> now = dataMarkNow(folder);
+        bool same = then && now && now->identity == then->identity;
+        if (same && repaired.isEmpty())
+            same = now->length == then->length && now->last == then->last;
+        if (same && asRead.record > 0 && !asRead.bytes.isEmpty()) {
+            const Result<QByteArray> held =
+                LedgerFile(folder.dataFile()).readRecordBytes(asRead.record);
+            same = held.ok() && held.value() == asRead.bytes;
+        }
+        if (!same)
+            return fail<Settled>(store.changedUnderneath(), repaired);
+    }
+    return StoreResult<Settled>::success(Settled{repaired});
+}
+
+// The lengths of the files a write changes, once settle() has let it go on.
 struct Prepared {
     QByteArray bytes; // the record to write, when there is one
     QString repaired;
+    FileIdentity dataIdentity;
     qint64 dataLength = 0;
     qint64 backupLength = 0;
     bool backupMissing = false;
@@ -328,13 +442,58 @@ struct Prepared {
     qint32 backupCount() const { return qint32(backupLength / LedgerRecord::Size); }
 };
 
-Result<qint64> wholeLength(const QString& path,
-                           LedgerFile::WhenMissing missing = LedgerFile::WhenMissing::Create)
+enum class Files { DataOnly, Both };
+
+struct Write {
+    Files files = Files::DataOnly;
+    const LedgerRecord* record = nullptr; // checked before anything else; none for a deletion
+    ReadMark asRead;
+    // A registration may start both files; every other write needs the data file there.
+    bool firstStarts = false;
+};
+
+StoreResult<Prepared> prepare(const FileLedgerStore& store, const DataFolder& folder,
+                              const Write& write)
 {
-    const Result<qint64> length = LedgerFile(path).length(missing);
-    if (length.ok() && !LedgerFile::isWholeLength(length.value()))
-        return Result<qint64>::failure(LedgerFile::notWholeMessage(path, length.value()));
-    return length;
+    Prepared prepared;
+    if (write.record != nullptr) {
+        const Result<QByteArray> bytes = write.record->toBytes();
+        if (!bytes.ok())
+            return StoreResult<Prepared>::failure(Kind::NotStorable, bytes.reason());
+        prepared.bytes = bytes.value();
+    }
+    const StoreResult<Settled> settled = settle(store, folder, write.asRead);
+    if (!settled.ok())
+        return fail<Prepared>(settled.failure(), settled.repaired());
+    prepared.repaired = settled.value().repaired;
+    const auto failed = [&](const QString& path, const QString& reason) {
+        return fail<Prepared>(failureAt(path, reason), prepared.repaired);
+    };
+    const Result<qint64> data = LedgerFile(folder.dataFile())
+                                    .length(write.firstStarts ? LedgerFile::WhenMissing::Create
+                                                              : LedgerFile::WhenMissing::Fail);
+    if (!data.ok())
+        return failed(folder.dataFile(), data.reason());
+    prepared.dataLength = data.value();
+    prepared.dataIdentity = SystemFile::identityOf(folder.dataFile()).value_or(FileIdentity());
+    if (write.files == Files::Both) {
+        prepared.backupMissing =
+            SystemFile::kindOf(folder.backupFile()).type == FileKind::Type::Missing;
+        if (!prepared.backupMissing || (write.firstStarts && prepared.dataLength == 0)) {
+            const Result<qint64> backup = LedgerFile(folder.backupFile()).length();
+            if (!backup.ok())
+                return failed(folder.backupFile(), backup.reason());
+            prepared.backupLength = backup.value();
+            prepared.backupMissing = false;
+        }
+    }
+    // A file cut off since settle() looked is still never written to.
+    for (const auto& [path, length] : {std::pair{folder.dataFile(), prepared.dataLength},
+                                       std::pair{folder.backupFile(), prepared.backupLength}}) {
+        if (!LedgerFile::isWholeLength(length))
+            return failed(path, LedgerFile::notWholeMessage(path, length));
+    }
+    return StoreResult<Prepared>::success(prepared, prepared.repaired);
 }
 
 // Writes the journal, then every entry in turn. A failure takes back what was written; the
@@ -387,116 +546,152 @@ Status perform(const LedgerJournal& journal, const QString& journalPath, const D
     return Status::success();
 }
 
-enum class Files { DataOnly, Both };
-
-// record: the record the write stores, checked before anything else; nothing for a deletion.
-// A missing history file is created only for a first record (firstStarts), when the data file
-// holds none either.
-Result<Prepared> prepare(const LedgerStore& store, const DataFolder& folder, Files files,
-                         const LedgerRecord* record = nullptr, bool firstStarts = false)
-{
-    Prepared prepared;
-    if (record != nullptr) {
-        const Result<QByteArray> bytes = record->toBytes();
-        if (!bytes.ok())
-            return Result<Prepared>::failure(bytes.reason());
-        prepared.bytes = bytes.value();
-    }
-    const Result<QString> recovered = store.recover();
-    if (!recovered.ok())
-        return Result<Prepared>::failure(recovered.reason());
-    prepared.repaired = recovered.value();
-    const auto withRepair = [&](const QString& reason) {
-        return prepared.repaired.isEmpty() ? reason
-                                           : prepared.repaired + QLatin1Char('\n') + reason;
-    };
-    const Result<qint64> data = wholeLength(folder.dataFile());
-    if (!data.ok())
-        return Result<Prepared>::failure(withRepair(data.reason()));
-    prepared.dataLength = data.value();
-    if (files == Files::Both) {
-        prepared.backupMissing =
-            SystemFile::kindOf(folder.backupFile()).type == FileKind::Type::Missing;
-        if (!prepared.backupMissing || (firstStarts && prepared.dataLength == 0)) {
-            const Result<qint64> backup = wholeLength(folder.backupFile());
-            if (!backup.ok())
-                return Result<Prepared>::failure(withRepair(backup.reason()));
-            prepared.backupLength = backup.value();
-            prepared.backupMissing = false;
-        }
-    }
-    return Result<Prepared>::success(prepared);
-}
-
-template <typename T> Result<T> failWith(const Prepared& prepared, const QString& reason)
-{
-    return Result<T>::failure(
-        prepared.repaired.isEmpty() ? reason : prepared.repaired + QLatin1Char('\n') + reason);
-}
-
 // Writes the journal's entries (perform) and says what was written, or why not.
-Result<LedgerStore::Written> carryOut(const LedgerJournal& journal, const QString& journalPath,
-                                      const DataFolder& folder, const Prepared& prepared,
-                                      LedgerStore::Written written)
+StoreResult<Written> carryOut(const LedgerJournal& journal, const QString& journalPath,
+                              const DataFolder& folder, const Prepared& prepared, Written written)
 {
     if (const Status status = perform(journal, journalPath, folder); !status.ok())
-        return failWith<LedgerStore::Written>(prepared, status.reason());
-    written.repaired = prepared.repaired;
-    return Result<LedgerStore::Written>::success(written);
+        return fail<Written>(StoreFailure::of(Kind::Io, status.reason()), prepared.repaired);
+    return StoreResult<Written>::success(std::move(written), prepared.repaired);
+}
+
+// The read a write leaves behind: the same file, at its new length, with its last record.
+ReadMark markAfter(const DataFolder& folder, const Prepared& prepared, qint64 length,
+                   qint32 written, const QByteArray& bytes)
+{
+    const qint32 last = qint32(length / LedgerRecord::Size);
+    QByteArray lastBytes = bytes;
+    if (written != last) {
+        const Result<QByteArray> read = LedgerFile(folder.dataFile()).readRecordBytes(last);
+        lastBytes = read.ok() ? read.value() : QByteArray();
+    }
+    return ReadMark{encode(DataMark{prepared.dataIdentity, length, lastBytes}), 0, QByteArray()};
 }
 
 } // namespace
 
-std::optional<LedgerStore::AsRead> LedgerStore::dataFileNow() const
+StoreResult<QString> FileLedgerStore::recover() const
 {
-    const FileKind kind = SystemFile::kindOf(m_folder.dataFile());
-    const std::optional<FileIdentity> identity = SystemFile::identityOf(m_folder.dataFile());
-    if (!kind.isRegular() || !identity)
-        return std::nullopt;
-    return AsRead{*identity, kind.size, QByteArray()};
+    const Result<QString> settled = settleJournal();
+    if (!settled.ok())
+        return StoreResult<QString>::failure(Kind::Io, settled.reason());
+    return StoreResult<QString>::success(settled.value());
 }
 
-Status LedgerStore::checkAsRead(const AsRead& asRead, qint32 n) const
+QString FileLedgerStore::pathOf(const LedgerView& view) const
 {
-    const std::optional<AsRead> now = dataFileNow();
-    bool same = now && now->identity == asRead.identity && now->length == asRead.length;
-    if (same && n > 0 && !asRead.record.isEmpty()) {
-        const Result<QByteArray> held = LedgerFile(m_folder.dataFile()).readRecordBytes(n);
-        same = held.ok() && held.value() == asRead.record;
+    switch (view.kind) {
+    case LedgerView::Kind::Current:
+        return m_folder.dataFile();
+    case LedgerView::Kind::Year:
+        return view.year;
+    case LedgerView::Kind::History:
+        break;
     }
-    return same ? Status::success() : Status::failure(changedSinceRead());
+    return m_folder.backupFile();
 }
 
-QString LedgerStore::changedSinceRead() const
+StoreResult<qint32> FileLedgerStore::count(const LedgerView& view) const
 {
-    return QStringLiteral("データファイル「%1」は、この画面で読み込んだ後に他のプログラムなどで"
-                          "変更されています。何も書き込んでいません。")
-        .arg(SystemFile::shown(m_folder.dataFile()));
+    // A history that has gone beside the data file's records is reported, not made anew
+    // empty behind the user's back (registration asks before it starts one).
+    const bool historyGone = view.kind == LedgerView::Kind::History && historyMissing().value();
+    const QString path = pathOf(view);
+    const Result<qint32> counted = LedgerFile(path).count(
+        view.kind == LedgerView::Kind::Year || historyGone ? LedgerFile::WhenMissing::Fail
+                                                           : LedgerFile::WhenMissing::Create);
+    if (!counted.ok())
+        return StoreResult<qint32>::failure(
+            historyGone ? StoreFailure::of(Kind::HistoryMissing, counted.reason())
+                        : failureAt(path, counted.reason()));
+    // Record and row numbers are 16-bit: a longer file is outside what a window can show.
+    if (counted.value() > LedgerFile::MaxRecords)
+        return StoreResult<qint32>::failure(Kind::NotALedger, LedgerFile::tooManyRecordsMessage());
+    return StoreResult<qint32>::success(counted.value());
 }
 
-Result<LedgerStore::Written> LedgerStore::registerRecord(const LedgerRecord& record,
-                                                         const std::optional<AsRead>& asRead) const
+StoreResult<QByteArray> FileLedgerStore::readRecords(const LedgerView& view, qint32 first,
+                                                     qint32 count) const
 {
-    // A first registration starts both files; beside records a missing history is not made
-    // anew unasked.
-    const Result<Prepared> prepared = prepare(*this, m_folder, Files::Both, &record, true);
+    const QString path = pathOf(view);
+    const Result<QByteArray> read = LedgerFile(path).readRecordsBytes(first, count);
+    if (!read.ok())
+        return StoreResult<QByteArray>::failure(failureAt(path, read.reason()));
+    return StoreResult<QByteArray>::success(read.value());
+}
+
+ReadMark FileLedgerStore::markNow() const
+{
+    const std::optional<DataMark> now = dataMarkNow(m_folder);
+    return now ? ReadMark{encode(*now), 0, QByteArray()} : ReadMark();
+}
+
+StoreFailure FileLedgerStore::changedUnderneath() const
+{
+    return StoreFailure::of(
+        Kind::ChangedUnderneath,
+        QStringLiteral("データファイル「%1」は、この画面で読み込んだ後に他のプログラムなどで"
+                       "変更されています。何も書き込んでいません。")
+            .arg(SystemFile::shown(m_folder.dataFile())));
+}
+
+StoreResult<QByteArray> FileLedgerStore::recordsForWrite(const ReadMark& asRead) const
+{
+    const StoreResult<Prepared> prepared =
+        prepare(*this, m_folder, Write{Files::DataOnly, nullptr, asRead, false});
     if (!prepared.ok())
-        return Result<Written>::failure(prepared.reason());
+        return fail<QByteArray>(prepared.failure(), prepared.repaired());
     const Prepared& p = prepared.value();
+    const Result<QByteArray> records =
+        p.dataCount() > 0 ? LedgerFile(m_folder.dataFile()).readRecordsBytes(1, p.dataCount())
+                          : Result<QByteArray>::success(QByteArray());
+    if (!records.ok())
+        return fail<QByteArray>(failureAt(m_folder.dataFile(), records.reason()), p.repaired);
+    return StoreResult<QByteArray>::success(records.value(), p.repaired);
+}
+
+StoreResult<Written> FileLedgerStore::registerRecord(const NewRecord& entry) const
+{
+    const StoreResult<Prepared> prepared =
+        prepare(*this, m_folder, Write{Files::Both, &entry.record, entry.asRead, true});
+    if (!prepared.ok())
+        return fail<Written>(prepared.failure(), prepared.repaired());
+    const Prepared& p = prepared.value();
+    const auto refuse = [&](Kind kind, const QString& reason, const QString& question) {
+        StoreFailure failure = StoreFailure::of(kind, reason);
+        failure.question = question;
+        return fail<Written>(failure, p.repaired);
+    };
     if (p.backupMissing)
-        return failWith<Written>(p, historyMissingQuestion().section(QLatin1Char('\n'), 0, 0) +
-                                        QStringLiteral("登録しませんでした。"));
-    if (asRead) {
-        const qint32 last = qint32(asRead->length / LedgerRecord::Size);
-        if (Status unchanged = checkAsRead(*asRead, last); !unchanged.ok())
-            return failWith<Written>(p, unchanged.reason());
-    }
+        return refuse(Kind::HistoryMissing,
+                      historyMissingQuestion().section(QLatin1Char('\n'), 0, 0) +
+                          QStringLiteral("登録しませんでした。"),
+                      historyMissingQuestion());
+    // Both files take the record or neither does, so a full one stops the registration before
+    // anything is written.
     if (p.dataCount() >= LedgerFile::MaxRecords)
-        return failWith<Written>(
-            p, QStringLiteral("業務処理簿のレコードが上限の%1件に達しているため、登録できません。")
-                   .arg(LedgerFile::MaxRecords));
+        return refuse(
+            Kind::DataFull,
+            QStringLiteral("業務処理簿のレコードが上限の%1件に達しているため、登録できません。")
+                .arg(LedgerFile::MaxRecords),
+            QString());
+    if (entry.numberQuestion) {
+        const Result<QByteArray> records =
+            p.dataCount() > 0 ? LedgerFile(m_folder.dataFile()).readRecordsBytes(1, p.dataCount())
+                              : Result<QByteArray>::success(QByteArray());
+        if (!records.ok())
+            return fail<Written>(failureAt(m_folder.dataFile(), records.reason()), p.repaired);
+        const std::optional<QString> question = entry.numberQuestion(records.value());
+        if (question && *question != entry.agreed)
+            return refuse(Kind::NumberQuestion, *question, *question);
+    }
     if (p.backupCount() >= LedgerFile::MaxRecords)
-        return failWith<Written>(p, historyFullMessage());
+        return refuse(Kind::HistoryFull, historyFullMessage(),
+                      historyFullMessage() +
+                          QStringLiteral("\n全期間の履歴ファイルを別の名前で保存して取り分け、"
+                                         "今期のレコードから新しい履歴ファイルを始めますか。\n"
+                                         "取り分けた履歴は「読　込 (一期間)」で見ることが"
+                                         "できます。"));
 
     LedgerJournal journal;
     journal.operation = LedgerJournal::Operation::Register;
@@ -505,35 +700,35 @@ Result<LedgerStore::Written> LedgerStore::registerRecord(const LedgerRecord& rec
         Entry{Entry::Target::DataFile, p.dataCount() + 1, p.dataLength, p.bytes, QByteArray()},
         Entry{Entry::Target::BackupFile, p.backupCount() + 1, p.backupLength, p.bytes,
               QByteArray()}};
+    const qint64 length = p.dataLength + LedgerRecord::Size;
     return carryOut(journal, journalPath(), m_folder, p,
-                    Written{QString(), p.dataCount() + 1, p.backupCount() + 1});
+                    Written{p.dataCount() + 1, p.backupCount() + 1,
+                            markAfter(m_folder, p, length, p.dataCount() + 1, p.bytes)});
 }
 
-QString LedgerStore::deletedNotAmendable()
+QString FileLedgerStore::deletedNotAmendable()
 {
     return QStringLiteral("削除されたデータは修正できません。");
 }
 
-Result<LedgerStore::Written> LedgerStore::amendRecord(qint32 n, const LedgerRecord& record,
-                                                      const std::optional<AsRead>& asRead) const
+StoreResult<Written> FileLedgerStore::amendRecord(qint32 n, const LedgerRecord& record,
+                                                  const ReadMark& asRead) const
 {
     // A missing history is left missing: the amendment then writes the data file alone.
-    const Result<Prepared> prepared = prepare(*this, m_folder, Files::Both, &record);
+    const StoreResult<Prepared> prepared =
+        prepare(*this, m_folder, Write{Files::Both, &record, asRead, false});
     if (!prepared.ok())
-        return Result<Written>::failure(prepared.reason());
+        return fail<Written>(prepared.failure(), prepared.repaired());
     const Prepared& p = prepared.value();
-    if (asRead) {
-        if (Status unchanged = checkAsRead(*asRead, n); !unchanged.ok())
-            return failWith<Written>(p, unchanged.reason());
-    }
     const LedgerFile data(m_folder.dataFile());
     const Result<QByteArray> old = data.readRecordBytes(n);
     if (!old.ok())
-        return failWith<Written>(p, old.reason());
+        return fail<Written>(recordFailure(n, p.dataCount(), old.reason()), p.repaired);
     // A deleted record is out of the ledger; writing it would bring its text back into the
     // history as if it were current.
     if (qFromLittleEndian<qint16>(old.value().constData() + DeletedAt) != 0)
-        return failWith<Written>(p, deletedNotAmendable());
+        return fail<Written>(StoreFailure::of(Kind::DeletedNotAmendable, deletedNotAmendable()),
+                             p.repaired);
 
     LedgerJournal journal;
     journal.operation = LedgerJournal::Operation::Amend;
@@ -545,7 +740,7 @@ Result<LedgerStore::Written> LedgerStore::amendRecord(qint32 n, const LedgerReco
         const Result<QByteArray> held =
             LedgerFile(m_folder.backupFile()).readRecordBytes(candidate);
         if (!held.ok())
-            return failWith<Written>(p, held.reason());
+            return fail<Written>(failureAt(m_folder.backupFile(), held.reason()), p.repaired);
         if (sameEngagement(held.value(), old.value())) {
             backupRecord = candidate;
             // The history never takes a deletion mark: it keeps the flag it holds.
@@ -555,34 +750,69 @@ Result<LedgerStore::Written> LedgerStore::amendRecord(qint32 n, const LedgerReco
                 Entry{Entry::Target::BackupFile, candidate, p.backupLength, history, held.value()});
         }
     }
-    return carryOut(journal, journalPath(), m_folder, p, Written{QString(), n, backupRecord});
+    return carryOut(journal, journalPath(), m_folder, p,
+                    Written{n, backupRecord, markAfter(m_folder, p, p.dataLength, n, p.bytes)});
 }
 
-Result<LedgerStore::Written> LedgerStore::markDeleted(qint32 k,
-                                                      const std::optional<AsRead>& asRead) const
+StoreResult<Written> FileLedgerStore::markDeleted(qint32 n, const ReadMark& asRead) const
 {
-    const Result<Prepared> prepared = prepare(*this, m_folder, Files::DataOnly);
+    const StoreResult<Prepared> prepared =
+        prepare(*this, m_folder, Write{Files::DataOnly, nullptr, asRead, false});
     if (!prepared.ok())
-        return Result<Written>::failure(prepared.reason());
+        return fail<Written>(prepared.failure(), prepared.repaired());
     const Prepared& p = prepared.value();
-    if (asRead) {
-        if (Status unchanged = checkAsRead(*asRead, k); !unchanged.ok())
-            return failWith<Written>(p, unchanged.reason());
-    }
-    const Result<QByteArray> old = LedgerFile(m_folder.dataFile()).readRecordBytes(k);
+    const Result<QByteArray> old = LedgerFile(m_folder.dataFile()).readRecordBytes(n);
     if (!old.ok())
-        return failWith<Written>(p, old.reason());
+        return fail<Written>(recordFailure(n, p.dataCount(), old.reason()), p.repaired);
     QByteArray deleted = old.value();
     qToLittleEndian<qint16>(1, deleted.data() + DeletedAt);
 
     LedgerJournal journal;
     journal.operation = LedgerJournal::Operation::Delete;
     journal.place = place();
-    journal.entries = {Entry{Entry::Target::DataFile, k, p.dataLength, deleted, old.value()}};
-    return carryOut(journal, journalPath(), m_folder, p, Written{QString(), k, 0});
+    journal.entries = {Entry{Entry::Target::DataFile, n, p.dataLength, deleted, old.value()}};
+    return carryOut(journal, journalPath(), m_folder, p,
+                    Written{n, 0, markAfter(m_folder, p, p.dataLength, n, deleted)});
 }
 
-Result<bool> LedgerStore::historyMissing() const
+StoreResult<QString> FileLedgerStore::renew(const QString& yearFile) const
+{
+    // A write a crash interrupted is settled first, so the year file takes the whole year.
+    const StoreResult<Settled> settled = settle(*this, m_folder, ReadMark());
+    if (!settled.ok())
+        return fail<QString>(settled.failure(), settled.repaired());
+    const QString& repaired = settled.value().repaired;
+    // The data file goes only once the year file holds every byte of it.
+    const LedgerFile data(m_folder.dataFile());
+    if (const Status copied = Renewal::copyYear(data, yearFile); !copied.ok())
+        return fail<QString>(StoreFailure::of(Kind::Io, copied.reason()), repaired);
+    const Result<QString> removed = Renewal::removeDataFile(data, yearFile);
+    if (!removed.ok())
+        return fail<QString>(StoreFailure::of(Kind::Io, removed.reason()), repaired);
+    return StoreResult<QString>::success(removed.value(), repaired);
+}
+
+StoreResult<QString> FileLedgerStore::moveCutOffAside(const StoreFailure& cutOff) const
+{
+    const std::optional<Fragment> fragment = findFragment();
+    if (!fragment || fragment->path != cutOff.subject)
+        return StoreResult<QString>::success(QString());
+    const Result<QString> moved = moveFragmentAside(*fragment);
+    if (!moved.ok())
+        return StoreResult<QString>::failure(failureAt(fragment->path, moved.reason()));
+    return StoreResult<QString>::success(moved.value());
+}
+
+ReadMark FileLedgerStore::rebased(const ReadMark& asRead) const
+{
+    const std::optional<DataMark> then = decode(asRead.ledger);
+    const std::optional<DataMark> now = dataMarkNow(m_folder);
+    if (!then || !now || then->identity != now->identity)
+        return asRead;
+    return ReadMark{encode(*now), asRead.record, asRead.bytes};
+}
+
+Result<bool> FileLedgerStore::historyMissing() const
 {
     if (SystemFile::kindOf(m_folder.backupFile()).type != FileKind::Type::Missing)
         return Result<bool>::success(false);
@@ -590,7 +820,7 @@ Result<bool> LedgerStore::historyMissing() const
     return Result<bool>::success(data.isRegular() && data.size >= LedgerRecord::Size);
 }
 
-QString LedgerStore::historyMissingQuestion() const
+QString FileLedgerStore::historyMissingQuestion() const
 {
     return QStringLiteral("全期間の履歴ファイル「%1」がありません。データファイルにはレコードが"
                           "ありますが、これまでの履歴はどこにも残っていません。\n"
@@ -599,13 +829,15 @@ QString LedgerStore::historyMissingQuestion() const
         .arg(SystemFile::shown(m_folder.backupFile()));
 }
 
-Status LedgerStore::createHistory() const
+StoreResult<QString> FileLedgerStore::createHistory() const
 {
     const Result<qint64> created = LedgerFile(m_folder.backupFile()).length();
-    return created.ok() ? Status::success() : created.status();
+    if (!created.ok())
+        return StoreResult<QString>::failure(failureAt(m_folder.backupFile(), created.reason()));
+    return StoreResult<QString>::success(QString());
 }
 
-Result<bool> LedgerStore::historyFull() const
+Result<bool> FileLedgerStore::historyFull() const
 {
     const Result<qint32> count = LedgerFile(m_folder.backupFile()).count();
     if (!count.ok())
@@ -613,42 +845,44 @@ Result<bool> LedgerStore::historyFull() const
     return Result<bool>::success(count.value() >= LedgerFile::MaxRecords);
 }
 
-QString LedgerStore::historyFullMessage()
+QString FileLedgerStore::historyFullMessage()
 {
     return QStringLiteral("全期間の履歴ファイル（Vandrel_Bup.dat）は上限の%1件に達しているため、"
                           "これ以上登録できません。")
         .arg(LedgerFile::MaxRecords);
 }
 
-Result<QString> LedgerStore::setHistoryAside(const QString& destination) const
+StoreResult<QString> FileLedgerStore::setHistoryAside(const QString& destination) const
 {
-    const Result<Prepared> prepared = prepare(*this, m_folder, Files::Both);
+    const StoreResult<Prepared> prepared =
+        prepare(*this, m_folder, Write{Files::Both, nullptr, ReadMark(), false});
     if (!prepared.ok())
-        return Result<QString>::failure(prepared.reason());
+        return fail<QString>(prepared.failure(), prepared.repaired());
     const Prepared& p = prepared.value();
     if (isStoreFile(destination))
-        return failWith<QString>(
-            p, QStringLiteral("「%1」は業務処理簿のデータファイルか全期間の履歴ファイルです。"
-                              "別の名前を指定して下さい。")
-                   .arg(SystemFile::shown(destination)));
+        return fail<QString>(
+            StoreFailure::of(Kind::OwnFile,
+                             QStringLiteral("「%1」は業務処理簿のデータファイルか全期間の履歴"
+                                            "ファイルです。別の名前を指定して下さい。")
+                                 .arg(SystemFile::shown(destination))),
+            p.repaired);
     const LedgerFile backup(m_folder.backupFile());
     const Result<QByteArray> history = backup.readAll();
     if (!history.ok())
-        return failWith<QString>(p, history.reason());
+        return fail<QString>(failureAt(m_folder.backupFile(), history.reason()), p.repaired);
     // The copy is read back and compared before the history file is touched.
     if (Status copied = backup.copyTo(destination); !copied.ok())
-        return failWith<QString>(p, copied.reason());
+        return fail<QString>(StoreFailure::of(Kind::Io, copied.reason()), p.repaired);
 
     const qint32 kept = qMin(p.dataCount(), p.backupCount());
     const QByteArray current = history.value().right(qint64(kept) * LedgerRecord::Size);
     if (Status replaced = WholeFile::replace(m_folder.backupFile(), current); !replaced.ok())
-        return failWith<QString>(p, replaced.reason());
-    QString done = QStringLiteral("全期間の履歴（%1件）を「%2」に保存し、今期の%3件から新しい"
-                                  "履歴ファイルを始めました。保存した履歴は「読　込 (一期間)」"
-                                  "で見ることができます。")
-                       .arg(p.backupCount())
-                       .arg(SystemFile::shown(destination))
-                       .arg(kept);
-    return Result<QString>::success(p.repaired.isEmpty() ? done
-                                                         : p.repaired + QLatin1Char('\n') + done);
+        return fail<QString>(StoreFailure::of(Kind::Io, replaced.reason()), p.repaired);
+    return StoreResult<QString>::success(
+        QStringLiteral("全期間の履歴（%1件）を「%2」に保存し、今期の%3件から新しい履歴ファイルを"
+                       "始めました。保存した履歴は「読　込 (一期間)」で見ることができます。")
+            .arg(p.backupCount())
+            .arg(SystemFile::shown(destination))
+            .arg(kept),
+        p.repaired);
 }

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "core/store/DataFolder.h"
+#include "core/store/LedgerJournal.h"
+#include "core/store/LedgerStore.h"
+#include "core/store/Result.h"
+#include "core/store/SystemFile.h"
+
+#include <QString>
+
+#include <optional>
+
+// The ledger in the office's files: the current period in the data file (Vandrel01.dat), the
+// history of every period in the history file (Vandrel_Bup.dat), a closed period in the year
+// file it was closed into. Each pair write first puts its intent on disk in a journal in the
+// data folder (LedgerJournal), then writes the files, then removes the journal. A write that
+// fails is taken back in both files; a crash leaves the journal, and recover() - run at program
+// start and at the start of every write here - finishes the write or takes it back so that both
+// files agree again, and says so in one sentence.
+//
+// A read mark is the data file's identity, its length and its last record, and the bytes of
+// the record a write goes over. Every write refuses a file whose length is not a whole number of
+// records (findFragment(), moveCutOffAside()) and a file that is not a regular file.
+class FileLedgerStore final : public LedgerStore {
+public:
+    explicit FileLedgerStore(DataFolder folder);
+
+    QString journalPath() const;
+
+    // Finishes or takes back the pair write a crash interrupted. Returns the sentence that
+    // tells the user what was repaired, or an empty text when nothing was pending (or nothing
+    // needed changing). A journal whose writing a crash cut short, and one whose write never
+    // reached the files, are removed without a word: nothing was written. A journal that is
+    // whole but cannot be used - damaged, not a regular file of the folder, written for
+    // another folder or other files, or for bytes the files no longer hold - is renamed
+    // (never deleted), reported in the sentence, and nothing is written. A failure means a
+    // pending write could not be settled (a file cannot be read or written now); the journal
+    // stays, and every write refuses until it can.
+    StoreResult<QString> recover() const override;
+
+    // The current period's file is created empty when it is missing; a year file must exist;
+    // the history file is created only while the data file holds no record.
+    StoreResult<qint32> count(const LedgerView& view) const override;
+    StoreResult<QByteArray> readRecords(const LedgerView& view, qint32 first,
+                                        qint32 count) const override;
+    ReadMark markNow() const override;
+    StoreResult<QByteArray> recordsForWrite(const ReadMark& asRead) const override;
+    StoreFailure changedUnderneath() const override;
+    ReadMark rebased(const ReadMark& asRead) const override;
+
+    // A missing history file is created only while the data file holds no record (a first
+    // registration); beside records it is refused, since a new one would start the history
+    // over (HistoryMissing).
+    StoreResult<Written> registerRecord(const NewRecord& entry) const override;
+    // After a year-end renewal the history runs ahead of the data file by the records of
+    // closed periods, so the history's candidate is record n + (history count - data count),
+    // and it is replaced only when it still holds what record n held (the deletion flag
+    // aside); otherwise backupRecord is 0 and only the data file is written, so a record of an
+    // earlier period is never overwritten. The history's record keeps its own deletion flag.
+    StoreResult<Written> amendRecord(qint32 n, const LedgerRecord& record,
+                                     const ReadMark& asRead) const override;
+    // Only the two bytes of the deletion flag change; the history file is not written.
+    StoreResult<Written> markDeleted(qint32 n, const ReadMark& asRead) const override;
+    // The data file is copied to the year file and read back, and deleted only once the copy
+    // holds every byte of it (Renewal).
+    StoreResult<QString> renew(const QString& yearFile) const override;
+
+    StoreResult<QString> moveCutOffAside(const StoreFailure& cutOff) const override;
+    StoreResult<QString> createHistory() const override;
+    // Copies the history file to destination, reads the copy back and compares it, and only
+    // then replaces the history file with one that holds the current period's records (its
+    // last records, as many as the data file has), so that amendments keep finding them.
+    StoreResult<QString> setHistoryAside(const QString& destination) const override;
+
+    // The folder and the files a journal written now belongs to.
+    LedgerJournal::Place place() const;
+
+    // A data or history file whose last record is cut off.
+    struct Fragment {
+        QString path;
+        qint64 length = 0;
+    };
+    // The first of the data file and the history file whose length is not a whole number of
+    // records; nothing when both are whole (or missing, or not files: the writes report those).
+    std::optional<Fragment> findFragment() const;
+    // The question that offers the repair, naming the file and its length.
+    static QString fragmentQuestion(const Fragment& fragment);
+    // Moves the cut-off bytes to FILE.fragment-<n> (see LedgerFile::moveFragmentAside()) and
+    // returns the sentence that says where they went.
+    static Result<QString> moveFragmentAside(const Fragment& fragment);
+
+    // Whether the history file is missing while the data file holds records: the history of
+    // every period is gone.
+    Result<bool> historyMissing() const;
+    QString historyMissingQuestion() const;
+    // Whether the history file holds the most records a ledger file can (32,767), so that
+    // registration cannot append to it.
+    Result<bool> historyFull() const;
+    static QString historyFullMessage();
+    static QString deletedNotAmendable();
+
+private:
+    // recover() over the file steps: the sentence, or why the journal could not be settled.
+    Result<QString> settleJournal() const;
+    bool isStoreFile(const QString& path) const;
+    QString pathOf(const LedgerView& view) const;
+
+    DataFolder m_folder;
+};
