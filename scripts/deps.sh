@@ -11,7 +11,7 @@ packages=(
   fonts-noto-cjk
   xvfb xauth xdotool
   poppler-utils
-  postgresql libqt6sql6-psql libpq-dev
+  postgresql libpq-dev
   clang-format
   clang libclang-rt-14-dev
   time

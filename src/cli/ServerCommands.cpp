@@ -7,7 +7,6 @@
 #include "core/server/ServerSchema.h"
 #include "core/server/ServerTransfer.h"
 
-#include <cstdio>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -18,20 +17,8 @@ const QString ReplaceOption = u"--replace"_s;
 const QString YearOption = u"--year"_s;
 const QString YearsOption = u"--years"_s;
 
-// A failure is told in one line of the tool's own, with the server's words in it; Qt's driver
-// would add lines of its own about statements it could not free on a connection that is gone.
-void quietDriver()
-{
-    qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-            if (type == QtCriticalMsg || type == QtFatalMsg)
-                std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-        });
-}
-
 std::unique_ptr<ServerConnection> connect(ToolConsole& console, const QString& conninfo, int& code)
 {
-    quietDriver();
     Result<std::unique_ptr<ServerConnection>> opened = ServerConnection::open(conninfo);
     if (!opened.ok()) {
         code = console.fail(opened.reason());

@@ -9,7 +9,6 @@
 #include "core/server/ServerTransfer.h"
 #include "support/TestServer.h"
 
-#include <QSqlRecord>
 #include <QTest>
 
 #include <memory>
@@ -90,15 +89,16 @@ inline QString rows(const QString& conninfo, const QString& sql)
     const std::unique_ptr<ServerConnection> connection = connectTo(conninfo);
     if (!connection)
         return QStringLiteral("(no connection)");
-    Result<QSqlQuery> query = connection->run(sql, {}, QString());
+    const Result<ServerRows> query = connection->run(sql, {}, QString());
     if (!query.ok())
         return query.reason();
+    const ServerRows& result = query.value();
     QStringList lines;
-    while (query.value().next()) {
+    for (int row = 0; row < result.count(); ++row) {
         QStringList columns;
-        for (int i = 0; i < query.value().record().count(); ++i)
-            columns << (query.value().isNull(i) ? QStringLiteral("NULL")
-                                                : query.value().value(i).toString());
+        for (int i = 0; i < result.columns(); ++i)
+            columns << (result.isNull(row, i) ? QStringLiteral("NULL")
+                                              : result.value(row, i).toString());
         lines << columns.join(u'|');
     }
     return lines.join(u' ');

@@ -291,7 +291,7 @@ private slots:
         QVERIFY(admin);
         QVERIFY(
             admin
-                ->execute(u"UPDATE miltona.periods SET year_file_name = ? WHERE period_no = 1"_s,
+                ->execute(u"UPDATE miltona.periods SET year_file_name = $1 WHERE period_no = 1"_s,
                           {name}, QString())
                 .ok());
 

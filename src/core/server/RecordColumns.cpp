@@ -77,7 +77,7 @@ QString names()
 
 QString columnText(QString text)
 {
-    // Qt's driver sends a null text as NULL; an empty field is an empty text.
+    // A null text would go to the server as NULL; an empty field is an empty text.
     if (text.isNull())
         return QStringLiteral("");
     text.replace(QChar(u'\0'), QChar(QChar::ReplacementCharacter));

@@ -1,7 +1,5 @@
 #include "core/server/ServerReason.h"
 
-#include <QSqlError>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace ServerReason {
@@ -20,6 +18,10 @@ QString cause(const QString& sqlState, bool connectionLost)
         return u"指定したデータベースがありません。"_s;
     if (sqlState == u"40001"_s || sqlState == u"40P01"_s)
         return u"他の端末の書き込みと重なりました。"_s;
+    if (sqlState == u"55P03"_s)
+        return u"他の端末の書き込みが終わるのを待ちきれませんでした。"_s;
+    if (sqlState == u"25P03"_s)
+        return u"書き込みの途中で長く止まっていたため、サーバーが取り消しました。"_s;
     if (sqlState == u"53100"_s)
         return u"サーバーのディスクがいっぱいです。"_s;
     if (sqlState == u"53300"_s)
@@ -29,22 +31,21 @@ QString cause(const QString& sqlState, bool connectionLost)
     return {};
 }
 
-QString serverText(const QSqlError& error)
+QString oneLine(QString message)
 {
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.driverText().trimmed();
-    text.replace(u"\r\n"_s, u" "_s);
-    text.replace(u'\n', u' ');
-    text.replace(u'\r', u' ');
-    text.replace(u'\t', u' ');
-    return text.simplified();
+    message = message.trimmed();
+    message.replace(u"\r\n"_s, u" "_s);
+    message.replace(u'\n', u' ');
+    message.replace(u'\r', u' ');
+    message.replace(u'\t', u' ');
+    return message.simplified();
 }
 
-QString describe(const QString& doing, const QSqlError& error, bool connectionLost)
+QString describe(const QString& doing, const QString& sqlState, const QString& message,
+                 bool connectionLost)
 {
-    QString sentence = doing + cause(error.nativeErrorCode(), connectionLost);
-    const QString said = serverText(error);
+    QString sentence = doing + cause(sqlState, connectionLost);
+    const QString said = oneLine(message);
     if (!said.isEmpty())
         sentence += u"（サーバーの応答: %1）"_s.arg(said);
     return sentence;

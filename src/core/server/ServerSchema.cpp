@@ -86,6 +86,7 @@ QStringList version1()
         u" timeliness smallint NOT NULL CHECK (timeliness BETWEEN 0 AND 3),"
         u" late boolean GENERATED ALWAYS AS (timeliness = 1) STORED,"
         u" note text NOT NULL DEFAULT '',"
+        u" request_id bytea CHECK (request_id IS NULL OR octet_length(request_id) = 16),"
         u" before bytea CHECK (before IS NULL OR octet_length(before) = 296),"
         u" after bytea CHECK (after IS NULL OR octet_length(after) = 296),"
         u" year_file_digest bytea"
@@ -94,6 +95,10 @@ QStringList version1()
         u" digest bytea NOT NULL UNIQUE CHECK (octet_length(digest) = 32),"
         u" entry bytea NOT NULL)"_s,
         u"CREATE INDEX change_history_record ON miltona.change_history (period_no, record_no)"_s,
+        // A write whose commit the connection did not live to confirm is looked up by the
+        // number it was sent with.
+        u"CREATE INDEX change_history_request ON miltona.change_history (request_id)"
+        u" WHERE request_id IS NOT NULL"_s,
         // Who wrote an entry and when is the server's to say, not the client's.
         u"CREATE FUNCTION miltona.stamp_change() RETURNS trigger LANGUAGE plpgsql"
         u" SET search_path = pg_catalog AS $fn$"
@@ -138,7 +143,7 @@ Status checkClerkRole(ServerConnection& connection)
 {
     Result<QVariant> overreaching = connection.single(
         u"SELECT rolcanlogin OR rolsuper OR rolcreaterole OR rolcreatedb OR rolreplication"
-        u" OR rolbypassrls FROM pg_catalog.pg_roles WHERE rolname = ?"_s,
+        u" OR rolbypassrls FROM pg_catalog.pg_roles WHERE rolname = $1"_s,
         {ServerSchema::clerkRole()}, InitFailed);
     if (!overreaching.ok())
         return overreaching.status();
@@ -162,18 +167,16 @@ QString clerkRole()
 Result<int> version(ServerConnection& connection)
 {
     const QString doing = u"サーバーの台帳の版を確かめられませんでした。"_s;
-    Result<QSqlQuery> there =
+    const Result<ServerRows> there =
         connection.run(u"SELECT to_regnamespace('miltona') IS NOT NULL,"
                        u" to_regclass('miltona.schema_version') IS NOT NULL"_s,
                        {}, doing);
     if (!there.ok())
         return Result<int>::failure(there.reason());
-    if (!there.value().next())
+    if (there.value().count() != 1)
         return Result<int>::failure(connection.failure(doing));
-    const bool schema = there.value().value(0).toBool();
-    const bool versions = there.value().value(1).toBool();
-    while (there.value().next()) {
-    }
+    const bool schema = there.value().boolean(0, 0);
+    const bool versions = there.value().boolean(0, 1);
     if (!schema)
         return Result<int>::success(0);
     if (!versions)
@@ -234,7 +237,7 @@ Result<Initialized> init(ServerConnection& connection)
                 return failed(done.reason());
         }
         if (Status noted = connection.execute(
-                u"INSERT INTO miltona.schema_version (version) VALUES (?)"_s, {v}, InitFailed);
+                u"INSERT INTO miltona.schema_version (version) VALUES ($1)"_s, {v}, InitFailed);
             !noted.ok())
             return failed(noted.reason());
     }

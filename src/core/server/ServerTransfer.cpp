@@ -5,11 +5,9 @@
 #include "core/server/RecordColumns.h"
 #include "core/server/ServerConnection.h"
 #include "core/server/ServerSchema.h"
+#include "core/server/ServerStatements.h"
 #include "core/store/LedgerFile.h"
 #include "core/store/LedgerRecord.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -43,7 +41,6 @@ Status insertRows(ServerConnection& connection, const QString& table, const QStr
                   const std::function<QVariantList(qsizetype)>& row,
                   const std::function<void()>& afterStep)
 {
-    const QString one = u'(' + QStringList(columnCount, u"?"_s).join(u',') + u')';
     for (qsizetype first = 0; first < count; first += RowsPerStatement) {
         const qsizetype rows = std::min<qsizetype>(RowsPerStatement, count - first);
         QVariantList values;
@@ -51,7 +48,7 @@ Status insertRows(ServerConnection& connection, const QString& table, const QStr
         for (qsizetype i = first; i < first + rows; ++i)
             values << row(i);
         const QString sql = u"INSERT INTO "_s + table + u" ("_s + columns + u") VALUES "_s +
-                            QStringList(rows, one).join(u',');
+                            ServerStatements::valueRows(rows, columnCount);
         if (Status done = connection.execute(sql, values, ImportFailed); !done.ok())
             return done;
         if (afterStep)
@@ -71,23 +68,22 @@ struct Counts final {
 
 Result<Counts> countRows(ServerConnection& connection)
 {
-    Result<QSqlQuery> query = connection.run(
+    const Result<ServerRows> query = connection.run(
         u"SELECT (SELECT count(*) FROM miltona.periods), (SELECT count(*) FROM miltona.records),"
         u" (SELECT count(*) FROM miltona.history_records), (SELECT count(*) FROM miltona.office),"
         u" (SELECT count(*) FROM miltona.change_history)"_s,
         {}, ImportFailed);
     if (!query.ok())
         return Result<Counts>::failure(query.reason());
-    if (!query.value().next())
+    if (query.value().count() != 1)
         return Result<Counts>::failure(connection.failure(ImportFailed));
+    const ServerRows& row = query.value();
     Counts counts;
-    counts.periods = query.value().value(0).toLongLong();
-    counts.records = query.value().value(1).toLongLong();
-    counts.history = query.value().value(2).toLongLong();
-    counts.office = query.value().value(3).toLongLong();
-    counts.changes = query.value().value(4).toLongLong();
-    while (query.value().next()) {
-    }
+    counts.periods = row.integer(0, 0);
+    counts.records = row.integer(0, 1);
+    counts.history = row.integer(0, 2);
+    counts.office = row.integer(0, 3);
+    counts.changes = row.integer(0, 4);
     return Result<Counts>::success(counts);
 }
 
@@ -132,7 +128,7 @@ Status insertOffice(ServerConnection& connection, const QByteArray& bytes)
     if (Status done = connection.execute(
             u"INSERT INTO miltona.office (file_bytes, period_from_year, period_to_year,"
             u" period_from_month, period_to_month, period_from_day, period_to_day, corporation,"
-            u" office_address, office_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            u" office_address, office_name) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)"_s,
             {bytes, int(p.PeriodFromYear), int(p.PeriodToYear), int(p.PeriodFromMonth),
              int(p.PeriodToMonth), int(p.PeriodFromDay), int(p.PeriodToDay), o.OfficeKind,
              RecordColumns::columnText(o.OfficeAddress), RecordColumns::columnText(o.OfficeName)},
@@ -192,7 +188,7 @@ Result<Imported> importLedger(ServerConnection& connection, const FolderLedger& 
         const FolderLedger::YearFile* yearFile = year ? &ledger.years[period.yearIndex] : nullptr;
         if (Status done = connection.execute(
                 u"INSERT INTO miltona.periods (period_no, is_current, file_kept, year_file_name,"
-                u" office_copy) VALUES (?, ?, ?, ?, ?)"_s,
+                u" office_copy) VALUES ($1, $2, $3, $4, $5)"_s,
                 {int(i + 1), period.kind == PeriodLayout::Period::Kind::Current,
                  fileOf(period) != nullptr,
                  yearFile ? QVariant(yearFile->name) : QVariant(QMetaType::fromType<QString>()),
@@ -267,27 +263,25 @@ namespace {
 Result<QByteArray> readFile(ServerConnection& connection, const QString& sql,
                             const QVariantList& values, const QString& what)
 {
-    Result<QSqlQuery> query = connection.run(sql, values, ExportFailed);
+    const Result<ServerRows> query =
+        connection.run(sql, values, ExportFailed, ServerConnection::Rows::Binary);
     if (!query.ok())
         return Result<QByteArray>::failure(query.reason());
+    const ServerRows& rows = query.value();
     QByteArray bytes;
+    bytes.reserve(qsizetype(rows.count()) * LedgerRecord::Size);
     qint64 expected = 1;
-    while (query.value().next()) {
-        const qint64 number = query.value().value(0).toLongLong();
-        const QByteArray record = query.value().value(1).toByteArray();
-        if (number != expected || record.size() != LedgerRecord::Size) {
-            while (query.value().next()) {
-            }
+    for (int i = 0; i < rows.count(); ++i) {
+        const qint64 number = rows.integer(i, 0);
+        const QByteArray record = rows.bytes(i, 1);
+        if (number != expected || record.size() != LedgerRecord::Size)
             return Result<QByteArray>::failure(
                 ExportFailed +
                 u"サーバーの台帳の%1でレコード%2が欠けているか壊れています。"_s.arg(what).arg(
                     expected));
-        }
         bytes += record;
         ++expected;
     }
-    if (query.value().lastError().isValid())
-        return Result<QByteArray>::failure(connection.failure(ExportFailed));
     if (expected - 1 > LedgerFile::MaxRecords)
         return Result<QByteArray>::failure(
             ExportFailed +
@@ -313,20 +307,21 @@ Result<FolderLedger> readLedger(ServerConnection& connection)
 
     QList<StoredPeriod> periods;
     {
-        Result<QSqlQuery> query =
+        const Result<ServerRows> query =
             connection.run(u"SELECT period_no, is_current, file_kept, year_file_name, office_copy"
                            u" FROM miltona.periods ORDER BY period_no"_s,
                            {}, ExportFailed);
         if (!query.ok())
             return Read::failure(query.reason());
-        while (query.value().next()) {
+        const ServerRows& rows = query.value();
+        for (int i = 0; i < rows.count(); ++i) {
             StoredPeriod period;
-            period.number = query.value().value(0).toInt();
-            period.current = query.value().value(1).toBool();
-            period.fileKept = query.value().value(2).toBool();
-            period.yearFileName = query.value().value(3).toString();
-            if (!query.value().isNull(4))
-                period.officeCopy = query.value().value(4).toByteArray();
+            period.number = int(rows.integer(i, 0));
+            period.current = rows.boolean(i, 1);
+            period.fileKept = rows.boolean(i, 2);
+            period.yearFileName = rows.text(i, 3);
+            if (!rows.isNull(i, 4))
+                period.officeCopy = rows.bytes(i, 4);
             periods << period;
         }
     }
@@ -336,12 +331,13 @@ Result<FolderLedger> readLedger(ServerConnection& connection)
     for (const StoredPeriod& period : std::as_const(periods)) {
         if (!period.fileKept)
             continue;
-        Result<QByteArray> file = readFile(
-            connection,
-            u"SELECT record_no, bytes FROM miltona.records WHERE period_no = ? ORDER BY record_no"_s,
-            {period.number},
-            period.current ? u"データファイル"_s
-                           : u"年度ファイル「%1」"_s.arg(period.yearFileName));
+        Result<QByteArray> file =
+            readFile(connection,
+                     u"SELECT record_no, bytes FROM miltona.records WHERE period_no = $1"
+                     u" ORDER BY record_no"_s,
+                     {period.number},
+                     period.current ? u"データファイル"_s
+                                    : u"年度ファイル「%1」"_s.arg(period.yearFileName));
         if (!file.ok())
             return Read::failure(file.reason());
         if (period.current) {
@@ -362,14 +358,12 @@ Result<FolderLedger> readLedger(ServerConnection& connection)
         return Read::failure(history.reason());
     ledger.history = std::move(history.value());
 
-    Result<QSqlQuery> office =
+    const Result<ServerRows> office =
         connection.run(u"SELECT file_bytes FROM miltona.office WHERE id = 1"_s, {}, ExportFailed);
     if (!office.ok())
         return Read::failure(office.reason());
-    if (office.value().next())
-        ledger.office = office.value().value(0).toByteArray();
-    while (office.value().next()) {
-    }
+    if (office.value().count() > 0)
+        ledger.office = office.value().bytes(0, 0);
     return Read::success(std::move(ledger));
 }
 
