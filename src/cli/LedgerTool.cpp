@@ -12,14 +12,15 @@ const QString Head =
     u"使い方: miltona-ledger コマンド ファイル [引数]\n"
     u"\n"
     u"業務処理簿のファイル（データファイル、バックアップファイル、年度ファイル）を\n"
-    u"画面を開かずに表示・検査・変換します。repair のほかは、読むファイルを作成したり\n"
-    u"変更したりすることはありません。通常のファイルのみを読みます。\n"
+    u"画面を開かずに表示・検査・変換します。repair、add と server のほかは、読むファイルを\n"
+    u"作成したり変更したりすることはありません。通常のファイルのみを読みます。\n"
     u"\n"
     u"コマンド:\n"_s;
 const QString Foot = u"  -h, --help              この説明を表示します。\n"
                      u"\n"
                      u"終了コード: 0 正常終了、1 checkで異常あり・repairを取りやめ、\n"
-                     u"2 引数またはファイルの誤り、出力を書き込めなかったとき。\n"_s;
+                     u"2 引数またはファイルの誤り、出力を書き込めなかったとき、addで登録\n"
+                     u"できない行があったとき。\n"_s;
 
 // The commands in the order of the help. A command is a file of its own and one line here.
 const std::vector<ToolCommand>& commands()
@@ -32,6 +33,7 @@ const std::vector<ToolCommand>& commands()
         ToolCommands::pdf(),          // PdfCommand.cpp
         ToolCommands::check(),        // CheckCommands.cpp
         ToolCommands::repair(),       // CheckCommands.cpp
+        ToolCommands::add(),          // AddCommand.cpp
         ToolCommands::serverInit(),   // ServerCommands.cpp
         ToolCommands::serverImport(), // ServerCommands.cpp
         ToolCommands::serverExport(), // ServerCommands.cpp

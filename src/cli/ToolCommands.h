@@ -35,6 +35,9 @@ ToolCommand pdf();
 ToolCommand check();
 ToolCommand repair();
 
+// AddCommand.cpp: records registered from JSON lines, into a data folder or a server.
+ToolCommand add();
+
 // ServerCommands.cpp: the office ledger on a PostgreSQL server, and an office's files moved
 // onto it and back.
 ToolCommand serverInit();

@@ -23,10 +23,12 @@ struct Run final {
     QString err;
 };
 
-Run tool(const QStringList& arguments)
+Run tool(const QStringList& arguments, const QByteArray& input = {})
 {
     QProcess process;
     process.start(QStringLiteral(MILTONA_LEDGER_BIN), arguments);
+    process.write(input);
+    process.closeWriteChannel();
     Run run;
     if (!process.waitForFinished(120'000)) {
         process.kill();
@@ -158,6 +160,51 @@ private slots:
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QCOMPARE(run.err.count(u'\n'), 1);
         QVERIFY(run.out.isEmpty());
+    }
+
+    // add on a server registers what it registers in a data folder, line for line, with the
+    // same answers: the files exported from the server are the folder's.
+    void addAsIntoFolder()
+    {
+        const std::unique_ptr<TestServer::Database> db = newLedger(*m_server);
+        QVERIFY(db);
+        QString reason;
+        const std::unique_ptr<TestServer::Clerk> clerk = m_server->newClerk(reason);
+        QVERIFY2(clerk, qPrintable(reason));
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"folder"_s);
+        layOut(OfficeFiles{records(1, 3, "C"), records(1, 3, "C"), officeFile(), {}}, folder,
+               dir.filePath(u"y"_s));
+        QCOMPARE(tool({u"server"_s, u"import"_s, db->conninfo(), folder}).code, 0);
+
+        const QByteArray work =
+            R"("Devision": [1, 0, 0], "EntrustAddr": "東京都", "IsCorporation": -1,)"
+            R"( "WorkYear": 30, "WorkMonth": 3, "WorkYearUnit": "月期",)"
+            R"( "WorkContents": "法人税申告", "WorkDisposal": "filed", "NonAppendLetter": -1)";
+        const QByteArray lines =
+            "{" + work +
+            R"(, "EntrustName": "New", "DoneYear": 30, "DoneMonth": 6, "DoneDay": 1})" + "\n{" +
+            work + R"(, "EntrustName": "Early", "DoneYear": 29, "DoneMonth": 6, "DoneDay": 1})" +
+            "\n{" + work +
+            R"(, "TurnNum": 5, "EntrustName": "Typed", "DoneYear": 31, "DoneMonth": 3,)"
+            R"( "DoneDay": 31})" +
+            "\n";
+        const Run intoFolder = tool({u"add"_s, folder}, lines);
+        const Run intoServer =
+            tool({u"add"_s, u"--server"_s, db->conninfoAs(clerk->name())}, lines);
+        QCOMPARE(intoServer.out, u"登録しました: 整理番号 4\n登録しました: 整理番号 5\n"_s);
+        QCOMPARE(intoServer.err, u"2行目: 「DoneYear」: 範囲外の数字が入力されました。\n"_s);
+        QCOMPARE(intoServer.code, 2);
+        QCOMPARE(intoFolder.out, intoServer.out);
+        QCOMPARE(intoFolder.err, intoServer.err);
+        QCOMPARE(intoFolder.code, intoServer.code);
+
+        const QString back = dir.filePath(u"back"_s);
+        QCOMPARE(tool({u"server"_s, u"export"_s, db->conninfo(), back}).code, 0);
+        QCOMPARE(filesIn(back), filesIn(folder));
+        QCOMPARE(rows(db->conninfo(), u"SELECT count(*), count(DISTINCT server_user)"
+                                      u" FROM miltona.change_history"_s),
+                 u"4|1"_s);
     }
 
     // The server's own words come with the reason in Japanese.

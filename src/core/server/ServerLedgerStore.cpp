@@ -939,6 +939,21 @@ StoreResult<QString> ServerLedgerStore::setHistoryAside(const QString&) const
                   u"ください。"_s);
 }
 
+StoreResult<std::optional<QByteArray>> ServerLedgerStore::officeFile() const
+{
+    using Office = std::optional<QByteArray>;
+    return reading<Office>([](ServerConnection& connection) -> StoreResult<Office> {
+        const Result<ServerRows> found =
+            connection.run(u"SELECT file_bytes FROM miltona.office WHERE id = 1"_s, {}, ReadFailed,
+                           ServerConnection::Rows::Binary);
+        if (!found.ok())
+            return failed<Office>(Kind::Io, found.reason());
+        if (found.value().count() == 0)
+            return StoreResult<Office>::success(std::nullopt);
+        return StoreResult<Office>::success(found.value().bytes(0, 0));
+    });
+}
+
 StoreResult<QStringList> ServerLedgerStore::closedYears() const
 {
     return reading<QStringList>([](ServerConnection& connection) -> StoreResult<QStringList> {

@@ -80,6 +80,8 @@ public:
 
     // The names of the closed periods whose records are kept, oldest first.
     StoreResult<QStringList> closedYears() const;
+    // The office data (OfficeReg.csv's bytes); nothing when the ledger has none yet.
+    StoreResult<std::optional<QByteArray>> officeFile() const;
 
     static QString changedMessage();
 
