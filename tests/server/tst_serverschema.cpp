@@ -114,7 +114,8 @@ private slots:
             << u"UPDATE miltona.history_records SET row_version = row_version + 1"_s << false
             << true;
         QTest::newRow("register a record")
-            << u"INSERT INTO miltona.records SELECT period_no, 2, bytes, 1, turn_num, deleted,"
+            << u"INSERT INTO miltona.records SELECT period_no, 2, bytes, 1,"
+               u" nextval('miltona.record_changes'), turn_num, deleted,"
                u" devision_0, devision_1, devision_2, entrust_addr, entrust_name,"
                u" is_corporation, is_individual, work_year, work_month, work_year_unit,"
                u" work_contents, work_disposal, done_year, done_month, done_day, append_letter,"

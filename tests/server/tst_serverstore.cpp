@@ -628,6 +628,66 @@ private slots:
         QCOMPARE(store.count(LedgerView::current()).value(), 4);
     }
 
+    // A store that keeps the period's records (it read the list) reads again only what others
+    // wrote since, and still hands out what the server holds: records added and written over,
+    // a typed number checked among them, a ledger put in the ledger's place, a new period.
+    void keptRecordsFollowTheServer()
+    {
+        const QByteArray start = records(1, 70, "C");
+        const QString conninfo = ledgerWith(start);
+        QVERIFY(!conninfo.isEmpty());
+        const ServerLedgerStore mine(conninfo, {u"me"_s, u"desk1"_s});
+        const ServerLedgerStore theirs(conninfo, {u"other"_s, u"desk2"_s});
+        QCOMPARE(allOf(mine, LedgerView::current()), start);
+
+        const QByteArray added = named(71, "theirs");
+        QVERIFY(theirs.registerRecord({ledgerRecord(added), theirs.markNow()}).ok());
+        QVERIFY(theirs.amendRecord(5, ledgerRecord(named(5, "amended")), ReadMark()).ok());
+        QVERIFY(theirs.markDeleted(6, ReadMark()).ok());
+        QByteArray now = start + added;
+        now.replace(4 * 296, 296, named(5, "amended"));
+        now = withDeleted(now, 6);
+        QCOMPARE(mine.count(LedgerView::current()).value(), 71);
+        QCOMPARE(mine.readRecords(LedgerView::current(), 1, 71).value(), now);
+        QCOMPARE(mine.readRecords(LedgerView::current(), 5, 2).value(), now.sliced(4 * 296, 592));
+
+        // Their next registration: my typed number is checked among the records as they are.
+        QVERIFY(
+            theirs.registerRecord({ledgerRecord(named(72, "theirs too")), theirs.markNow()}).ok());
+        LedgerStore::NewRecord typed{ledgerRecord(named(72, "mine")), mine.markNow()};
+        typed.numberQuestion = Registration::numberCheck(72, 1);
+        const StoreResult<LedgerStore::Written> asked = mine.registerRecord(typed);
+        QCOMPARE(asked.kind(), Kind::NumberQuestion);
+        QCOMPARE(asked.reason(), u"整理番号 72 は既に使われています。登録しますか。"_s);
+        QCOMPARE(mine.recordsForWrite(mine.markNow()).value(), now + named(72, "theirs too"));
+
+        // The ledger's owner cuts the period short behind the clerks' backs: nothing written
+        // since, and fewer records than kept. They are read whole again.
+        const std::unique_ptr<ServerConnection> owner = connectTo(m_databases.back()->conninfo());
+        QVERIFY(owner);
+        QVERIFY(owner
+                    ->execute(u"DELETE FROM miltona.history_records WHERE history_no > 2"_s, {},
+                              QString())
+                    .ok());
+        QVERIFY(owner->execute(u"DELETE FROM miltona.records WHERE record_no > 2"_s, {}, QString())
+                    .ok());
+        QCOMPARE(allOf(mine, LedgerView::current()), start.first(2 * 296));
+
+        // A period closed behind its back: the next one, empty, is read.
+        QVERIFY(owner
+                    ->execute(u"UPDATE miltona.periods SET is_current = false,"
+                              u" year_file_name = 'H30.dat'"_s,
+                              {}, QString())
+                    .ok());
+        QVERIFY(owner
+                    ->execute(u"INSERT INTO miltona.periods (period_no, is_current, file_kept)"
+                              u" VALUES (2, true, true)"_s,
+                              {}, QString())
+                    .ok());
+        QCOMPARE(mine.count(LedgerView::current()).value(), 0);
+        QCOMPARE(mine.recordsForWrite(mine.markNow()).value(), QByteArray());
+    }
+
     // What the clerks' role may not do to the record of their work.
     void clerkCannotRewriteHistory_data()
     {

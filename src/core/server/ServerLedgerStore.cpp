@@ -223,7 +223,8 @@ Status insertHistory(Write& write, qint32 h, qint32 n, const QByteArray& bytes)
 Result<qint64> updateRecord(Write& write, qint32 n, const QByteArray& bytes)
 {
     const Result<ServerRows> updated =
-        write.run(u"UPDATE miltona.records SET row_version = row_version + 1, bytes = $3, "_s +
+        write.run(u"UPDATE miltona.records SET row_version = row_version + 1,"
+                  u" changed_seq = nextval('miltona.record_changes'), bytes = $3, "_s +
                       ServerStatements::assignments(recordColumns(), 4) +
                       u" WHERE period_no = $1 AND record_no = $2 RETURNING row_version"_s,
                   QVariantList{write.period, n, bytes} + RecordColumns::values(bytes));
@@ -298,7 +299,16 @@ ServerLedgerStore::ServerLedgerStore(QString conninfo, ChangeAuthor author)
     : m_conninfo(std::move(conninfo)), m_author(std::move(author))
 {}
 
-ServerLedgerStore::~ServerLedgerStore() = default;
+ServerLedgerStore::~ServerLedgerStore()
+{
+    // The server lets the shared lock go once it notices the connection closed, which may be a
+    // moment later: a 年度更新 asked for right after this program is gone must not be refused.
+    if (m_session && m_session->connection->isConnected()) {
+        m_session->connection->rollback();
+        (void)m_session->connection->execute(
+            u"SELECT pg_advisory_unlock_shared(%1)"_s.arg(InUseLockKey), {}, QString());
+    }
+}
 
 QString ServerLedgerStore::changedMessage()
 {
@@ -409,12 +419,94 @@ const QString CurrentPeriod = u"(SELECT period_no FROM miltona.periods WHERE is_
 
 } // namespace
 
+Status ServerLedgerStore::refresh(ServerConnection& connection,
+                                  std::optional<qint32> lockedPeriod) const
+{
+    const bool ownSnapshot = !lockedPeriod;
+    if (ownSnapshot) {
+        if (Status begun = connection.begin(ReadFailed); !begun.ok())
+            return begun;
+        if (Status snapshot = connection.execute(
+                u"SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"_s, {}, ReadFailed);
+            !snapshot.ok())
+            return snapshot;
+    }
+    const auto done = [&](Status status) {
+        if (ownSnapshot)
+            connection.rollback();
+        return status;
+    };
+    qint32 period = lockedPeriod.value_or(0);
+    if (ownSnapshot) {
+        const Result<QVariant> current =
+            connection.single(u"SELECT coalesce("_s + CurrentPeriod + u", 0)"_s, {}, ReadFailed);
+        if (!current.ok())
+            return current.status();
+        period = qint32(current.value().toLongLong());
+    }
+    if (period != m_kept.period)
+        m_kept = Kept{period, 0, {}, {}};
+
+    // Twice at most: kept records that no longer fit what the server holds (a ledger put in
+    // the ledger's place) are read whole again.
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool whole = m_kept.lastChange == 0;
+        const Result<ServerRows> read = connection.run(
+            whole ? u"SELECT record_no, row_version, changed_seq, bytes FROM miltona.records"
+                    u" WHERE period_no = $1 AND $2::bigint = 0 ORDER BY record_no"_s
+                  : u"SELECT record_no, row_version, changed_seq, bytes FROM miltona.records"
+                    u" WHERE period_no = $1 AND changed_seq > $2 ORDER BY record_no"_s,
+            {period, m_kept.lastChange}, ReadFailed, ServerConnection::Rows::Binary);
+        if (!read.ok())
+            return read.status();
+        const Result<QVariant> top = connection.single(
+            u"SELECT coalesce(max(record_no), 0) FROM miltona.records WHERE period_no = $1"_s,
+            {period}, ReadFailed);
+        if (!top.ok())
+            return top.status();
+        const ServerRows& rows = read.value();
+        if (whole) {
+            m_kept.bytes.clear();
+            m_kept.bytes.reserve(qsizetype(rows.count()) * LedgerRecord::Size);
+            m_kept.versions.clear();
+            m_kept.versions.reserve(rows.count());
+        }
+        bool fits = true;
+        for (int i = 0; i < rows.count() && fits; ++i) {
+            const qint32 n = qint32(rows.integer(i, 0));
+            const QByteArray bytes = rows.bytes(i, 3);
+            fits = bytes.size() == LedgerRecord::Size && n >= 1 && n <= m_kept.count() + 1;
+            if (!fits)
+                break;
+            if (n == m_kept.count() + 1) {
+                m_kept.bytes += bytes;
+                m_kept.versions << rows.integer(i, 1);
+            } else {
+                m_kept.bytes.replace(qsizetype(n - 1) * LedgerRecord::Size, LedgerRecord::Size,
+                                     bytes);
+                m_kept.versions[n - 1] = rows.integer(i, 1);
+            }
+            m_kept.lastChange = std::max(m_kept.lastChange, rows.integer(i, 2));
+        }
+        if (fits && top.value().toLongLong() == m_kept.count())
+            return done(Status::success());
+        m_kept = Kept{period, 0, {}, {}};
+    }
+    return done(Status::failure(ReadFailed + u"サーバーの台帳の今期のレコードが欠けています。"_s));
+}
+
 StoreResult<qint32> ServerLedgerStore::count(const LedgerView& view) const
 {
-    return reading<qint32>([&view](ServerConnection& connection) {
+    return reading<qint32>([this, &view](ServerConnection& connection) {
         Result<QVariant> counted = Result<QVariant>::failure(QString());
         switch (view.kind) {
         case LedgerView::Kind::Current:
+            // Records kept are brought up to date, cheaply, rather than counted.
+            if (m_kept.period >= 0) {
+                if (Status fresh = refresh(connection, std::nullopt); !fresh.ok())
+                    return failed<qint32>(Kind::Io, fresh.reason());
+                return StoreResult<qint32>::success(m_kept.count());
+            }
             counted = connection.single(
                 u"SELECT coalesce(max(record_no), 0) FROM miltona.records WHERE period_no = "_s +
                     CurrentPeriod,
@@ -451,6 +543,21 @@ StoreResult<QByteArray> ServerLedgerStore::readRecords(const LedgerView& view, q
     const qint64 last = qint64(first) + count - 1;
     if (first < 1 || last > LedgerFile::MaxRecords)
         return failed<QByteArray>(Kind::NoSuchRecord, noRecordMessage(first < 1 ? first : last));
+    // A read of many records of the current period (the list) keeps them, and once kept they
+    // are only brought up to date.
+    constexpr qint32 KeepFrom = 64;
+    if (view.kind == LedgerView::Kind::Current && (m_kept.period >= 0 || count >= KeepFrom)) {
+        return reading<QByteArray>([&](ServerConnection& connection) {
+            if (Status fresh = refresh(connection, std::nullopt); !fresh.ok())
+                return failed<QByteArray>(Kind::Io, fresh.reason());
+            if (last > m_kept.count())
+                return failed<QByteArray>(Kind::NoSuchRecord,
+                                          noRecordMessage(std::max(first, m_kept.count() + 1)));
+            see(m_kept.period, first, m_kept.versions.mid(first - 1, count));
+            return StoreResult<QByteArray>::success(m_kept.bytes.mid(
+                qsizetype(first - 1) * LedgerRecord::Size, qsizetype(count) * LedgerRecord::Size));
+        });
+    }
     return reading<QByteArray>([&](ServerConnection& connection) {
         Result<ServerRows> read = Result<ServerRows>::failure(QString());
         switch (view.kind) {
@@ -490,21 +597,27 @@ StoreResult<QByteArray> ServerLedgerStore::readRecords(const LedgerView& view, q
                                       noRecordMessage(qint64(first) + rows.count()));
         QByteArray bytes;
         bytes.reserve(qsizetype(count) * LedgerRecord::Size);
-        const bool current = view.kind == LedgerView::Kind::Current;
-        if (current) {
-            const qint32 period = qint32(rows.integer(0, 3));
-            if (period != m_seenPeriod) {
-                m_seenVersions.clear();
-                m_seenPeriod = period;
-            }
-        }
+        QList<qint64> versions;
         for (int i = 0; i < rows.count(); ++i) {
             bytes += rows.bytes(i, 2);
-            if (current)
-                m_seenVersions.insert(qint32(rows.integer(i, 0)), rows.integer(i, 1));
+            versions << rows.integer(i, 1);
         }
+        if (view.kind == LedgerView::Kind::Current)
+            see(qint32(rows.integer(0, 3)), first, versions);
         return StoreResult<QByteArray>::success(std::move(bytes));
     });
+}
+
+void ServerLedgerStore::see(qint32 period, qint32 first, const QList<qint64>& versions) const
+{
+    if (period != m_seenPeriod) {
+        m_seenVersions.clear();
+        m_seenPeriod = period;
+    }
+    const qsizetype end = qsizetype(first - 1) + versions.size();
+    if (m_seenVersions.size() < end)
+        m_seenVersions.resize(end, 0);
+    std::copy(versions.cbegin(), versions.cend(), m_seenVersions.begin() + (first - 1));
 }
 
 ReadMark ServerLedgerStore::markNow() const
@@ -537,26 +650,11 @@ StoreResult<QByteArray> ServerLedgerStore::recordsForWrite(const ReadMark& asRea
 {
     return reading<QByteArray>([&](ServerConnection& connection) -> StoreResult<QByteArray> {
         // The period and its records from one snapshot.
-        if (Status begun = connection.begin(ReadFailed); !begun.ok())
-            return failed<QByteArray>(Kind::Io, begun.reason());
-        if (Status snapshot = connection.execute(
-                u"SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"_s, {}, ReadFailed);
-            !snapshot.ok())
-            return failed<QByteArray>(Kind::Io, snapshot.reason());
-        const Result<QVariant> period =
-            connection.single(u"SELECT coalesce("_s + CurrentPeriod + u", 0)"_s, {}, ReadFailed);
-        if (!period.ok())
-            return failed<QByteArray>(Kind::Io, period.reason());
-        if (!samePeriod(asRead, qint32(period.value().toLongLong()))) {
-            connection.rollback();
+        if (Status fresh = refresh(connection, std::nullopt); !fresh.ok())
+            return failed<QByteArray>(Kind::Io, fresh.reason());
+        if (!samePeriod(asRead, m_kept.period))
             return StoreResult<QByteArray>::failure(changedUnderneath());
-        }
-        const Result<QByteArray> records =
-            periodBytes(connection, qint32(period.value().toLongLong()), ReadFailed);
-        connection.rollback();
-        if (!records.ok())
-            return failed<QByteArray>(Kind::Io, records.reason());
-        return StoreResult<QByteArray>::success(records.value());
+        return StoreResult<QByteArray>::success(m_kept.bytes);
     });
 }
 
@@ -683,10 +781,11 @@ StoreResult<Written> ServerLedgerStore::registerRecord(const NewRecord& entry) c
             holders += taken.value().bytes(i, 0);
         question = ReferenceNumbers::registrationQuestion(holders, *chosen, *chosen);
     } else if (entry.numberQuestion && !entry.numberProposed) {
-        const Result<QByteArray> records = periodBytes(*connection, write.period, WriteFailed);
-        if (!records.ok())
-            return abandon<Written>(records.reason());
-        question = entry.numberQuestion(records.value());
+        // The period as the write finds it, under its lock: the records kept and those written
+        // since.
+        if (Status fresh = refresh(*connection, write.period); !fresh.ok())
+            return abandon<Written>(fresh.reason());
+        question = entry.numberQuestion(m_kept.bytes);
     }
     if (question && *question != entry.agreed) {
         StoreFailure asked = StoreFailure::of(Kind::NumberQuestion, *question);
@@ -716,8 +815,8 @@ StoreResult<Written> ServerLedgerStore::registerRecord(const NewRecord& entry) c
         return abandon<Written>(appended.reason());
     StoreResult<Written> done =
         commit<Written>(*connection, write.requestId, Written{n, h, markOf(write.period), chosen});
-    if (done.ok() && write.period == m_seenPeriod)
-        m_seenVersions.insert(n, 1);
+    if (done.ok())
+        see(write.period, n, {1});
     return done;
 }
 
@@ -730,8 +829,8 @@ std::optional<StoreFailure> ServerLedgerStore::overRecord(const ReadMark& asRead
         return std::nullopt;
     if (!asRead.bytes.isEmpty() && held.bytes != asRead.bytes)
         return changedUnderneath();
-    if (period == m_seenPeriod && m_seenVersions.contains(n) &&
-        m_seenVersions.value(n) != held.version)
+    const qint64 seen = period == m_seenPeriod ? m_seenVersions.value(n - 1, 0) : 0;
+    if (seen != 0 && seen != held.version)
         return changedUnderneath();
     return std::nullopt;
 }
@@ -846,8 +945,8 @@ StoreResult<Written> ServerLedgerStore::overwrite(
     }
     const qint64 version = m_pendingVersion;
     StoreResult<Written> done = commit<Written>(*connection, write.requestId, changed.value());
-    if (done.ok() && write.period == m_seenPeriod)
-        m_seenVersions.insert(n, version);
+    if (done.ok())
+        see(write.period, n, {version});
     return done;
 }
 

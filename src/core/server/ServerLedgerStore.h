@@ -3,7 +3,7 @@
 #include "core/history/ChangeAuthor.h"
 #include "core/store/LedgerStore.h"
 
-#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +30,12 @@ struct Held;
 // change history's entries are written in the same transaction, chained on from the last one.
 // A write whose connection was lost before the server confirmed it is looked up by the number
 // it was sent with once the connection is back, so the user is told what happened.
+//
+// The store keeps the current period's records as it last read them, and reads again only the
+// records written since (each write of a record takes the next number of a sequence, and
+// writes follow one another under the period's lock, so the numbers come in the order the
+// writes are committed): 表示 after a registration, and the check of a typed reference number
+// among the period's records, read a few records, not the whole period.
 //
 // A read mark is the current period, so that a window that read a period closed since writes
 // nothing. A write over a record goes ahead only while the record holds the bytes the window
@@ -115,13 +121,28 @@ private:
               const std::function<StoreResult<Written>(Write&, const Held&)>& change) const;
     std::optional<StoreFailure> overRecord(const ReadMark& asRead, qint32 period, qint32 n,
                                            const Held& held) const;
+    // Brings the kept records up to the current period as the server holds it now: in a
+    // snapshot of its own, or inside a write that holds lockedPeriod's lock.
+    Status refresh(ServerConnection& connection, std::optional<qint32> lockedPeriod) const;
 
     QString m_conninfo;
     ChangeAuthor m_author;
     mutable std::unique_ptr<Session> m_session;
-    // The row version of each record of the current period as this store last read it.
+    // The current period's records as last read: which period (-1: none kept), the highest
+    // write number among them, their bytes back to back and each one's row version.
+    struct Kept final {
+        qint32 period = -1;
+        qint64 lastChange = 0;
+        QByteArray bytes;
+        QList<qint64> versions;
+        qint32 count() const { return qint32(bytes.size() / LedgerRecord::Size); }
+    };
+    mutable Kept m_kept;
+    // The row version of each record of the current period as this store last handed it out
+    // (at index n - 1; 0: not read), which a write over the record must still find.
+    void see(qint32 period, qint32 first, const QList<qint64>& versions) const;
     mutable qint32 m_seenPeriod = 0;
-    mutable QHash<qint32, qint64> m_seenVersions;
+    mutable QList<qint64> m_seenVersions;
     // The row version an overwrite leaves, for m_seenVersions once it is committed.
     mutable qint64 m_pendingVersion = 0;
     std::function<void()> m_beforeCommit;

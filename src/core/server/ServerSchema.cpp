@@ -53,12 +53,17 @@ QStringList version1()
         u" WHERE is_current"_s,
         u"CREATE UNIQUE INDEX periods_year_file_name ON miltona.periods"
         u" (lower(year_file_name))"_s,
+        u"CREATE SEQUENCE miltona.record_changes"_s,
         u"CREATE TABLE miltona.records ("
         u" period_no integer NOT NULL REFERENCES miltona.periods,"
         u" record_no integer NOT NULL CHECK (record_no BETWEEN 1 AND 32767),"
         u" bytes bytea NOT NULL CHECK (octet_length(bytes) = 296),"
-        u" row_version bigint NOT NULL DEFAULT 1 CHECK (row_version >= 1), "_s +
+        u" row_version bigint NOT NULL DEFAULT 1 CHECK (row_version >= 1),"
+        // Every write of a record takes the next number, so that a program that holds the
+        // period's records reads again only those written since.
+        u" changed_seq bigint NOT NULL DEFAULT nextval('miltona.record_changes'), "_s +
             derived + u", PRIMARY KEY (period_no, record_no))"_s,
+        u"CREATE INDEX records_changed ON miltona.records (period_no, changed_seq)"_s,
         u"CREATE INDEX records_turn_num ON miltona.records (period_no, turn_num)"_s,
         u"CREATE INDEX records_done_on ON miltona.records (done_on)"_s,
         u"CREATE TABLE miltona.history_records ("
@@ -122,6 +127,7 @@ QStringList version1()
         u"GRANT SELECT, INSERT, UPDATE ON miltona.office, miltona.office_accountants,"
         u" miltona.periods, miltona.records, miltona.history_records TO miltona_clerk"_s,
         u"GRANT SELECT, INSERT ON miltona.change_history TO miltona_clerk"_s,
+        u"GRANT USAGE ON SEQUENCE miltona.record_changes TO miltona_clerk"_s,
     };
 }
 

@@ -252,6 +252,12 @@ Result<Imported> importLedger(ServerConnection& connection, const FolderLedger& 
                 u"「空ではありません」と断られます。"_s);
         return failed(committed.reason());
     }
+    // Freshly loaded rows are read faster once the server has looked them over (their
+    // visibility settled, the planner's statistics taken); clerks would otherwise wait for
+    // it on their first reads. Whether it could be done changes nothing of the import.
+    (void)connection.execute(
+        u"VACUUM (ANALYZE) miltona.records, miltona.history_records, miltona.periods"_s, {},
+        ImportFailed);
     return Result<Imported>::success(imported);
 }
 

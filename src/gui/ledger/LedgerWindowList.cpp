@@ -66,10 +66,18 @@ void LedgerWindow::FillGrid()
     m_state.CurrentRecord = 1;
     QString failure;
     m_listedData.reset();
+    // The current period comes from the store that keeps it; a year file or the history as the
+    // files hold them.
+    const auto listed = [&]() {
+        if (m_vars.ViewMode != ViewMode::DataView)
+            return LedgerFile(shownFilePath()).readRecordsBytes(1, records);
+        StoreResult<QByteArray> read = m_store.readRecords(LedgerView::current(), 1, records);
+        return read.ok() ? Result<QByteArray>::success(std::move(read.value()))
+                         : Result<QByteArray>::failure(read.reason());
+    };
     if (records == 0) {
         grid->setRowTexts(1, QStringList(ListTexts::ColumnCount, QString()));
-    } else if (Result<QByteArray> read = LedgerFile(shownFilePath()).readRecordsBytes(1, records);
-               read.ok()) {
+    } else if (Result<QByteArray> read = listed(); read.ok()) {
         // What the list shows of the data file, for the deletion that names a row of it.
         if (m_vars.ViewMode == ViewMode::DataView)
             m_listedData = qHash(read.value());
