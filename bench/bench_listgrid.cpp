@@ -28,7 +28,6 @@ void report(const char* what, const QElapsedTimer& timer)
 void shape(ListGrid& grid)
 {
     grid.setRows(Records + 1);
-    grid.setFixedCols(0);
     grid.setFixedRows(1);
     grid.setCols(Cols);
     const int widths[Cols] = {800,  0,    1200, 800,  4500, 2000, 1500, 1500,

@@ -1,11 +1,14 @@
 // Searches a full ledger (LedgerGenerator::fullLedger: 32,766 records) with the conditions a
 // clerk gives 絞込, each beside the decode floor of the same file in the same run: reading the
 // file and decoding every text field of every record once with the store's converter, as
-// bench_ledgerwindow measures it. A search reads the file too. Each step runs five times; the
-// median counts. Lines starting with "BENCH" are for scripts/bench.sh: BENCH <name> <value>.
+// bench_ledgerwindow measures it. A search goes through the ledger store as the window's does
+// (FileLedgerStore::find: the view opened and counted, the file read a block at a time). Each
+// step runs five times; the median counts. Lines starting with "BENCH" are for
+// scripts/bench.sh: BENCH <name> <value>.
 #include "LedgerGenerator.h"
-#include "core/search/RecordMatcher.h"
 #include "core/store/Cp932.h"
+#include "core/store/DataFolder.h"
+#include "core/store/FileLedgerStore.h"
 #include "core/store/LedgerFile.h"
 
 #include <QCoreApplication>
@@ -101,6 +104,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
+    const FileLedgerStore store{DataFolder(dir.path())};
     const QString path = dir.filePath(u"Vandrel01.dat"_s);
     {
         const QByteArray ledger = LedgerGenerator::fullLedger();
@@ -118,12 +122,14 @@ int main(int argc, char* argv[])
     for (const Search& search : searches()) {
         qsizetype found = 0;
         const double ms = medianMs([&] {
-            const QByteArray bytes = LedgerFile(path).readAll().value();
-            RecordMatcher matcher(search.conditions);
-            found = matcher.matchingRecords(bytes).size();
+            const StoreResult<QList<qint32>> result =
+                store.find(LedgerView::current(), search.conditions);
+            found = result.ok() ? result.value().size() : -1;
         });
         report(search.name, ms);
         std::printf("BENCH %s_found %lld\n", search.name, static_cast<long long>(found));
+        if (found < 0)
+            return 1;
         slowest = std::max(slowest, ms);
     }
     report("search_slowest_ms", slowest);

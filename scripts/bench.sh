@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# measure_pair sets export_* and rows_* by name, which shellcheck cannot follow.
+# measure_pair sets export_*, rows_*, find_* and the others by name, which shellcheck cannot
+# follow.
 # shellcheck disable=SC2154
 # Measures what Miltona must do fast and prints one table: each piece of work, the median of five
 # runs, its yardstick measured in the same run, the ratio, the goal and the peak memory, then a
@@ -78,6 +79,10 @@ tool="$build/bin/miltona-ledger"
 measure_pair export "'$tool' export '$ledger' '$work/list.csv'" \
   "iconv -c -f CP932 -t UTF-8 '$ledger' | iconv -c -f UTF-8 -t CP932 >'$work/iconv.out'"
 measure_pair rows "'$tool' rows '$ledger'" "iconv -c -f CP932 -t UTF-8 '$ledger'"
+# find beside rows on the same file: one client, typed with a space the ledger does not hold; and
+# every live record, which prints what records prints, beside records.
+measure_pair find "'$tool' find '$ledger' --client '高橋 健太'" "'$tool' rows '$ledger'"
+measure_pair findall "'$tool' find '$ledger'" "'$tool' records '$ledger'"
 # The PDF beside the same pages laid out without drawing.
 measure_pair pdf "'$tool' pdf '$ledger' '$work/ledger.pdf' --office '$office'" \
   "'$build/bench/bench_print' layout '$ledger' '$office'"
@@ -168,6 +173,20 @@ printf "$format" "miltona-ledger rows (JSON)" "$rows_ms ms" "iconv CP932→UTF-8
   "$rows_base_ms ms" "$r" "≤ 3×" "$(mb "$rows_kb")"
 check "rows" "$(holds "$r" 3)" "iconv の ${r} 倍（目標 3 倍以下）"
 check "rows のメモリ" "$(holds "$rows_kb" 40960)" "ピーク $(mb "$rows_kb")（目標 40 MB 以下）"
+
+r=$(ratio "$find_ms" "$find_base_ms")
+# shellcheck disable=SC2059
+printf "$format" "miltona-ledger find（委嘱者1人、JSON）" "$find_ms ms" "miltona-ledger rows" \
+  "$find_base_ms ms" "$r" "≤ 1.0×" "$(mb "$find_kb")"
+check "find" "$(holds "$r" 1.0)" "rows の ${r} 倍（目標 1.0 倍以下）"
+check "find のメモリ" "$(holds "$find_kb" 40960)" "ピーク $(mb "$find_kb")（目標 40 MB 以下）"
+
+r=$(ratio "$findall_ms" "$findall_base_ms")
+# shellcheck disable=SC2059
+printf "$format" "miltona-ledger find（条件なし、削除していない全件、JSON）" "$findall_ms ms" \
+  "miltona-ledger records（全件）" "$findall_base_ms ms" "$r" "≤ 1.1×" "$(mb "$findall_kb")"
+check "find（全件）" "$(holds "$r" 1.1)" "records の ${r} 倍（目標 1.1 倍以下）"
+check "find（全件）のメモリ" "$(holds "$findall_kb" 40960)" "ピーク $(mb "$findall_kb")（目標 40 MB 以下）"
 
 r=$(ratio "$show_ms" "$decode_ms")
 # shellcheck disable=SC2059

@@ -15,6 +15,7 @@ packages=(
   clang-format
   clang libclang-rt-14-dev
   time
+  g++-mingw-w64-x86-64 wine64
 )
 
 missing=()

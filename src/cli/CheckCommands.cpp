@@ -1,5 +1,6 @@
 // check and repair: what is wrong with a ledger file and the data folder it belongs to, and the
 // one repair the tool makes, a last record cut short set aside.
+#include "cli/FolderChanges.h"
 #include "cli/ToolCommands.h"
 #include "cli/ToolConsole.h"
 #include "core/startup/InstanceLock.h"
@@ -114,6 +115,27 @@ QStringList folderAnomalies(const DataFolder& folder)
     return found;
 }
 
+// What check reports of a data folder's change history: an entry taken out, altered, moved or
+// cut short, and a record of the data file that is not what the history's last entry about it
+// left. A history that cannot be read is reported too: it cannot be vouched for.
+QStringList changeAnomalies(const DataFolder& folder)
+{
+    const Result<FolderChanges::Read> read = FolderChanges::read(folder);
+    if (!read.ok())
+        return {read.reason()};
+    return read.value().problems;
+}
+
+// The lines check prints: the anomalies one to a line, or that there are none.
+int reportAnomalies(ToolConsole& console, const QStringList& anomalies)
+{
+    const QString lines =
+        anomalies.isEmpty() ? u"異常はありません。\n"_s : anomalies.join(u'\n') + u'\n';
+    if (const int printed = console.print(lines); printed != ToolConsole::Success)
+        return printed;
+    return anomalies.isEmpty() ? ToolConsole::Success : ToolConsole::AnomaliesFound;
+}
+
 // Where a field starts, from the record's field table, so that a record cut short is examined
 // only as far as it goes.
 int fieldOffset(const QString& name)
@@ -176,7 +198,23 @@ std::vector<std::pair<int, QString>> recordAnomalies(QByteArrayView recordBytes,
 
 int checkFile(ToolConsole& console, const ToolArguments& arguments)
 {
-    const QString& path = arguments.path(0);
+    QString path = arguments.path(0);
+    // A data folder is checked through its data file, or, between a year-end renewal and the
+    // first registration, as a folder alone; a folder that holds none of a data folder's files
+    // is refused as any folder is.
+    if (SystemFile::kindOf(path).type == FileKind::Type::Folder) {
+        const DataFolder given(path);
+        if (FolderChanges::looksLikeDataFolder(given)) {
+            if (arguments.has(HistoryOption))
+                return console.fail(
+                    u"「check」のオプション「%1」はファイルを検査するときだけ使えます。"
+                    u"データフォルダー「%2」には使えません。"_s.arg(HistoryOption,
+                                                                    shownPath(path)));
+            if (!SystemFile::linkKindOf(given.dataFile()).exists())
+                return reportAnomalies(console, folderAnomalies(given) + changeAnomalies(given));
+            path = given.dataFile();
+        }
+    }
     // The history of all periods holds each closed period's records, then the current one's;
     // every period numbers its records afresh. A data folder's history goes by its identity
     // too: a link of another name to it counts.
@@ -198,7 +236,7 @@ int checkFile(ToolConsole& console, const ToolArguments& arguments)
     };
 
     if (folder) {
-        for (const QString& line : folderAnomalies(*folder))
+        for (const QString& line : folderAnomalies(*folder) + changeAnomalies(*folder))
             report(line);
     }
     const qsizetype whole = length / LedgerRecord::Size;
@@ -295,7 +333,12 @@ ToolCommand check()
             u"  check ファイル [--history]\n"
             u"                          ファイルの異常を1件1行で表示します。全期間の履歴\n"
             u"                          （Vandrel_Bup.dat、または --history を付けたとき）は\n"
-            u"                          整理番号が振り直された所から次の期間として検査します。\n"_s,
+            u"                          整理番号が振り直された所から次の期間として検査します。\n"
+            u"                          データフォルダーのファイルでは、変更履歴\n"
+            u"                          （Vandrel_Changes.dat）のつながりと、データファイルが\n"
+            u"                          変更履歴の最後の記録と合っていることも検査します。\n"
+            u"                          ファイルの代わりにデータフォルダーを指定すると、その\n"
+            u"                          データファイルと変更履歴を検査します。\n"_s,
             &checkFile};
 }
 

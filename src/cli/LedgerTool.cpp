@@ -11,14 +11,16 @@ namespace {
 const QString Head =
     u"使い方: miltona-ledger コマンド ファイル [引数]\n"
     u"\n"
-    u"業務処理簿のファイル（データファイル、バックアップファイル、年度ファイル）を\n"
-    u"画面を開かずに表示・検査・変換します。repair、add と server のほかは、読むファイルを\n"
-    u"作成したり変更したりすることはありません。通常のファイルのみを読みます。\n"
+    u"業務処理簿のファイル（データファイル、バックアップファイル、年度ファイル）と\n"
+    u"データフォルダーの変更履歴を、画面を開かずに表示・検索・検査・変換します。\n"
+    u"repair、add と server のほかは、読むファイルを作成したり変更したりすることは\n"
+    u"ありません。通常のファイルのみを読みます。\n"
     u"\n"
     u"コマンド:\n"_s;
 const QString Foot = u"  -h, --help              この説明を表示します。\n"
                      u"\n"
-                     u"終了コード: 0 正常終了、1 checkで異常あり・repairを取りやめ、\n"
+                     u"終了コード: 0 正常終了、1 checkで異常あり・findで見つからない・historyで\n"
+                     u"変更履歴に異常あり・repairを取りやめ、\n"
                      u"2 引数またはファイルの誤り、出力を書き込めなかったとき、addで登録\n"
                      u"できない行があったとき。\n"_s;
 
@@ -30,6 +32,8 @@ const std::vector<ToolCommand>& commands()
         ToolCommands::records(),      // ReadCommands.cpp
         ToolCommands::rows(),         // ReadCommands.cpp
         ToolCommands::exportList(),   // ExportCommand.cpp
+        ToolCommands::find(),         // FindCommand.cpp
+        ToolCommands::history(),      // HistoryCommand.cpp
         ToolCommands::pdf(),          // PdfCommand.cpp
         ToolCommands::check(),        // CheckCommands.cpp
         ToolCommands::repair(),       // CheckCommands.cpp

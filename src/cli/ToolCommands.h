@@ -28,6 +28,12 @@ ToolCommand rows();
 // ExportCommand.cpp: the list as CSV, as the window exports it.
 ToolCommand exportList();
 
+// FindCommand.cpp: the records that meet a clerk's conditions, as JSON or as the list's CSV.
+ToolCommand find();
+
+// HistoryCommand.cpp: the change history of a data folder.
+ToolCommand history();
+
 // PdfCommand.cpp: the printed ledger as a PDF.
 ToolCommand pdf();
 

@@ -1,5 +1,6 @@
 #include "cli/LedgerTool.h"
 #include "cli/ToolOutput.h"
+#include "core/os/SystemProcess.h"
 #include "core/startup/ProcessGuards.h"
 #include "core/store/SystemFile.h"
 
@@ -23,16 +24,10 @@ void onlySeriousMessages(QtMsgType type, const QMessageLogContext& context, cons
 // SystemFile::decodedName), so that the file of that very name is opened.
 QStringList arguments(int argc, char* argv[])
 {
-#ifdef Q_OS_WIN
-    Q_UNUSED(argc);
-    Q_UNUSED(argv);
-    return QCoreApplication::arguments().mid(1);
-#else
     QStringList given;
-    for (int i = 1; i < argc; ++i)
-        given << SystemFile::decodedName(QByteArray(argv[i]));
+    for (const std::string& argument : SystemProcess::arguments(argc, argv))
+        given << SystemFile::decodedName(QByteArray::fromStdString(argument));
     return given;
-#endif
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // miltona-ledger add run as a process on a data folder, as an office loads work from another
 // tool: each line registered as 登録 registers it, into the data file and the history, with the
-// window's checks and messages and the line's number; a refused line writes nothing, and the
-// rest go on. The records expected are built here byte by byte.
+// window's checks and messages and the line's number, and its entries in the change history; a
+// refused line writes nothing, and the rest go on. The records expected are built here byte by
+// byte.
 
+#include "core/history/ChangeFile.h"
 #include "core/startup/InstanceLock.h"
 #include "core/store/DataFolder.h"
 #include "support/FileBytes.h"
@@ -190,6 +192,23 @@ private slots:
         QCOMPARE(bytesOf(folder.dataFile()), ledger + added);
         QCOMPARE(bytesOf(folder.backupFile()), ledger + added);
         QVERIFY(!QFile::exists(QDir(dir.path()).filePath(InstanceLock::fileName())));
+
+        // Each record registered has its two entries, one for each file, as 登録 writes them;
+        // a refused line has none.
+        const Result<ChangeFile::Checked> changes =
+            ChangeFile::checkFile(QDir(dir.path()).filePath(ChangeFile::fileName()));
+        QVERIFY2(changes.ok(), qPrintable(changes.reason()));
+        QVERIFY(changes.value().ok());
+        const QList<ChangeEntry>& entries = changes.value().entries;
+        const qsizetype before = ledger.size() / 296;
+        QCOMPARE(entries.size(), 2 * (added.size() / 296));
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const ChangeEntry& entry = entries.at(i);
+            QCOMPARE(entry.kind, ChangeEntry::Kind::Registration);
+            QCOMPARE(entry.file, i % 2 == 0 ? ChangeEntry::File::Data : ChangeEntry::File::History);
+            QCOMPARE(entry.record, qint32(before + i / 2 + 1));
+            QCOMPARE(entry.after, added.sliced((i / 2) * 296, 296));
+        }
     }
 
     // Nothing is read from the input and nothing written while the folder cannot be used.

@@ -1,6 +1,7 @@
 // The tool is run as a process on ledger files built here byte by byte, so that the file format
 // the tests rely on is the one written down for the ledger, not the one the store produces.
 
+#include "cli/ToolFixtures.h"
 #include "core/ledger/ListTexts.h"
 #include "core/startup/InstanceLock.h"
 #include "core/store/DataFolder.h"
@@ -34,127 +35,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QByteArray hx(const char* hex)
-{
-    return QByteArray::fromHex(hex);
-}
-
-// One record as it lies on disk. Texts are raw code page 932 bytes; the defaults make a clean
-// corporate record.
-struct Rec {
-    qint32 TurnNum = 1;
-    qint16 Deleted = 0;
-    std::array<qint16, 3> Devision{1, 0, 1};
-    QByteArray EntrustAddr = hx("938c8b9e9373"); // 東京都
-    QByteArray EntrustName = "ABC Trading";
-    qint16 IsCorporation = -1;
-    qint16 IsIndividual = 0;
-    qint16 WorkYear = 15;
-    qint16 WorkMonth = 3;
-    QByteArray WorkYearUnit = hx("8c8e8afa");             // 月期
-    QByteArray WorkContents = hx("9640906c90c5905c8d90"); // 法人税申告
-    QByteArray WorkDisposal = "filed";
-    qint16 DoneYear = 15;
-    qint16 DoneMonth = 5;
-    qint16 DoneDay = 31;
-    qint16 AppendLetter = -1;
-    qint16 NonAppendLetter = 0;
-    qint16 ProxyYear = 15;
-    qint16 ProxyMonth = 5;
-    qint16 ProxyDay = 20;
-    std::array<qint16, 2> Charge{-1, 0};
-    QByteArray ChargeName = "Sato";
-    QByteArray Remarks = "none";
-};
-
-Rec individual()
-{
-    Rec r;
-    r.Devision = {0, 0, 0};
-    r.EntrustAddr = "Osaka";
-    r.EntrustName = "Ito";
-    r.IsCorporation = 0;
-    r.IsIndividual = -1;
-    r.WorkYear = 16;
-    r.WorkMonth = 0;
-    r.WorkYearUnit = hx("944e95aa"); // 年分
-    r.WorkContents = "income";
-    r.WorkDisposal = "done";
-    r.DoneYear = 16;
-    r.DoneMonth = 3;
-    r.DoneDay = 15;
-    r.AppendLetter = 0;
-    r.NonAppendLetter = -1;
-    r.ProxyYear = 0;
-    r.ProxyMonth = 0;
-    r.ProxyDay = 0;
-    r.Charge = {0, -1};
-    r.ChargeName = "Kato";
-    r.Remarks = "";
-    return r;
-}
-
-void put16(QByteArray& bytes, int offset, qint16 value)
-{
-    const auto bits = static_cast<quint16>(value);
-    bytes[offset] = static_cast<char>(bits & 0xFF);
-    bytes[offset + 1] = static_cast<char>(bits >> 8);
-}
-
-void put32(QByteArray& bytes, int offset, qint32 value)
-{
-    const auto bits = static_cast<quint32>(value);
-    for (int i = 0; i < 4; ++i)
-        bytes[offset + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
-}
-
-void putText(QByteArray& bytes, int offset, int width, const QByteArray& text)
-{
-    Q_ASSERT(text.size() <= width);
-    bytes.replace(offset, width, text + QByteArray(width - text.size(), ' '));
-}
-
-QByteArray onDisk(const Rec& r)
-{
-    QByteArray b(296, '\0');
-    put32(b, 0, r.TurnNum);
-    put16(b, 4, r.Deleted);
-    put16(b, 6, r.Devision[0]);
-    put16(b, 8, r.Devision[1]);
-    put16(b, 10, r.Devision[2]);
-    putText(b, 12, 50, r.EntrustAddr);
-    putText(b, 62, 30, r.EntrustName);
-    put16(b, 92, r.IsCorporation);
-    put16(b, 94, r.IsIndividual);
-    put16(b, 96, r.WorkYear);
-    put16(b, 98, r.WorkMonth);
-    putText(b, 100, 6, r.WorkYearUnit);
-    putText(b, 106, 30, r.WorkContents);
-    putText(b, 136, 30, r.WorkDisposal);
-    put16(b, 166, r.DoneYear);
-    put16(b, 168, r.DoneMonth);
-    put16(b, 170, r.DoneDay);
-    put16(b, 172, r.AppendLetter);
-    put16(b, 174, r.NonAppendLetter);
-    put16(b, 176, r.ProxyYear);
-    put16(b, 178, r.ProxyMonth);
-    put16(b, 180, r.ProxyDay);
-    put16(b, 182, r.Charge[0]);
-    put16(b, 184, r.Charge[1]);
-    putText(b, 186, 30, r.ChargeName);
-    putText(b, 216, 80, r.Remarks);
-    Q_ASSERT(b.size() == 296);
-    return b;
-}
-
-QByteArray ledger(const std::vector<Rec>& records)
-{
-    QByteArray bytes;
-    for (const Rec& r : records)
-        bytes += onDisk(r);
-    return bytes;
-}
 
 // Three clean corporate records numbered 10, 11, 12.
 std::vector<Rec> cleanRecords()
@@ -198,60 +78,9 @@ std::vector<Rec> exportedRecords()
 // An old, fixed modification time: a tool that wrote the file would move it.
 const QDateTime FixtureTime(QDate(2001, 4, 1), QTime(9, 30), Qt::UTC);
 
-struct Outcome {
-    int exitCode = -1; // -1: crashed or did not finish
-    QByteArray out;
-    QByteArray err;
-};
-
-// How a run is fed: what standard input holds, where standard output goes (empty: captured)
-// and how long it may take.
-struct RunWith {
-    QByteArray input;
-    QString outputFile;
-    int timeoutMs = 120000;
-};
-
-Outcome runTool(const QStringList& arguments, const RunWith& with = {})
-{
-    QProcess process;
-    process.setProgram(QString::fromUtf8(MILTONA_LEDGER_BIN));
-    process.setArguments(arguments);
-    if (!with.outputFile.isEmpty())
-        process.setStandardOutputFile(with.outputFile);
-    process.start();
-    process.write(with.input);
-    process.closeWriteChannel();
-    Outcome outcome;
-    if (!process.waitForFinished(with.timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return outcome;
-    }
-    outcome.out = process.readAllStandardOutput();
-    outcome.err = process.readAllStandardError();
-    if (process.exitStatus() == QProcess::NormalExit)
-        outcome.exitCode = process.exitCode();
-    return outcome;
-}
-
 QDateTime modified(const QString& path)
 {
     return QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
-}
-
-bool isOneLine(const QByteArray& text)
-{
-    return !text.isEmpty() && text.endsWith('\n') && text.count('\n') == 1 &&
-           text.trimmed().size() > 0;
-}
-
-QStringList lines(const QByteArray& out)
-{
-    QStringList result = QString::fromUtf8(out).split(u'\n');
-    if (!result.isEmpty() && result.last().isEmpty())
-        result.removeLast();
-    return result;
 }
 
 // An office data file as the office window saves it: a corporation whose period runs from
@@ -1173,7 +1002,7 @@ void TestLedgerTool::folderIsReported()
 {
     const QString folder = path(u"folder.dat"_s);
     QVERIFY(QDir(m_dir->path()).mkdir(u"folder.dat"_s));
-    for (const QString& command : {u"count"_s, u"records"_s, u"rows"_s, u"check"_s}) {
+    for (const QString& command : {u"count"_s, u"records"_s, u"rows"_s, u"check"_s, u"find"_s}) {
         const Outcome run = runTool({command, folder});
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(isOneLine(run.err), run.err.constData());
@@ -1189,7 +1018,7 @@ void TestLedgerTool::unreadableFileIsReported()
     QFile probe(file);
     if (probe.open(QIODevice::ReadOnly))
         QSKIP("running with rights that read any file");
-    for (const QString& command : {u"count"_s, u"records"_s, u"rows"_s, u"check"_s}) {
+    for (const QString& command : {u"count"_s, u"records"_s, u"rows"_s, u"check"_s, u"find"_s}) {
         const Outcome run = runTool({command, file});
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(isOneLine(run.err), run.err.constData());
@@ -1212,6 +1041,9 @@ void TestLedgerTool::inputIsNeverChanged_data()
         << QStringList{u"export"_s, u"FILE"_s, u"OUT"_s, u"--with-deleted"_s};
     QTest::newRow("pdf") << QStringList{u"pdf"_s, u"FILE"_s, u"OUT"_s, u"--by-client"_s,
                                         u"--with-deleted"_s};
+    QTest::newRow("find") << QStringList{u"find"_s, u"FILE"_s,           u"--client"_s,
+                                         u"ABC"_s,  u"--with-deleted"_s, u"--format"_s,
+                                         u"csv"_s};
     QTest::newRow("bad arguments") << QStringList{u"count"_s, u"FILE"_s, u"FILE"_s};
 }
 
@@ -1256,6 +1088,10 @@ void TestLedgerTool::badArguments_data()
     QTest::newRow("export with three paths")
         << QStringList{u"export"_s, u"FILE"_s, u"OUT"_s, u"extra"_s};
     QTest::newRow("help with argument") << QStringList{u"--help"_s, u"count"_s};
+    QTest::newRow("find without file") << QStringList{u"find"_s};
+    QTest::newRow("find with a date that is none")
+        << QStringList{u"find"_s, u"FILE"_s, u"--done-from"_s, u"30.2.30"_s};
+    QTest::newRow("history of a file") << QStringList{u"history"_s, u"FILE"_s};
 }
 
 void TestLedgerTool::badArguments()
@@ -1358,7 +1194,8 @@ void TestLedgerTool::help()
     QVERIFY(text.contains(u"使い方"_s));
     for (const QString& name :
          {u"count"_s, u"records"_s, u"rows"_s, u"export"_s, u"check"_s, u"--with-deleted"_s,
-          u"pdf"_s, u"--office"_s, u"--by-client"_s, u"--heisei"_s})
+          u"pdf"_s, u"--office"_s, u"--by-client"_s, u"--heisei"_s, u"find"_s, u"--client"_s,
+          u"--done-from"_s, u"--year-to"_s, u"--charge"_s, u"history"_s, u"--record"_s})
         QVERIFY2(text.contains(name), qPrintable(name));
 }
 
@@ -1378,6 +1215,7 @@ void TestLedgerTool::specialFilesAreRefused()
     const QList<QStringList> commands{
         {u"count"_s, special}, {u"records"_s, special},     {u"rows"_s, special},
         {u"check"_s, special}, {u"export"_s, special, out}, {u"repair"_s, special, u"--yes"_s},
+        {u"find"_s, special},
     };
     for (const QStringList& arguments : commands) {
         // Reading a pipe or a device until it ends would never come back.
@@ -1474,6 +1312,8 @@ void TestLedgerTool::outputThatCannotBeWrittenFails_data()
     QTest::newRow("rows") << QStringList{u"rows"_s, u"FILE"_s};
     QTest::newRow("check") << QStringList{u"check"_s, u"FILE"_s};
     QTest::newRow("export to -") << QStringList{u"export"_s, u"FILE"_s, u"-"_s};
+    QTest::newRow("find") << QStringList{u"find"_s, u"FILE"_s};
+    QTest::newRow("find as csv") << QStringList{u"find"_s, u"FILE"_s, u"--format"_s, u"csv"_s};
     QTest::newRow("help") << QStringList{u"--help"_s};
 }
 
@@ -1667,6 +1507,7 @@ void TestLedgerTool::fileFarPastTheLastRecordIsRefused_data()
     QTest::newRow("records") << QStringList{u"records"_s};
     QTest::newRow("rows") << QStringList{u"rows"_s};
     QTest::newRow("export") << QStringList{u"export"_s, u"-"_s};
+    QTest::newRow("find") << QStringList{u"find"_s};
 }
 
 void TestLedgerTool::fileFarPastTheLastRecordIsRefused()

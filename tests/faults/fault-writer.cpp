@@ -1,8 +1,9 @@
 // A stand-in for the program at work, for the crash loop: it settles what the last run left, as
 // the program does at its start, then writes without end until it is killed.
 //
-// pairs:    registers, amends and deletes records. Record n of the data file always gets
-//           reference number n, so that the checker can see a lost or doubled registration.
+// pairs:    registers, amends, deletes and restores records, each with its change entries.
+//           Record n of the data file always gets reference number n, so that the checker can
+//           see a lost or doubled registration.
 // renewals: the same, and now and then closes the year into years/Y<n>.dat and deletes the data
 //           file, as 年度更新 does. A renewal cut off after its year file was made is finished
 //           first, as the user would press 年度更新 again.
@@ -63,9 +64,18 @@ int writePair(const DataFolder& folder, const LedgerStore& store, std::mt19937& 
             return 4;
         if (held.value().Deleted == 0 && !store.amendRecord(n, amended, ReadMark()).ok())
             return 5;
-    } else if (records >= 2 && choice == 1) {
-        if (!store.markDeleted(2 + qint32(random() % unsigned(records - 1)), ReadMark()).ok())
+    } else if (records >= 2 && (choice == 1 || choice == 2)) {
+        // A deleted record is restored, now and then; a live one deleted.
+        const qint32 n = 2 + qint32(random() % unsigned(records - 1));
+        const Result<LedgerRecord> held = LedgerFile(folder.dataFile()).read(n);
+        if (!held.ok())
+            return 4;
+        if (held.value().Deleted != 0 && choice == 2) {
+            if (!store.restoreRecord(n, ReadMark()).ok())
+                return 9;
+        } else if (!store.markDeleted(n, ReadMark()).ok()) {
             return 6;
+        }
     } else {
         const LedgerRecord added =
             SampleRecords::record(records + 1, QStringLiteral("登録%1-%2").arg(run).arg(round));

@@ -2,10 +2,14 @@
 // hundreds of times, and after every kill settles the folder as the next start would and checks
 // what it holds. The pair: both files whole records only, the history the closed periods
 // followed by the year files' records and the data file's (the deletion flags aside), and in
-// every period record n numbered n. The office file: always one of the versions saved, whole.
+// every period record n numbered n. The change history: whole to its end, and its entries,
+// replayed from the start, give the data file, the history file and every year file byte for
+// byte, so that no write is there without its entry nor an entry without its write. The office
+// file: always one of the versions saved, whole.
 // Always: no journal set aside (a kill is no damage), no temporary left after the start's
 // clean-up, and the user's own files beside the ledger, named like its files, untouched.
 
+#include "core/history/ChangeFile.h"
 #include "core/office/OfficeFile.h"
 #include "core/store/DataFolder.h"
 #include "core/store/FileLedgerStore.h"
@@ -13,6 +17,7 @@
 #include "core/store/LedgerRecord.h"
 #include "support/FileBytes.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,6 +27,8 @@
 #include <QTest>
 #include <QThread>
 #include <QtEndian>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -49,6 +56,51 @@ bool numberedOn(const QByteArray& period)
     return true;
 }
 
+// Replays the change history over the closed periods' history: what each entry says was there
+// before must be there, and its record goes in. Every 年度更新 must name the next year file by
+// its bytes and find the data file as that year file holds it. Returns what disagrees, empty
+// when the files are what the entries made them.
+QString replay(const QList<ChangeEntry>& entries, QByteArray history, const QString& years,
+               const QByteArray& data, const QByteArray& backup)
+{
+    QByteArray period;
+    int renewals = 0;
+    for (const ChangeEntry& entry : entries) {
+        const QString which = u"entry %1 (%2 of record %3)"_s.arg(entry.sequence)
+                                  .arg(ChangeEntry::kindName(entry.kind))
+                                  .arg(entry.record);
+        if (entry.kind == ChangeEntry::Kind::Renewal) {
+            const QByteArray year = bytesOf(years + u"/Y%1.dat"_s.arg(++renewals));
+            if (entry.yearFileDigest != QCryptographicHash::hash(year, QCryptographicHash::Sha256))
+                return which + u": the year file is another"_s;
+            if (year != period)
+                return which + u": the year file is not the period its entries made"_s;
+            period.clear();
+            continue;
+        }
+        QByteArray& file = entry.file == ChangeEntry::File::Data ? period : history;
+        const qint64 at = qint64(entry.record - 1) * LedgerRecord::Size;
+        if (entry.kind == ChangeEntry::Kind::Registration) {
+            if (at != file.size())
+                return which + u": registered at %1 records"_s.arg(file.size() / 296);
+            file += entry.after;
+        } else {
+            if (file.mid(at, LedgerRecord::Size) != entry.before)
+                return which + u": the record before it was another"_s;
+            file.replace(at, LedgerRecord::Size, entry.after);
+        }
+    }
+    if (period != data)
+        return u"the data file (%1 records) is not what its entries made (%2 records)"_s
+            .arg(data.size() / 296)
+            .arg(period.size() / 296);
+    if (history != backup)
+        return u"the history (%1 records) is not what its entries made (%2 records)"_s
+            .arg(backup.size() / 296)
+            .arg(history.size() / 296);
+    return QString();
+}
+
 // Files a user keeps beside the ledger, under names like its own, from long ago.
 const QStringList UsersFiles{u"Vandrel01.dat.backup"_s, u"Vandrel01.dat.202403"_s,
                              u"Vandrel_Bup.dat.R06end"_s, u"OfficeReg.csv.copy01"_s,
@@ -68,7 +120,7 @@ void TestCrashLoop::killedWriterNeverLeavesTheFolderWrong_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("kills");
-    QTest::newRow("registrations, amendments, deletions") << u"pairs"_s << 300;
+    QTest::newRow("registrations, amendments, deletions, restorations") << u"pairs"_s << 300;
     QTest::newRow("with year-end renewals") << u"renewals"_s << 200;
     QTest::newRow("office saves and copies") << u"office"_s << 150;
 }
@@ -104,6 +156,8 @@ void TestCrashLoop::killedWriterNeverLeavesTheFolderWrong()
     QStringList wrong;
     int repairs = 0;
     int exitedEarly = 0;
+    qsizetype entries = 0;
+    qsizetype restorations = 0;
     QElapsedTimer clock;
     clock.start();
     for (int kill = 0; kill < kills && wrong.size() < 5; ++kill) {
@@ -181,10 +235,24 @@ void TestCrashLoop::killedWriterNeverLeavesTheFolderWrong()
             problem(u"the history (%1 records) and the periods (%2 records) disagree"_s
                         .arg(backup.size() / LedgerRecord::Size)
                         .arg(expected.size() / LedgerRecord::Size));
+
+        const ChangeFile::Checked changes = ChangeFile::check(bytesOf(folder.changesFile()));
+        if (!changes.ok())
+            problem(u"the change history: "_s + changes.problems.constFirst().message);
+        entries = changes.entries.size();
+        restorations = std::count_if(
+            changes.entries.cbegin(), changes.entries.cend(),
+            [](const ChangeEntry& entry) { return entry.kind == ChangeEntry::Kind::Restoration; });
+        const QString replayed =
+            replay(changes.entries, closed, folder.path() + u"/years"_s, data, backup);
+        if (!replayed.isEmpty())
+            problem(u"the change history: "_s + replayed);
     }
-    qInfo("crash loop, %s: %d kills in %lld ms, %lld records in the history, %d repairs told",
+    qInfo("crash loop, %s: %d kills in %lld ms, %lld records in the history, %lld change "
+          "entries (%lld restorations), %d repairs told",
           qPrintable(mode), kills, clock.elapsed(),
-          bytesOf(folder.backupFile()).size() / LedgerRecord::Size, repairs);
+          bytesOf(folder.backupFile()).size() / LedgerRecord::Size, static_cast<long long>(entries),
+          static_cast<long long>(restorations), repairs);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
     QCOMPARE(exitedEarly, 0);
     for (const QString& name : UsersFiles)
@@ -192,7 +260,7 @@ void TestCrashLoop::killedWriterNeverLeavesTheFolderWrong()
     if (mode == u"office"_s)
         QVERIFY2(OfficeFile::load(folder.officeFile()).ok(), "the writer never saved");
     else
-        QVERIFY2(bytesOf(folder.backupFile()).size() > closed.size(),
+        QVERIFY2(bytesOf(folder.backupFile()).size() > closed.size() && entries > 0,
                  "the writer never got a record written");
 }
 

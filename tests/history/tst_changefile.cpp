@@ -1,6 +1,6 @@
 #include "core/history/ChangeFile.h"
 #include "core/store/LedgerRecord.h"
-#include "core/store/WriteFaults.h"
+#include "support/FailingDevice.h"
 #include "support/SampleRecords.h"
 
 #include <QCryptographicHash>
@@ -102,6 +102,8 @@ private slots:
     void wholeFileChecks();
     void damageIsFound_data();
     void damageIsFound();
+    void endIsFoundFromTheLastBytes_data();
+    void endIsFoundFromTheLastBytes();
     void knownEndFindsEntriesTakenOffTheEnd();
     void checkFileOfAMissingFile();
     void append_data();
@@ -151,13 +153,16 @@ void TestChangeFile::wholeFileChecks()
     QCOMPARE(checked.entries.size(), 5);
     QCOMPARE(checked.entries[3].kind, ChangeEntry::Kind::Restoration);
     QCOMPARE(checked.end, chained(ChangeFile::Point(), fiveChanges()).end);
+    QVERIFY(checked.endsWhole);
 
     QVERIFY(ChangeFile::check(QByteArray()).ok());
+    QVERIFY(ChangeFile::check(QByteArray()).endsWhole);
     QCOMPARE(ChangeFile::check(QByteArray()).end, ChangeFile::Point());
     const ChangeFile::Checked headerOnly = ChangeFile::check(ChangeFile::header());
     QVERIFY(headerOnly.ok());
     QCOMPARE(headerOnly.end.length, ChangeFile::HeaderSize);
     QCOMPARE(headerOnly.end.lastSequence, 0u);
+    QVERIFY(headerOnly.endsWhole);
 }
 
 void TestChangeFile::damageIsFound_data()
@@ -166,6 +171,8 @@ void TestChangeFile::damageIsFound_data()
     QTest::addColumn<qint64>("offset");   // where the first problem is reported
     QTest::addColumn<QString>("message"); // the first problem's message
     QTest::addColumn<int>("entries");     // entries still read
+    // Whether an entry may still be appended: the file ends in a whole entry, nothing after it.
+    QTest::addColumn<bool>("endsWhole");
 
     const Layout l = fiveChangeFile();
     const QByteArray header = ChangeFile::header();
@@ -180,26 +187,26 @@ void TestChangeFile::damageIsFound_data()
         << joined({0, 2, 3, 4}) << l.offsets[1]
         << u"2番目の記録（通し番号 3、%1バイト目から）が前の記録とつながっていません。通し番号 2 の記録が取り除かれています。"_s
                .arg(l.offsets[1] + 1)
-        << 4;
+        << 4 << true;
     QTest::newRow("first entry removed")
         << joined({1, 2, 3, 4}) << qint64(ChangeFile::HeaderSize)
         << u"1番目の記録（通し番号 2、17バイト目から）が前の記録とつながっていません。通し番号 1 の記録が取り除かれています。"_s
-        << 4;
+        << 4 << true;
     QTest::newRow("two middle entries removed")
         << joined({0, 3, 4}) << l.offsets[1]
         << u"2番目の記録（通し番号 4、%1バイト目から）が前の記録とつながっていません。通し番号 2〜3 の記録が取り除かれています。"_s
                .arg(l.offsets[1] + 1)
-        << 3;
+        << 3 << true;
     QTest::newRow("second and third swapped")
         << joined({0, 2, 1, 3, 4}) << l.offsets[1]
         << u"2番目の記録（通し番号 3、%1バイト目から）が前の記録とつながっていません。記録の順序が入れ替えられています。"_s
                .arg(l.offsets[1] + 1)
-        << 5;
+        << 5 << true;
     QTest::newRow("an entry twice")
         << joined({0, 1, 1, 2, 3, 4}) << l.offsets[2]
         << u"3番目の記録（通し番号 2、%1バイト目から）が前の記録とつながっていません。記録の順序が入れ替えられているか、同じ記録が重ねられています。"_s
                .arg(l.offsets[2] + 1)
-        << 6;
+        << 6 << true;
 
     QByteArray altered = l.file;
     altered[l.offsets[2] + 80] = 'X'; // the user's name
@@ -207,7 +214,7 @@ void TestChangeFile::damageIsFound_data()
         << altered << l.offsets[2]
         << u"3番目の記録（%1バイト目から）が壊れています：記録の内容が要約値と合いません（書き換えられたか壊れています）。"_s
                .arg(l.offsets[2] + 1)
-        << 4;
+        << 4 << true;
     // Altered and sealed again with its own digest: the next entry no longer links to it.
     QByteArray resealed = l.entries[2];
     resealed[72 + 296 + 296 - 10] = 'Z'; // inside the record after the deletion
@@ -216,19 +223,20 @@ void TestChangeFile::damageIsFound_data()
         << l.offsets[3]
         << u"4番目の記録（通し番号 4、%1バイト目から）が前の記録とつながっていません。前の記録が書き換えられています。"_s
                .arg(l.offsets[3] + 1)
-        << 5;
+        << 5 << true;
 
     QTest::newRow("cut inside the last entry")
         << l.file.first(l.offsets[4] + 100) << l.offsets[4]
         << u"5番目の記録（%1バイト目から）が途中で切れています（%2バイトのうち100バイトしかありません）。"_s
                .arg(l.offsets[4] + 1)
                .arg(l.entries[4].size())
-        << 4;
+        << 4 << false;
     QTest::newRow("cut inside the last entry's start")
         << l.file.first(l.offsets[4] + 3) << l.offsets[4]
-        << u"5番目の記録（%1バイト目から）が途中で切れています。"_s.arg(l.offsets[4] + 1) << 4;
+        << u"5番目の記録（%1バイト目から）が途中で切れています。"_s.arg(l.offsets[4] + 1) << 4
+        << false;
     QTest::newRow("cut inside the header")
-        << header.first(10) << qint64(0) << u"ファイルの先頭が途中で切れています。"_s << 0;
+        << header.first(10) << qint64(0) << u"ファイルの先頭が途中で切れています。"_s << 0 << false;
 
     QByteArray garbage = header + l.entries[0] + "some bytes"_ba + l.entries[1] + l.entries[2];
     QTest::newRow("bytes put between entries")
@@ -236,14 +244,26 @@ void TestChangeFile::damageIsFound_data()
         << u"2番目の記録（%1バイト目から）は記録として読めません（始まりの印か長さが壊れています）。%2バイト目から読み続けます。"_s
                .arg(l.offsets[1] + 1)
                .arg(l.offsets[1] + 11)
-        << 3;
+        << 3 << true;
     QTest::newRow("not a change history")
         << "Vandrel01.dat is no history"_ba << qint64(0)
-        << u"変更履歴のファイルではありません（先頭の印が違います）。"_s << 0;
+        << u"変更履歴のファイルではありません（先頭の印が違います）。"_s << 0 << false;
     QByteArray version = l.file;
     version[4] = 2;
+    QByteArray lastAltered = l.file;
+    lastAltered[l.offsets[4] + 80] = 'X';
+    QTest::newRow("last entry altered")
+        << lastAltered << l.offsets[4]
+        << u"5番目の記録（%1バイト目から）が壊れています：記録の内容が要約値と合いません（書き換えられたか壊れています）。"_s
+               .arg(l.offsets[4] + 1)
+        << 4 << false;
+    QTest::newRow("bytes after the last entry")
+        << l.file + "tail"_ba << qint64(l.file.size())
+        << u"6番目の記録（%1バイト目から）は記録として読めません（始まりの印か長さが壊れています）。この後ろは読めません。"_s
+               .arg(l.file.size() + 1)
+        << 5 << false;
     QTest::newRow("another version")
-        << version << qint64(0) << u"この版の変更履歴は読めません（版 2）。"_s << 0;
+        << version << qint64(0) << u"この版の変更履歴は読めません（版 2）。"_s << 0 << false;
 }
 
 void TestChangeFile::damageIsFound()
@@ -252,12 +272,88 @@ void TestChangeFile::damageIsFound()
     QFETCH(qint64, offset);
     QFETCH(QString, message);
     QFETCH(int, entries);
+    QFETCH(bool, endsWhole);
 
     const ChangeFile::Checked checked = ChangeFile::check(file);
     QVERIFY(!checked.ok());
     QCOMPARE(checked.problems.first().offset, offset);
     QCOMPARE(checked.problems.first().message, message);
     QCOMPARE(checked.entries.size(), entries);
+    QCOMPARE(checked.endsWhole, endsWhole);
+    // Where the end is whole, the next entry goes right after the file's last byte.
+    if (endsWhole)
+        QCOMPARE(checked.end.length, file.size());
+}
+
+void TestChangeFile::endIsFoundFromTheLastBytes_data()
+{
+    QTest::addColumn<QByteArray>("file"); // "(missing)": no file at all
+    // Where the next entry goes: the entries the file ends after (-1: none can follow)
+    QTest::addColumn<int>("after");
+    QTest::addColumn<QString>("damage");
+
+    const Layout l = fiveChangeFile();
+    const QByteArray header = ChangeFile::header();
+    const QString cutOrAltered =
+        u"ファイルの終わり（%1バイト目まで）が、最後まで揃った記録で終わっていません。"
+        u"最後の記録が途中で切れているか、書き換えられています。"_s;
+    QTest::newRow("no file") << "(missing)"_ba << 0 << QString();
+    QTest::newRow("an empty file") << QByteArray() << 0 << QString();
+    QTest::newRow("the header alone") << header << 0 << QString();
+    QTest::newRow("five entries") << l.file << 5 << QString();
+    QTest::newRow("the first entry alone") << l.file.first(l.offsets[1]) << 1 << QString();
+    // Damage further up is check()'s to report; entries still follow the last one.
+    QTest::newRow("the second entry taken out")
+        << header + l.entries[0] + l.entries[2] + l.entries[3] + l.entries[4] << 5 << QString();
+    QByteArray altered = l.file;
+    altered[l.offsets[2] + 80] = 'X';
+    QTest::newRow("the third entry altered") << altered << 5 << QString();
+
+    QByteArray lastAltered = l.file;
+    lastAltered[l.offsets[4] + 80] = 'X';
+    QTest::newRow("the last entry altered") << lastAltered << -1 << cutOrAltered.arg(l.file.size());
+    QTest::newRow("the last entry cut short")
+        << l.file.first(l.file.size() - 1) << -1 << cutOrAltered.arg(l.file.size() - 1);
+    QTest::newRow("bytes after the last entry")
+        << l.file + "tail"_ba << -1 << cutOrAltered.arg(l.file.size() + 4);
+    QTest::newRow("the header cut short")
+        << header.first(10) << -1 << u"ファイルの先頭が途中で切れています。"_s;
+    QTest::newRow("another file") << QByteArray(400, 'x') << -1
+                                  << u"変更履歴のファイルではありません（先頭の印が違います）。"_s;
+    QByteArray version = l.file;
+    version[4] = 2;
+    QTest::newRow("another version")
+        << version << -1 << u"この版の変更履歴は読めません（版 2）。"_s;
+}
+
+void TestChangeFile::endIsFoundFromTheLastBytes()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, after);
+    QFETCH(QString, damage);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(ChangeFile::fileName());
+    if (file != "(missing)")
+        writeFile(path, file);
+
+    const Result<ChangeFile::End> end = ChangeFile::endOf(path);
+    QVERIFY2(end.ok(), qPrintable(end.reason()));
+    QCOMPARE(end.value().damage, damage);
+    if (after < 0)
+        return;
+    // The end of the file, after the last of the first entries (its digest and number); a
+    // file that is not there or empty starts with the header.
+    ChangeFile::Point expected;
+    if (!file.isEmpty() && file != "(missing)") {
+        expected = chained(ChangeFile::Point(), fiveChanges().first(after)).end;
+        expected.length = file.size();
+    }
+    QCOMPARE(end.value().point, expected);
+    // check(), reading the whole file, agrees.
+    if (!file.isEmpty() && file != "(missing)") {
+        QVERIFY(ChangeFile::check(file).endsWhole);
+        QCOMPARE(ChangeFile::check(file).end, expected);
+    }
 }
 
 void TestChangeFile::knownEndFindsEntriesTakenOffTheEnd()
@@ -406,10 +502,9 @@ void TestChangeFile::failedAppendIsFinishedOrTakenBack()
         QTemporaryDir dir;
         const QString path = dir.filePath(ChangeFile::fileName());
         prepare(path);
-        WriteFaults::arm({});
+        const FailingDevice device;
         QVERIFY(ChangeFile::append(path, point, bytes).ok());
-        steps = WriteFaults::steps();
-        WriteFaults::disarm();
+        steps = device.steps();
     }
     QVERIFY(steps >= 2);
     for (int step = 0; step < steps; ++step) {
@@ -417,9 +512,10 @@ void TestChangeFile::failedAppendIsFinishedOrTakenBack()
             QTemporaryDir dir;
             const QString path = dir.filePath(ChangeFile::fileName());
             prepare(path);
-            WriteFaults::arm({step, 300, ENOSPC, false});
-            const Status failed = ChangeFile::append(path, point, bytes);
-            WriteFaults::disarm();
+            const Status failed = [&] {
+                const FailingDevice device(FailingDevice::Plan{step, 300, ENOSPC, false});
+                return ChangeFile::append(path, point, bytes);
+            }();
             QVERIFY2(!failed.ok(), qPrintable(QString::number(step)));
             QVERIFY(failed.reason().contains(u"ディスクの空き容量が足りません"_s));
             if (finish) {

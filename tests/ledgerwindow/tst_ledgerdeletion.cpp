@@ -2,9 +2,9 @@
 #include "support/LedgerFixture.h"
 
 #include "core/store/FileLedgerStore.h"
-#include "core/store/WriteFaults.h"
 #include "gui/platform/DialogAnswer.h"
 #include "gui/platform/ListGridModel.h"
+#include "support/FailingDevice.h"
 
 #include <cerrno>
 
@@ -42,9 +42,7 @@ private slots:
     void refusals();
     void refusedWhileAnotherFileIsShown();
     void listThatIsNotTheFilesTakesTheFilesBounds();
-    void deletesTheRecordThatCarriesTheNumber();
     void severalRecordsOfOneNumberAreChosenByRow();
-    void numbersAbove32767AreComparedWhole();
     void missingDataFileIsReportedNotCreated();
     void writeLeftByACrashIsSettledFirst();
 };
@@ -75,7 +73,7 @@ void TestLedgerDeletion::deletesTheNamedRecord()
     // Record 3's flag (offset 4) is 01 00; every other byte and the backup stay as they were.
     QCOMPARE(f.dataBytes().toHex(), flagged(data, 3).toHex());
     QCOMPARE(f.backupBytes(), backup);
-    QCOMPARE(f.state.RecordCount, 5);
+    QCOMPARE(f.window->shown().count(), 5);
 
     // The list hides row 3, the panel shows the deleted record, the first live row is marked.
     QCOMPARE(f.ui().MSFGrid->textMatrix(3, ListTexts::DeletedColumn), u"1"_s);
@@ -84,7 +82,7 @@ void TestLedgerDeletion::deletesTheNamedRecord()
     QCOMPARE(f.ui().txt_TurnNum->text(), u"3"_s);
     QCOMPARE(f.ui().txt_Entrust_1->text().trimmed(), u"R3"_s);
     QCOMPARE(f.ui().txt_Delete->text(), u"1"_s);
-    QCOMPARE(f.state.CurrentRecord, 1);
+    QCOMPARE(f.window->shown().current(), 1);
     for (int col = 0; col < 15; ++col)
         QCOMPARE(f.ui().MSFGrid->model()->backColor(1, col), RefreshMark);
     QCOMPARE(f.buttonStates(), buttons);
@@ -106,20 +104,16 @@ void TestLedgerDeletion::refusals_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("withIcon");
 
+    // How the window reports each kind of refusal (tst_deletion holds every typed number): an
+    // input error with and without the icon, an operation that is not possible.
     const QString input = u"入力エラー"_s;
-    const QString range = u"範囲外の数字が入力されました。"_s;
     QTest::newRow("No to the confirmation") << false << QString() << QString() << QString() << true;
     QTest::newRow("cancelled input box")
         << true << u""_s << u"何も入力されていません。\n必ず整理番号を入力して下さい。"_s << input
         << false;
     QTest::newRow("abc") << true << u"abc"_s << u"整理番号に数字以外が入力されました。"_s << input
                          << true;
-    QTest::newRow("-3") << true << u"-3"_s << u"整理番号にマイナス数字が入力されました"_s << input
-                        << true;
-    QTest::newRow("2.5") << true << u"2.5"_s << u"整理番号に小数点以下の数字が入力されました。"_s
-                         << input << true;
-    QTest::newRow("0") << true << u"0"_s << range << input << true;
-    QTest::newRow("11") << true << u"11"_s << range << input << true;
+    QTest::newRow("11") << true << u"11"_s << u"範囲外の数字が入力されました。"_s << input << true;
     QTest::newRow("1") << true << u"1"_s << u"一番目のレコードは削除できません。"_s
                        << u"操作エラー"_s << true;
 }
@@ -212,7 +206,7 @@ void TestLedgerDeletion::listThatIsNotTheFilesTakesTheFilesBounds()
     QCOMPARE(f.dialogs.messageBoxes().size(), 1); // the confirmation only
     QCOMPARE(f.dataBytes().toHex(), flagged(before, 7).toHex());
     // The list is rebuilt from the file's count.
-    QCOMPARE(f.state.RecordCount, 7);
+    QCOMPARE(f.window->shown().count(), 7);
     QCOMPARE(f.ui().MSFGrid->rows(), 8);
     QCOMPARE(f.ui().MSFGrid->textMatrix(7, ListTexts::DeletedColumn), u"1"_s);
 
@@ -221,38 +215,6 @@ void TestLedgerDeletion::listThatIsNotTheFilesTakesTheFilesBounds()
     deleteTyped(f, u"8"_s);
     QCOMPARE(f.dialogs.lastMessageBox().text, u"範囲外の数字が入力されました。"_s);
     QCOMPARE(f.dataBytes().toHex(), flagged(before, 7).toHex());
-}
-
-void TestLedgerDeletion::deletesTheRecordThatCarriesTheNumber()
-{
-    // 1 to 4, then 10 typed over the proposal 5.
-    LedgerFixture f;
-    QList<LedgerRecord> records = LedgerFixture::ledger(5);
-    records[4].TurnNum = 10;
-    f.writeLedger(records);
-    f.open();
-    const QByteArray data = f.dataBytes();
-    const QByteArray backup = f.backupBytes();
-
-    // No record carries 5: said so, nothing written (counting from the first would have
-    // deleted the record numbered 10).
-    f.dialogs.clearRecord();
-    deleteTyped(f, u"5"_s);
-    QCOMPARE(f.dialogs.sequence(),
-             (QList<Kind>{Kind::MessageBox, Kind::InputBox, Kind::Beep, Kind::MessageBox}));
-    QCOMPARE(f.dialogs.lastMessageBox().text, u"整理番号 5 のデータはありません。"_s);
-    QCOMPARE(f.dialogs.lastMessageBox().title, u"入力エラー"_s);
-    QCOMPARE(f.dataBytes(), data);
-
-    // 10 is the fifth record.
-    f.dialogs.clearRecord();
-    deleteTyped(f, u"10"_s);
-    QCOMPARE(f.dialogs.sequence(), (QList<Kind>{Kind::MessageBox, Kind::InputBox}));
-    QCOMPARE(f.dataBytes().toHex(), flagged(data, 5).toHex());
-    QCOMPARE(f.ui().txt_TurnNum->text(), u"10"_s);
-    QVERIFY(f.ui().MSFGrid->isRowShownHidden(5));
-    QCOMPARE(f.backupBytes(), backup);
-    QVERIFY(!f.dialogs.hasFailures());
 }
 
 void TestLedgerDeletion::severalRecordsOfOneNumberAreChosenByRow()
@@ -306,23 +268,6 @@ void TestLedgerDeletion::severalRecordsOfOneNumberAreChosenByRow()
     QVERIFY(!f.dialogs.hasFailures());
 }
 
-void TestLedgerDeletion::numbersAbove32767AreComparedWhole()
-{
-    LedgerFixture f;
-    f.writeLedger(LedgerFixture::ledger(5, {}, 40001));
-    f.open();
-    const QByteArray data = f.dataBytes();
-
-    // 40003 cut to 16 bits would be negative; whole, it is record 3.
-    deleteTyped(f, u"40003"_s);
-    QCOMPARE(f.dataBytes().toHex(), flagged(data, 3).toHex());
-    // 40001 + 65536 would read as 40001 in 16 bits and name the first record.
-    f.dialogs.clearRecord();
-    deleteTyped(f, u"105537"_s);
-    QCOMPARE(f.dialogs.lastMessageBox().text, u"範囲外の数字が入力されました。"_s);
-    QCOMPARE(f.dataBytes().toHex(), flagged(data, 3).toHex());
-}
-
 void TestLedgerDeletion::missingDataFileIsReportedNotCreated()
 {
     LedgerFixture f;
@@ -346,9 +291,10 @@ void TestLedgerDeletion::writeLeftByACrashIsSettledFirst()
     f.open();
     // A registration was cut off after the data file took part of its record (steps 0-3 write
     // the journal, 4 is the data file's write): the data file is no whole number of records.
-    WriteFaults::arm(WriteFaults::Plan{4, 200, EIO, true});
-    QVERIFY(!f.store.registerRecord({LedgerFixture::record(4, u"R4"_s)}).ok());
-    WriteFaults::disarm();
+    {
+        const FailingDevice device(FailingDevice::Plan{4, 200, EIO, true});
+        QVERIFY(!f.store.registerRecord({LedgerFixture::record(4, u"R4"_s)}).ok());
+    }
     QCOMPARE(f.dataBytes().size(), 3 * 296 + 200);
     f.dialogs.clearRecord();
 
@@ -357,8 +303,8 @@ void TestLedgerDeletion::writeLeftByACrashIsSettledFirst()
     // The registration is finished in both files first, then record 3 is deleted.
     const QList<DialogInteraction> boxes = f.dialogs.messageBoxes();
     QCOMPARE(boxes.size(), 2);
-    QCOMPARE(boxes[1].text, u"前回中断した登録（整理番号4）を、データファイルと全期間の"
-                            "履歴ファイルに最後まで書き込んで完了しました。"_s);
+    QCOMPARE(boxes[1].text, u"前回中断した登録（整理番号4）を、データファイル、全期間の"
+                            "履歴ファイルと変更履歴に最後まで書き込んで完了しました。"_s);
     const QByteArray data = f.dataBytes();
     QCOMPARE(data.size(), 4 * 296);
     QCOMPARE(data.at(2 * 296 + 4), '\x01');

@@ -522,7 +522,7 @@ void TestLedgerInput::markedRowStaysInView()
     QVERIFY(!rowInView(f, 300));
 
     f.click(f.ui().cmd_Last);
-    QCOMPARE(f.state.CurrentRecord, 300);
+    QCOMPARE(f.window->shown().current(), 300);
     QVERIFY(rowInView(f, 300));
     f.click(f.ui().cmd_Previous);
     QVERIFY(rowInView(f, 299));

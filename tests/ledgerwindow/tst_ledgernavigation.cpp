@@ -70,8 +70,7 @@ void TestLedgerNavigation::emptyLedgerRefusesGuardedCommands()
     QCOMPARE(box.title, QStringLiteral("操作エラー"));
     QCOMPARE(box.icon, Dialogs::Icon::Warning);
     QCOMPARE(f.dialogs.sequence().first(), DialogInteraction::Kind::Beep);
-    QVERIFY(f.window->variables().NoRecordFlag);
-    QCOMPARE(f.state.CurrentRecord, 0);
+    QCOMPARE(f.window->shown().current(), 0);
     QCOMPARE(f.dataBytes().size(), 0);
     QCOMPARE(f.backupBytes().size(), 0);
 }
@@ -83,8 +82,8 @@ void TestLedgerNavigation::startsOnRecordOne()
                                 LedgerFixture::record(102, u"second"_qs)};
     LedgerFixture::writeRecords(f.folder.dataFile(), records);
     f.open();
-    QCOMPARE(f.state.RecordCount, 2);
-    QCOMPARE(f.state.CurrentRecord, 1);
+    QCOMPARE(f.window->shown().count(), 2);
+    QCOMPARE(f.window->shown().current(), 1);
     QCOMPARE(f.window->variables().NewTurnNum, 101);
     QCOMPARE(f.ui().txt_TurnNum->text(), u"101"_qs);
     QCOMPARE(shownName(f), u"first"_qs);
@@ -106,18 +105,18 @@ void TestLedgerNavigation::stepsOverOneDeletedRow()
     writeLedger(f, 5, {3});
     f.open();
     f.click(f.ui().cmd_Next);
-    QCOMPARE(f.state.CurrentRecord, 2);
+    QCOMPARE(f.window->shown().current(), 2);
     f.click(f.ui().cmd_Next);
-    QCOMPARE(f.state.CurrentRecord, 4);
+    QCOMPARE(f.window->shown().current(), 4);
     QCOMPARE(shownName(f), u"R4"_qs);
     QCOMPARE(f.rowsIn(MoveMark), QList<int>{4});
     QCOMPARE(f.rowsIn(White), (QList<int>{1, 2, 3, 5}));
     f.click(f.ui().cmd_Previous);
-    QCOMPARE(f.state.CurrentRecord, 2);
+    QCOMPARE(f.window->shown().current(), 2);
     QCOMPARE(shownName(f), u"R2"_qs);
     QCOMPARE(f.rowsIn(MoveMark), QList<int>{2});
     f.click(f.ui().cmd_First);
-    QCOMPARE(f.state.CurrentRecord, 1);
+    QCOMPARE(f.window->shown().current(), 1);
     QCOMPARE(f.rowsIn(MoveMark), QList<int>{1});
     QVERIFY(f.dialogs.messageBoxes().isEmpty());
 }
@@ -129,17 +128,17 @@ void TestLedgerNavigation::reportsTheEnds()
     f.open();
     f.click(f.ui().cmd_Previous);
     QCOMPARE(f.dialogs.lastMessageBox().text, u"先頭レコードが表示されています。"_qs);
-    QCOMPARE(f.state.CurrentRecord, 1);
+    QCOMPARE(f.window->shown().current(), 1);
 
     for (int i = 0; i < 3; ++i)
         f.click(f.ui().cmd_Next);
-    QCOMPARE(f.state.CurrentRecord, 4);
+    QCOMPARE(f.window->shown().current(), 4);
     f.dialogs.clearRecord();
     f.click(f.ui().cmd_Next);
     QCOMPARE(f.dialogs.lastMessageBox().text, u"最終レコードが表示されています。"_qs);
     QCOMPARE(f.dialogs.lastMessageBox().title, u"操作エラー"_qs);
     QCOMPARE(f.dialogs.sequence().first(), DialogInteraction::Kind::Beep);
-    QCOMPARE(f.state.CurrentRecord, 4);
+    QCOMPARE(f.window->shown().current(), 4);
 
     LedgerFixture g;
     writeLedger(g, 5, {});
@@ -148,7 +147,7 @@ void TestLedgerNavigation::reportsTheEnds()
     QVERIFY(g.dialogs.messageBoxes().isEmpty()); // ">>" never reports
     g.click(g.ui().cmd_Next);
     QCOMPARE(g.dialogs.lastMessageBox().text, u"最終レーコドが表示されています。"_qs);
-    QCOMPARE(g.state.CurrentRecord, 5);
+    QCOMPARE(g.window->shown().current(), 5);
 }
 
 void TestLedgerNavigation::lastStepsBackOverADeletedLastRow()
@@ -157,14 +156,14 @@ void TestLedgerNavigation::lastStepsBackOverADeletedLastRow()
     writeLedger(f, 5, {5});
     f.open();
     f.click(f.ui().cmd_Last);
-    QCOMPARE(f.state.CurrentRecord, 4);
+    QCOMPARE(f.window->shown().current(), 4);
     QCOMPARE(shownName(f), u"R4"_qs);
 
     LedgerFixture g;
     writeLedger(g, 5, {4, 5});
     g.open();
     g.click(g.ui().cmd_Last);
-    QCOMPARE(g.state.CurrentRecord, 4); // a deleted record, shown and marked as it always was
+    QCOMPARE(g.window->shown().current(), 4); // a deleted record, shown and marked as it always was
     QCOMPARE(shownName(g), u"R4"_qs);
     QCOMPARE(g.rowsIn(MoveMark), QList<int>{4});
     QVERIFY(g.ui().MSFGrid->isRowShownHidden(4));
@@ -188,22 +187,22 @@ void TestLedgerNavigation::neverLeavesTheListWhenRecordOneIsDeleted()
     LedgerFixture f;
     writeLedger(f, 3, {1, 2});
     f.open();
-    QCOMPARE(f.state.CurrentRecord, 3);
+    QCOMPARE(f.window->shown().current(), 3);
     for (const char* name :
          {"cmd_Previous", "cmd_Previous", "cmd_First", "cmd_Previous", "cmd_Last", "cmd_Next",
           "cmd_Previous", "cmd_Previous", "cmd_Previous"}) {
         f.click(f.window->findChild<QPushButton*>(QString::fromLatin1(name)));
-        QVERIFY2(f.state.CurrentRecord >= 1 && f.state.CurrentRecord <= 3, name);
+        QVERIFY2(f.window->shown().current() >= 1 && f.window->shown().current() <= 3, name);
     }
 
     LedgerFixture g;
     writeLedger(g, 2, {1, 2});
     g.open();
-    QCOMPARE(g.state.CurrentRecord, 1); // the record the panel shows
+    QCOMPARE(g.window->shown().current(), 1); // the record the panel shows
     for (const char* name :
          {"cmd_Last", "cmd_Previous", "cmd_Previous", "cmd_Next", "cmd_Next", "cmd_First"}) {
         g.click(g.window->findChild<QPushButton*>(QString::fromLatin1(name)));
-        QVERIFY2(g.state.CurrentRecord >= 1 && g.state.CurrentRecord <= 2, name);
+        QVERIFY2(g.window->shown().current() >= 1 && g.window->shown().current() <= 2, name);
     }
     QVERIFY(g.dialogs.failures().isEmpty());
 }
@@ -228,7 +227,7 @@ void TestLedgerNavigation::listHidesDeletedRowsAndKeepsColoursAcrossFills()
     QCOMPARE(f.rowsIn(MoveMark), QList<int>{3});
     f.click(f.ui().cmd_Show); // refills; the mark stays on its row
     QCOMPARE(f.rowsIn(MoveMark), QList<int>{3});
-    QCOMPARE(f.state.CurrentRecord, 1);
+    QCOMPARE(f.window->shown().current(), 1);
     QVERIFY(grid->isRowShownHidden(2));
 }
 
@@ -272,7 +271,7 @@ void TestLedgerNavigation::reloadStartsWithFreshControls()
     f.window->close();
     QVERIFY(QFile::remove(f.folder.dataFile()));
     f.window->load();
-    QCOMPARE(f.state.RecordCount, 0);
+    QCOMPARE(f.window->shown().count(), 0);
     QCOMPARE(f.ui().MSFGrid->rows(), 2);
     for (int col = 0; col < 15; ++col)
         QVERIFY(f.ui().MSFGrid->textMatrix(1, col).isEmpty());
@@ -301,11 +300,11 @@ void TestLedgerNavigation::ledgerTooLongForTheWindowIsRefused()
         QVERIFY(data.resize(qint64(LedgerFile::MaxRecords + 1) * 296));
     }
     f.open();
-    QCOMPARE(f.state.RecordCount, 0);
+    QCOMPARE(f.window->shown().count(), 0);
     QVERIFY(f.dialogs.lastMessageBox().text.contains(u"32767"_qs));
     f.dialogs.clearRecord();
     f.click(f.ui().cmd_Addnew);
-    QCOMPARE(f.state.RecordCount, 0);
+    QCOMPARE(f.window->shown().count(), 0);
     QVERIFY(f.dialogs.lastMessageBox().text.contains(u"32767"_qs));
     QCOMPARE(f.ui().MSFGrid->rows(), 2);
 }

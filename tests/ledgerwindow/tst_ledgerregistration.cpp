@@ -1,10 +1,11 @@
 #include "core/ledger/ListTexts.h"
 #include "support/LedgerFixture.h"
 
+#include "core/history/ChangeFile.h"
 #include "core/store/FileLedgerStore.h"
-#include "core/store/WriteFaults.h"
 #include "gui/platform/Controls.h"
 #include "gui/platform/DialogAnswer.h"
+#include "support/FailingDevice.h"
 #include "support/FileSizeLimit.h"
 
 #include <QCheckBox>
@@ -113,9 +114,9 @@ void TestLedgerRegistration::freshStart()
     LedgerFixture f;
     f.open();
     const LedgerWindowUi& ui = f.ui();
-    QCOMPARE(f.state.RecordCount, 0);
-    QCOMPARE(f.state.CurrentRecord, 0);
-    QCOMPARE(f.window->variables().ViewMode, ViewMode::DataView);
+    QCOMPARE(f.window->shown().count(), 0);
+    QCOMPARE(f.window->shown().current(), 0);
+    QCOMPARE(f.window->shown().view(), ViewMode::DataView);
     QCOMPARE(ui.cmb_Date[0]->currentText(), QStringLiteral("年分"));
     QCOMPARE(ui.cmb_Contents->currentText(), QStringLiteral("法人税申告"));
     QCOMPARE(ui.cmb_Disposal->currentText(), QStringLiteral("確定申告"));
@@ -158,8 +159,8 @@ void TestLedgerRegistration::freshStart()
     QCOMPARE(f.window->variables().NewTurnNum, 1);
 
     f.click(ui.cmd_Show);
-    QCOMPARE(f.state.RecordCount, 1);
-    QCOMPARE(f.state.CurrentRecord, 1);
+    QCOMPARE(f.window->shown().count(), 1);
+    QCOMPARE(f.window->shown().current(), 1);
     QVERIFY(!ui.cmd_Regist->isEnabled());
     QVERIFY(ui.cmd_Addnew->isEnabled() && ui.cmd_Amend->isEnabled() && ui.cmd_Find->isEnabled());
     QCOMPARE(ui.MSFGrid->textMatrix(1, ListTexts::TurnNumColumn), QStringLiteral("1"));
@@ -178,8 +179,10 @@ void TestLedgerRegistration::freshStart()
 
 void TestLedgerRegistration::validation_data()
 {
-    // Changes to a valid entry, each "objectName=text"; a check box or option is cleared by an
-    // empty text and selected by "on".
+    // What the window adds to the checks (tst_entrychecks holds them all): the message over
+    // the box at fault, beeped and focused, nothing written. One row per box the checks point
+    // at, and one for the panel as a whole. Changes to a valid entry, each "objectName=text"; a
+    // check box or option is cleared by an empty text and selected by "on".
     QTest::addColumn<QStringList>("changes");
     QTest::addColumn<QList<int>>("period");
     QTest::addColumn<QString>("message"); // empty: the entry passes
@@ -190,7 +193,6 @@ void TestLedgerRegistration::validation_data()
     const QString missing = QStringLiteral("必要事項が入力されていません。");
     const QString notNumber = QStringLiteral("数字以外が入力されました。");
     const QString negative = QStringLiteral("マイナス数字が入力されました。");
-    const QString fraction = QStringLiteral("小数点以下の数字が入力されました。");
     const QString range = QStringLiteral("範囲外の数字が入力されました。");
     const QString choose = QStringLiteral("コンボボックスより必要事項を選んで下さい。");
 
@@ -198,31 +200,12 @@ void TestLedgerRegistration::validation_data()
     QTest::newRow("no kind of work")
         << QStringList{u"chkDevision_0="_qs} << april1
         << QStringLiteral("「業務処理区分」のいずれかを選んで下さい。") << QString();
-    QTest::newRow("no attachment choice")
-        << QStringList{u"opt_NonAppendLetter="_qs} << april1
-        << QStringLiteral("「添付書面」の有無を選んで下さい。") << QString();
     QTest::newRow("empty address")
         << QStringList{u"txt_Entrust_0="_qs} << april1 << missing << u"txt_Entrust_0"_qs;
-    QTest::newRow("blank address passes")
-        << QStringList{u"txt_Entrust_0= "_qs} << april1 << QString() << QString();
     QTest::newRow("empty name") << QStringList{u"txt_Entrust_1="_qs} << april1 << missing
                                 << u"txt_Entrust_1"_qs;
     QTest::newRow("work year 0") << QStringList{u"txt_Date_0=0"_qs} << april1 << negative
                                  << u"txt_Date_0"_qs;
-    QTest::newRow("work year -3") << QStringList{u"txt_Date_0=-3"_qs} << april1 << negative
-                                  << u"txt_Date_0"_qs;
-    QTest::newRow("work year 0.4")
-        << QStringList{u"txt_Date_0=0.4"_qs} << april1 << negative << u"txt_Date_0"_qs;
-    QTest::newRow("work year 1.5")
-        << QStringList{u"txt_Date_0=1.5"_qs} << april1 << fraction << u"txt_Date_0"_qs;
-    QTest::newRow("work year 2.0")
-        << QStringList{u"txt_Date_0=2.0"_qs} << april1 << QString() << QString();
-    QTest::newRow("work year in letters")
-        << QStringList{u"txt_Date_0=abc"_qs} << april1 << notNumber << u"txt_Date_0"_qs;
-    QTest::newRow("work year beyond 16 bits")
-        << QStringList{u"txt_Date_0=40000"_qs} << april1 << range << u"txt_Date_0"_qs;
-    QTest::newRow("work year in full-width digits")
-        << QStringList{u"txt_Date_0=１５"_qs} << april1 << QString() << QString();
     QTest::newRow("empty processing year")
         << QStringList{u"txt_Date_1="_qs} << april1 << missing << u"txt_Date_1"_qs;
     QTest::newRow("empty content")
@@ -231,16 +214,11 @@ void TestLedgerRegistration::validation_data()
         << QStringList{u"cmb_Disposal="_qs} << april1 << choose << u"cmb_Disposal"_qs;
     QTest::newRow("processing month in letters")
         << QStringList{u"cmb_Date_2=x"_qs} << april1 << notNumber << u"cmb_Date_2"_qs;
-    QTest::newRow("processing year compared before the month is read")
-        << QStringList{u"txt_Date_1=17"_qs, u"cmb_Date_2="_qs} << april1 << range
-        << u"txt_Date_1"_qs;
-    QTest::newRow("empty processing month")
-        << QStringList{u"cmb_Date_2="_qs} << april1 << notNumber << u"cmb_Date_2"_qs;
+    QTest::newRow("processing day before the period")
+        << QStringList{u"cmb_Date_2=4"_qs, u"cmb_Date_4=9"_qs} << april10 << range
+        << u"cmb_Date_4"_qs;
     QTest::newRow("attached without a certificate date")
         << QStringList{u"opt_AppendLetter=on"_qs} << april1 << range << u"txt_Date_2"_qs;
-    QTest::newRow("attached, certificate year read before its month")
-        << QStringList{u"opt_AppendLetter=on"_qs, u"txt_Date_2="_qs, u"cmb_Date_3=x"_qs} << april1
-        << notNumber << u"txt_Date_2"_qs;
     QTest::newRow("attached, certificate month before the period")
         << QStringList{u"opt_AppendLetter=on"_qs, u"txt_Date_2=15"_qs, u"cmb_Date_3=3"_qs,
                        u"cmb_Date_5=31"_qs}
@@ -249,24 +227,6 @@ void TestLedgerRegistration::validation_data()
         << QStringList{u"opt_AppendLetter=on"_qs, u"txt_Date_2=15"_qs, u"cmb_Date_3=4"_qs,
                        u"cmb_Date_5=9"_qs}
         << april10 << range << u"cmb_Date_5"_qs;
-    QTest::newRow("attached, certificate in the period")
-        << QStringList{u"opt_AppendLetter=on"_qs, u"txt_Date_2=16"_qs, u"cmb_Date_3=3"_qs,
-                       u"cmb_Date_5=31"_qs}
-        << april1 << QString() << QString();
-    QTest::newRow("not attached, certificate outside the period passes")
-        << QStringList{u"txt_Date_2=20"_qs, u"cmb_Date_3=1"_qs, u"cmb_Date_5=1"_qs} << april1
-        << QString() << QString();
-    QTest::newRow("kind of work reported before attachments")
-        << QStringList{u"chkDevision_0="_qs, u"opt_NonAppendLetter="_qs} << april1
-        << QStringLiteral("「業務処理区分」のいずれかを選んで下さい。") << QString();
-    QTest::newRow("address reported before name")
-        << QStringList{u"txt_Entrust_0="_qs, u"txt_Entrust_1="_qs} << april1 << missing
-        << u"txt_Entrust_0"_qs;
-    QTest::newRow("work year reported before processing year")
-        << QStringList{u"txt_Date_0=0"_qs, u"txt_Date_1="_qs} << april1 << negative
-        << u"txt_Date_0"_qs;
-    QTest::newRow("work year outside the period passes")
-        << QStringList{u"txt_Date_0=3"_qs} << april1 << QString() << QString();
 }
 
 void TestLedgerRegistration::validation()
@@ -303,7 +263,6 @@ void TestLedgerRegistration::validation()
     if (message.isEmpty()) {
         QCOMPARE(f.dialogs.lastMessageBox().text, FirstRecordMessage);
         QCOMPARE(f.dataBytes().size(), 296);
-        QVERIFY(!f.window->variables().InputError);
         return;
     }
     QCOMPARE(f.dialogs.messageBoxes().size(), 1);
@@ -315,7 +274,6 @@ void TestLedgerRegistration::validation()
     QCOMPARE(box.buttons, Dialogs::Buttons::Ok);
     QCOMPARE(f.dialogs.sequence().first(), DialogInteraction::Kind::Beep);
     QCOMPARE(f.dialogs.beepCount(), 1);
-    QVERIFY(f.window->variables().InputError);
     QCOMPARE(f.dataBytes().size(), 0);
     QCOMPARE(f.backupBytes().size(), 0);
     QVERIFY(f.ui().cmd_Regist->isEnabled());
@@ -339,25 +297,15 @@ void TestLedgerRegistration::fieldIsMarkedWhileItsMessageShows()
         QString failsOn;   // empty: passes
         QString message{}; // empty: out of range
     };
+    // One date per box of the processing date (tst_entrychecks holds every edge of the period
+    // and the calendar), and one that passes.
     const QList<Case> cases{
         {{15, 4, 1, 16, 3, 31}, u"15"_qs, u"3"_qs, u"31"_qs, u"cmb_Date_2"_qs},
-        {{15, 4, 1, 16, 3, 31}, u"15"_qs, u"4"_qs, u"1"_qs, QString()},
-        {{15, 4, 1, 16, 3, 31}, u"16"_qs, u"3"_qs, u"31"_qs, QString()},
-        {{15, 4, 1, 16, 3, 31}, u"16"_qs, u"4"_qs, u"1"_qs, u"cmb_Date_2"_qs},
         {{15, 4, 1, 16, 3, 31}, u"17"_qs, u"1"_qs, u"1"_qs, u"txt_Date_1"_qs},
-        {{15, 4, 1, 16, 3, 31}, u"14"_qs, u"12"_qs, u"1"_qs, u"txt_Date_1"_qs},
         {{15, 4, 10, 16, 3, 31}, u"15"_qs, u"4"_qs, u"9"_qs, u"cmb_Date_4"_qs},
-        {{15, 4, 10, 16, 3, 31}, u"15"_qs, u"4"_qs, u"10"_qs, QString()},
         // Within the period's years, a date the calendar does not have (平成15年 is 2003).
-        {{14, 4, 1, 16, 3, 31}, u"15"_qs, u"13"_qs, u"1"_qs, u"cmb_Date_2"_qs, noSuchDate},
-        {{14, 4, 1, 16, 3, 31}, u"15"_qs, u"0"_qs, u"1"_qs, u"cmb_Date_2"_qs, noSuchDate},
         {{14, 4, 1, 16, 3, 31}, u"15"_qs, u"2"_qs, u"30"_qs, u"cmb_Date_4"_qs, noSuchDate},
-        {{14, 4, 1, 16, 3, 31}, u"15"_qs, u"9"_qs, u"31"_qs, u"cmb_Date_4"_qs, noSuchDate},
-        {{14, 4, 1, 16, 3, 31}, u"15"_qs, u"2"_qs, u"29"_qs, u"cmb_Date_4"_qs, noSuchDate},
-        {{14, 4, 1, 16, 3, 31}, u"15"_qs, u"4"_qs, u"0"_qs, u"cmb_Date_4"_qs, noSuchDate},
-        {{14, 4, 1, 16, 3, 31}, u"16"_qs, u"2"_qs, u"29"_qs, QString()}, // 2004 is a leap year
-        {{11, 4, 1, 13, 3, 31}, u"12"_qs, u"2"_qs, u"29"_qs, QString()}, // and so is 2000
-        {{14, 4, 1, 16, 3, 31}, u"15"_qs, u"8"_qs, u"31"_qs, QString()},
+        {{15, 4, 1, 16, 3, 31}, u"15"_qs, u"4"_qs, u"1"_qs, QString()},
     };
     for (const Case& c : cases) {
         const QString label = c.doneYear + u'/' + c.doneMonth + u'/' + c.doneDay;
@@ -396,14 +344,12 @@ void TestLedgerRegistration::nonexistentCertificateDateIsRefused_data()
     QTest::addColumn<QStringList>("certificate"); // year, month, day
     QTest::addColumn<QString>("failsOn");         // empty: registered
 
+    // One row per box of the certificate date (tst_entrychecks holds the calendar), and one
+    // that passes.
     QTest::newRow("attached, 2月30日")
         << true << QStringList{u"15"_qs, u"2"_qs, u"30"_qs} << u"cmb_Date_5"_qs;
     QTest::newRow("attached, month 13")
         << true << QStringList{u"15"_qs, u"13"_qs, u"1"_qs} << u"cmb_Date_3"_qs;
-    QTest::newRow("not attached, 9月31日")
-        << false << QStringList{u"15"_qs, u"9"_qs, u"31"_qs} << u"cmb_Date_5"_qs;
-    QTest::newRow("attached, 6月30日")
-        << true << QStringList{u"15"_qs, u"6"_qs, u"30"_qs} << QString();
     // Zeros are the certificate not submitted.
     QTest::newRow("not submitted") << false << QStringList{u"0"_qs, u"0"_qs, u"0"_qs} << QString();
 }
@@ -461,7 +407,7 @@ void TestLedgerRegistration::storedNonexistentDatesStillShow()
     LedgerFixture::writeRecords(f.folder.dataFile(), {odd});
     LedgerFixture::writeRecords(f.folder.backupFile(), {odd});
     f.open();
-    QCOMPARE(f.state.RecordCount, 1);
+    QCOMPARE(f.window->shown().count(), 1);
     QCOMPARE(f.ui().cmb_Date[2]->currentText(), QStringLiteral("2"));
     QCOMPARE(f.ui().cmb_Date[4]->currentText(), QStringLiteral("30"));
     QCOMPARE(f.ui().MSFGrid->textMatrix(1, ListTexts::DoneDateColumn),
@@ -639,10 +585,10 @@ void TestLedgerRegistration::amendWritesTheShownRecord()
     f.open();
     const LedgerWindowUi& ui = f.ui();
     f.click(ui.cmd_Last);
-    QCOMPARE(f.state.CurrentRecord, 3);
+    QCOMPARE(f.window->shown().current(), 3);
     f.type(ui.txt_Entrust_1, QStringLiteral("C2"));
     f.click(ui.cmd_Amend);
-    QCOMPARE(f.state.CurrentRecord, 1); // the list rebuild leaves the cursor at 1
+    QCOMPARE(f.window->shown().current(), 1); // the list rebuild leaves the cursor at 1
     QCOMPARE(f.dataBytes().mid(2 * 296 + 62, 3), QByteArray("C2 "));
     QCOMPARE(f.dataBytes().first(296), first);
 
@@ -662,6 +608,23 @@ void TestLedgerRegistration::amendWritesTheShownRecord()
     QCOMPARE(f.dataBytes().mid(3 * 296 + 62, 3), QByteArray("D2 "));
     QCOMPARE(f.dataBytes().first(296), first);
     QCOMPARE(f.backupBytes(), f.dataBytes());
+
+    // Every change the clerk made is in the change history, in order (kind, file, record: 修正
+    // 2, 登録 1; data file 1, history file 2), each signed by the account the program runs as,
+    // the last one holding the record as it is now.
+    const ChangeFile::Checked changes = ChangeFile::check(bytesOf(f.folder.changesFile()));
+    QVERIFY(changes.ok());
+    QStringList made;
+    for (const ChangeEntry& entry : changes.entries) {
+        made << QStringLiteral("%1 %2 %3")
+                    .arg(int(entry.kind))
+                    .arg(int(entry.file))
+                    .arg(entry.record);
+        QCOMPARE(entry.user, ChangeAuthor::current().user);
+    }
+    QCOMPARE(made, (QStringList{u"2 1 3"_qs, u"2 2 3"_qs, u"2 1 3"_qs, u"2 2 3"_qs, u"1 1 4"_qs,
+                                u"1 2 4"_qs, u"2 1 4"_qs, u"2 2 4"_qs}));
+    QCOMPARE(changes.entries.constLast().after, f.dataBytes().mid(3 * 296, 296));
 }
 
 void TestLedgerRegistration::amendFindsTheEngagementInTheHistory()
@@ -769,7 +732,7 @@ void TestLedgerRegistration::failedHistoryWriteTakesTheRegistrationBack()
 #ifdef Q_OS_LINUX
     LedgerFixture f;
     QList<LedgerRecord> history;
-    for (int i = 1; i <= 7; ++i)
+    for (int i = 1; i <= 20; ++i)
         history << LedgerFixture::record(i, u"OLD"_qs);
     LedgerFixture::writeRecords(f.folder.backupFile(), history);
     const QByteArray backupBefore = f.backupBytes();
@@ -777,9 +740,10 @@ void TestLedgerRegistration::failedHistoryWriteTakesTheRegistrationBack()
     f.click(f.ui().cmd_Addnew);
     fillValidEntry(f, QStringLiteral("1"));
 
-    // The data file takes its record; the longer history file hits the size limit.
+    // The journal and the data file take their bytes; the longer history file hits the size
+    // limit.
     {
-        const FileSizeLimit limit(1000);
+        const FileSizeLimit limit(5000);
         QVERIFY(limit.active());
         f.click(f.ui().cmd_Regist);
     }
@@ -826,7 +790,7 @@ void TestLedgerRegistration::cutOffRecordIsOfferedForRepair()
         data.write(QByteArray(100, 'x'));
     }
     f.open();
-    QCOMPARE(f.state.RecordCount, 1); // 396 bytes still count one record
+    QCOMPARE(f.window->shown().count(), 1); // 396 bytes still count one record
     f.click(f.ui().cmd_Addnew);
     fillValidEntry(f, QStringLiteral("2"));
 
@@ -868,9 +832,10 @@ void TestLedgerRegistration::writeLeftByACrashIsSettledBeforeTheNextWrite()
     f.open();
     // Another registration was cut off after the data file took part of its record (steps 0-3
     // write the journal, 4 is the data file's write).
-    WriteFaults::arm(WriteFaults::Plan{4, 200, EIO, true});
-    QVERIFY(!f.store.registerRecord({LedgerFixture::record(2, u"B"_qs)}).ok());
-    WriteFaults::disarm();
+    {
+        const FailingDevice device(FailingDevice::Plan{4, 200, EIO, true});
+        QVERIFY(!f.store.registerRecord({LedgerFixture::record(2, u"B"_qs)}).ok());
+    }
     QCOMPARE(f.dataBytes().size(), 296 + 200);
 
     f.type(f.ui().txt_Entrust_1, QStringLiteral("A2"));
@@ -879,8 +844,8 @@ void TestLedgerRegistration::writeLeftByACrashIsSettledBeforeTheNextWrite()
     const QList<DialogInteraction> boxes = f.dialogs.messageBoxes();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text,
-             QStringLiteral("前回中断した登録（整理番号2）を、データファイルと全期間の"
-                            "履歴ファイルに最後まで書き込んで完了しました。"));
+             QStringLiteral("前回中断した登録（整理番号2）を、データファイル、全期間の"
+                            "履歴ファイルと変更履歴に最後まで書き込んで完了しました。"));
     QCOMPARE(f.dataBytes().size(), 592);
     QCOMPARE(f.dataBytes().mid(62, 3), QByteArray("A2 "));
     QCOMPARE(f.dataBytes().mid(296 + 62, 2), QByteArray("B "));

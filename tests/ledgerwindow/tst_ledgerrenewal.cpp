@@ -3,8 +3,8 @@
 
 #include "core/office/OfficeFile.h"
 #include "core/store/FileLedgerStore.h"
-#include "core/store/WriteFaults.h"
 #include "gui/platform/DialogAnswer.h"
+#include "support/FailingDevice.h"
 #include "support/SampleOffice.h"
 
 #include <cerrno>
@@ -108,7 +108,7 @@ void TestLedgerRenewal::closesTheYear()
     // Opened again, the window shows the new period's empty book.
     f.dialogs.clearRecord();
     f.window->load();
-    QCOMPARE(f.state.RecordCount, 0);
+    QCOMPARE(f.window->shown().count(), 0);
     QCOMPARE(f.ui().MSFGrid->rows(), 2);
     QVERIFY(f.dialogs.interactions().isEmpty());
     QVERIFY(!f.dialogs.hasFailures());
@@ -138,9 +138,9 @@ void TestLedgerRenewal::stayingOpenShowsAnEmptyLedger()
     QVERIFY(f.window->isVisible());
     QCOMPARE(bytesOf(year), data);
     QVERIFY(!QFile::exists(f.folder.dataFile()));
-    QCOMPARE(f.state.RecordCount, 0);
-    QCOMPARE(f.state.CurrentRecord, 0);
-    QCOMPARE(f.window->variables().ViewMode, ViewMode::DataView);
+    QCOMPARE(f.window->shown().count(), 0);
+    QCOMPARE(f.window->shown().current(), 0);
+    QCOMPARE(f.window->shown().view(), ViewMode::DataView);
     QVERIFY(f.ui().txt_TurnNum->text().isEmpty());
     QCOMPARE(f.ui().MSFGrid->rows(), 2);
     for (int col = 0; col < 15; ++col)
@@ -188,7 +188,7 @@ void TestLedgerRenewal::stoppedBeforeTheCopy()
     QCOMPARE(f.dataBytes(), data);
     QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), files);
     QVERIFY(f.window->isVisible());
-    QCOMPARE(f.state.RecordCount, 5);
+    QCOMPARE(f.window->shown().count(), 5);
     QCOMPARE(f.ui().txt_TurnNum->text(), u"1"_s);
     QCOMPARE(f.buttonStates(), buttons);
     QCOMPARE(closed.size(), 0);
@@ -264,9 +264,10 @@ void TestLedgerRenewal::writeLeftByACrashIsInTheYearFile()
     f.open();
     // A registration was cut off after the data file took part of its record (steps 0-3 write
     // the journal, 4 is the data file's write).
-    WriteFaults::arm(WriteFaults::Plan{4, 100, EIO, true});
-    QVERIFY(!f.store.registerRecord({LedgerFixture::record(6, u"R6"_s)}).ok());
-    WriteFaults::disarm();
+    {
+        const FailingDevice device(FailingDevice::Plan{4, 100, EIO, true});
+        QVERIFY(!f.store.registerRecord({LedgerFixture::record(6, u"R6"_s)}).ok());
+    }
     f.dialogs.clearRecord();
 
     const QString year = f.dir.filePath(u"H15.dat"_s);

@@ -139,7 +139,7 @@ void TestLedgerSearch::marksTheRange()
     QCOMPARE(f.buttonStates(), buttons);
     QCOMPARE(QApplication::focusWidget(), ui.cmd_Cancel);
     // The search moves nothing.
-    QCOMPARE(f.state.CurrentRecord, 1);
+    QCOMPARE(f.window->shown().current(), 1);
     QCOMPARE(ui.txt_TurnNum->text(), u"1"_s);
 
     // 解　除: only the first live row is marked again.

@@ -60,8 +60,8 @@ void expectNoRecords(LedgerFixture& f, QPushButton* button)
 // The window as the data view of writeFiles() shows it: its records, its list, record 1.
 void expectDataView(LedgerFixture& f, const QMap<QString, QString>& buttons)
 {
-    QCOMPARE(f.window->variables().ViewMode, ViewMode::DataView);
-    QCOMPARE(f.state.RecordCount, 5);
+    QCOMPARE(f.window->shown().view(), ViewMode::DataView);
+    QCOMPARE(f.window->shown().count(), 5);
     QCOMPARE(f.ui().MSFGrid->rows(), 6);
     QCOMPARE(f.ui().MSFGrid->textMatrix(5, ListTexts::EntrustNameColumn).trimmed(), u"R5"_s);
     QCOMPARE(shownName(f), u"R1"_s);
@@ -97,10 +97,10 @@ void TestLedgerViews::yearFileViewAndBack()
     QCOMPARE(dialog.kind, Kind::OpenFile);
     QCOMPARE(dialog.title, u"Dataの読込"_s);
     QCOMPARE(dialog.filter, u"datﾃﾞｰﾀ(*.dat)|*.dat"_s);
-    QCOMPARE(f.window->variables().ViewMode, ViewMode::YearFileView);
-    QCOMPARE(f.window->variables().OpenPath, files.year);
-    QCOMPARE(f.state.RecordCount, 12);
-    QCOMPARE(f.state.CurrentRecord, 1);
+    QCOMPARE(f.window->shown().view(), ViewMode::YearFileView);
+    QCOMPARE(f.window->shown().yearFile(), files.year);
+    QCOMPARE(f.window->shown().count(), 12);
+    QCOMPARE(f.window->shown().current(), 1);
     QCOMPARE(f.ui().MSFGrid->rows(), 13);
     QCOMPARE(f.ui().MSFGrid->textMatrix(12, ListTexts::EntrustNameColumn).trimmed(), u"Y12"_s);
     QCOMPARE(shownName(f), u"Y1"_s);
@@ -120,16 +120,16 @@ void TestLedgerViews::yearFileViewAndBack()
     QCOMPARE(f.dialogs.lastMessageBox().text, u"最終レーコドが表示されています。"_s);
     // 表示 brings back the commands that registration switches, but not those of the data file.
     f.click(f.ui().cmd_Show);
-    QCOMPARE(f.state.RecordCount, 12);
+    QCOMPARE(f.window->shown().count(), 12);
     QCOMPARE(f.ui().MSFGrid->rows(), 13);
     buttons[u"cmd_Find"_s] = u"enabled shown"_s;
     QCOMPARE(f.buttonStates(), buttons);
 
     // 戻　る: the data file again, its first record, its commands.
     f.click(f.ui().cmd_Return);
-    QCOMPARE(f.window->variables().ViewMode, ViewMode::DataView);
-    QCOMPARE(f.state.RecordCount, 5);
-    QCOMPARE(f.state.CurrentRecord, 1);
+    QCOMPARE(f.window->shown().view(), ViewMode::DataView);
+    QCOMPARE(f.window->shown().count(), 5);
+    QCOMPARE(f.window->shown().current(), 1);
     QCOMPARE(f.ui().MSFGrid->rows(), 6);
     QCOMPARE(shownName(f), u"R1"_s);
     QMap<QString, QString> returned = normal;
@@ -150,8 +150,8 @@ void TestLedgerViews::allPeriodsViewAndBack()
     QMap<QString, QString> buttons = f.buttonStates();
 
     f.click(f.ui().cmd_AllOpen);
-    QCOMPARE(f.window->variables().ViewMode, ViewMode::AllPeriodsView);
-    QCOMPARE(f.state.RecordCount, 8);
+    QCOMPARE(f.window->shown().view(), ViewMode::AllPeriodsView);
+    QCOMPARE(f.window->shown().count(), 8);
     QCOMPARE(f.ui().MSFGrid->textMatrix(8, ListTexts::EntrustNameColumn).trimmed(), u"H8"_s);
     QCOMPARE(shownName(f), u"H1"_s);
     QCOMPARE(f.ui().MSFGrid->model()->backColor(5, 0), MoveMark);
@@ -169,15 +169,15 @@ void TestLedgerViews::allPeriodsViewAndBack()
     f.click(f.ui().cmd_Show);
     buttons[u"cmd_Find"_s] = u"enabled shown"_s;
     QCOMPARE(f.buttonStates(), buttons);
-    QCOMPARE(f.state.RecordCount, 9);
+    QCOMPARE(f.window->shown().count(), 9);
     QCOMPARE(f.ui().MSFGrid->textMatrix(9, ListTexts::EntrustNameColumn).trimmed(), u"H9"_s);
     f.click(f.ui().cmd_Last);
     QCOMPARE(shownName(f), u"H9"_s);
 
     f.click(f.ui().cmd_Back);
-    QCOMPARE(f.window->variables().ViewMode, ViewMode::DataView);
-    QCOMPARE(f.state.RecordCount, 5);
-    QCOMPARE(f.state.CurrentRecord, 1);
+    QCOMPARE(f.window->shown().view(), ViewMode::DataView);
+    QCOMPARE(f.window->shown().count(), 5);
+    QCOMPARE(f.window->shown().current(), 1);
     QCOMPARE(shownName(f), u"R1"_s);
     QMap<QString, QString> returned = normal;
     returned[u"cmd_Find"_s] = u"enabled shown"_s; // by 表示
@@ -196,20 +196,20 @@ void TestLedgerViews::cancelledOpenDialogKeepsTheView()
     f.click(f.ui().cmd_Open);
     // Nothing was let go of: the data file's records, list and commands are still there.
     expectDataView(f, buttons);
-    QVERIFY(f.window->variables().OpenPath.isEmpty());
+    QVERIFY(f.window->shown().yearFile().isEmpty());
     f.dialogs.clearRecord();
     f.click(f.ui().cmd_Show);
     QVERIFY(f.dialogs.interactions().isEmpty());
-    QCOMPARE(f.state.RecordCount, 5);
+    QCOMPARE(f.window->shown().count(), 5);
 
     // After a year file was viewed, a cancel keeps its path for nothing and the data view.
     openYearFile(f, files.year);
-    QCOMPARE(f.state.RecordCount, 12);
+    QCOMPARE(f.window->shown().count(), 12);
     f.click(f.ui().cmd_Return);
     f.dialogs.queueFileCancelled();
     f.click(f.ui().cmd_Open);
-    QCOMPARE(f.window->variables().OpenPath, files.year);
-    QCOMPARE(f.state.RecordCount, 5);
+    QCOMPARE(f.window->shown().yearFile(), files.year);
+    QCOMPARE(f.window->shown().count(), 5);
     QCOMPARE(shownName(f), u"R1"_s);
 
     // From the history, a cancel leaves the history shown.
@@ -217,13 +217,13 @@ void TestLedgerViews::cancelledOpenDialogKeepsTheView()
     const QMap<QString, QString> history = f.buttonStates();
     f.dialogs.queueFileCancelled();
     f.click(f.ui().cmd_Open);
-    QCOMPARE(f.window->variables().ViewMode, ViewMode::AllPeriodsView);
-    QCOMPARE(f.state.RecordCount, 8);
+    QCOMPARE(f.window->shown().view(), ViewMode::AllPeriodsView);
+    QCOMPARE(f.window->shown().count(), 8);
     QCOMPARE(shownName(f), u"H1"_s);
     QCOMPARE(f.buttonStates(), history);
     f.click(f.ui().cmd_Back);
-    QCOMPARE(f.window->variables().ViewMode, ViewMode::DataView);
-    QCOMPARE(f.state.RecordCount, 5);
+    QCOMPARE(f.window->shown().view(), ViewMode::DataView);
+    QCOMPARE(f.window->shown().count(), 5);
     QVERIFY(!f.dialogs.hasFailures());
 }
 
@@ -301,8 +301,8 @@ void TestLedgerViews::emptyYearFileShowsAnEmptyList()
     f.open();
 
     openYearFile(f, empty);
-    QCOMPARE(f.state.RecordCount, 0);
-    QCOMPARE(f.state.CurrentRecord, 0);
+    QCOMPARE(f.window->shown().count(), 0);
+    QCOMPARE(f.window->shown().current(), 0);
     // Nothing of the data file's list is left in the empty view.
     QCOMPARE(f.ui().MSFGrid->rows(), 2);
     for (int col = 0; col < 15; ++col)
@@ -311,7 +311,7 @@ void TestLedgerViews::emptyYearFileShowsAnEmptyList()
     QVERIFY(!f.ui().cmd_Return->isHidden());
     expectNoRecords(f, f.ui().cmd_First);
     f.click(f.ui().cmd_Return);
-    QCOMPARE(f.state.RecordCount, 5);
+    QCOMPARE(f.window->shown().count(), 5);
     QCOMPARE(bytesOf(empty), QByteArray());
 }
 
@@ -325,9 +325,9 @@ void TestLedgerViews::backToAnEmptyDataFile()
     f.click(f.ui().cmd_First);
 
     f.click(f.ui().cmd_Back);
-    QCOMPARE(f.window->variables().ViewMode, ViewMode::DataView);
-    QCOMPARE(f.state.RecordCount, 0);
-    QCOMPARE(f.state.CurrentRecord, 0);
+    QCOMPARE(f.window->shown().view(), ViewMode::DataView);
+    QCOMPARE(f.window->shown().count(), 0);
+    QCOMPARE(f.window->shown().current(), 0);
     QVERIFY(f.ui().txt_TurnNum->text().isEmpty());
     QVERIFY(f.ui().txt_Entrust_1->text().isEmpty());
     // One empty body row, without the mark the history's first row had.

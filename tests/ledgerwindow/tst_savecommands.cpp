@@ -377,7 +377,7 @@ void TestSaveCommands::csvAfterAYearFileIsNotTheYearFile()
     f.open();
     f.dialogs.queueFileChosen(year);
     f.click(f.ui().cmd_Open);
-    QCOMPARE(f.state.RecordCount, 12);
+    QCOMPARE(f.window->shown().count(), 12);
 
     f.dialogs.clearRecord();
     f.dialogs.queueAnswer(DialogAnswer::Yes);

@@ -16,32 +16,30 @@ void TestRangeMarking::range_data()
 {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
-    QTest::addColumn<QString>("listFirst");
-    QTest::addColumn<QString>("listLast");
+    QTest::addColumn<qint64>("listFirst"); // the list's first and last reference numbers
+    QTest::addColumn<qint64>("listLast");
     QTest::addColumn<qint32>("listRows");
     QTest::addColumn<qint32>("firstRow"); // 0: refused
     QTest::addColumn<qint32>("lastRow");
     QTest::addColumn<int>("box"); // the box at fault when refused
 
-    const auto rows = [](const char* name, const QString& from, const QString& to,
-                         const QString& first, const QString& last, qint32 count, qint32 firstRow,
-                         qint32 lastRow) {
+    const auto rows = [](const char* name, const QString& from, const QString& to, qint64 first,
+                         qint64 last, qint32 count, qint32 firstRow, qint32 lastRow) {
         QTest::newRow(name) << from << to << first << last << count << firstRow << lastRow << -1;
     };
     const auto refused = [](const char* name, const QString& from, const QString& to, int box,
-                            const QString& first = u"1"_s, const QString& last = u"10"_s,
-                            qint32 count = 10) {
+                            qint64 first = 1, qint64 last = 10, qint32 count = 10) {
         QTest::newRow(name) << from << to << first << last << count << 0 << 0 << box;
     };
 
-    rows("3 to 5 of 1..10", u"3"_s, u"5"_s, u"1"_s, u"10"_s, 10, 3, 5);
-    rows("101 to 101 of 101..110", u"101"_s, u"101"_s, u"101"_s, u"110"_s, 10, 1, 1);
-    rows("the whole list", u"1"_s, u"10"_s, u"1"_s, u"10"_s, 10, 1, 10);
-    rows("blanks and full-width digits", u" 2 "_s, u"４"_s, u"1"_s, u"10"_s, 10, 2, 4);
-    rows("2.0 is 2", u"2.0"_s, u"3"_s, u"1"_s, u"10"_s, 10, 2, 3);
-    rows("above 32767", u"32770"_s, u"32800"_s, u"32760"_s, u"32800"_s, 41, 11, 41);
-    rows("negative reference numbers", u"-5"_s, u"-4"_s, u"-5"_s, u"4"_s, 10, 1, 2);
-    rows("a full list", u"1"_s, u"32766"_s, u"1"_s, u"32766"_s, 32766, 1, 32766);
+    rows("3 to 5 of 1..10", u"3"_s, u"5"_s, 1, 10, 10, 3, 5);
+    rows("101 to 101 of 101..110", u"101"_s, u"101"_s, 101, 110, 10, 1, 1);
+    rows("the whole list", u"1"_s, u"10"_s, 1, 10, 10, 1, 10);
+    rows("blanks and full-width digits", u" 2 "_s, u"４"_s, 1, 10, 10, 2, 4);
+    rows("2.0 is 2", u"2.0"_s, u"3"_s, 1, 10, 10, 2, 3);
+    rows("above 32767", u"32770"_s, u"32800"_s, 32760, 32800, 41, 11, 41);
+    rows("negative reference numbers", u"-5"_s, u"-4"_s, -5, 4, 10, 1, 2);
+    rows("a full list", u"1"_s, u"32766"_s, 1, 32766, 32766, 1, 32766);
 
     refused("first empty", u""_s, u"5"_s, 0);
     refused("last empty", u"3"_s, u""_s, 1);
@@ -55,22 +53,24 @@ void TestRangeMarking::range_data()
     // Cut to 16 bits, 65539 would read 3.
     refused("not cut to 16 bits", u"65539"_s, u"5"_s, 0);
     // Numbers that do not run on (1 to 4, then 20): 10 would be a row past the list.
-    refused("row past the list", u"1"_s, u"10"_s, 1, u"1"_s, u"20"_s, 5);
-    refused("empty list", u"1"_s, u"1"_s, 0, QString(), QString(), 0);
+    refused("row past the list", u"1"_s, u"10"_s, 1, 1, 20, 5);
+    refused("empty list", u"1"_s, u"1"_s, 0, 0, 0, 0);
 }
 
 void TestRangeMarking::range()
 {
     QFETCH(QString, from);
     QFETCH(QString, to);
-    QFETCH(QString, listFirst);
-    QFETCH(QString, listLast);
+    QFETCH(qint64, listFirst);
+    QFETCH(qint64, listLast);
     QFETCH(qint32, listRows);
     QFETCH(qint32, firstRow);
     QFETCH(qint32, lastRow);
     QFETCH(int, box);
 
-    const auto result = RangeMarking::rows(from, to, listFirst, listLast, listRows);
+    const std::optional<ReferenceBounds> list =
+        listRows > 0 ? std::optional(ReferenceBounds{listFirst, listLast}) : std::nullopt;
+    const auto result = RangeMarking::rows(from, to, list, listRows);
     if (firstRow > 0) {
         if (const auto* problem = std::get_if<RangeMarking::Problem>(&result))
             QFAIL(qPrintable(u"refused on box %1"_s.arg(problem->box)));

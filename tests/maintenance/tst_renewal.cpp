@@ -1,7 +1,7 @@
 #include "core/maintenance/OwnFiles.h"
 #include "core/maintenance/Renewal.h"
 #include "core/maintenance/Views.h"
-#include "core/store/WriteFaults.h"
+#include "support/FailingDevice.h"
 #include "support/FileBytes.h"
 #include "support/ReadOnlyPath.h"
 #include "support/SampleRecords.h"
@@ -91,6 +91,9 @@ void TestRenewal::ownFilesAreRefused_data()
                                  << u"書き込みの記録（miltona.journal）"_s;
     QTest::newRow("the lock") << u"Vandrel/miltona.lock"_s << QString()
                               << u"使用中の印のファイル（miltona.lock）"_s;
+    // Refused whether or not the first change has made it yet.
+    QTest::newRow("the change history")
+        << u"Vandrel/Vandrel_Changes.dat"_s << QString() << u"変更履歴（Vandrel_Changes.dat）"_s;
 }
 
 void TestRenewal::ownFilesAreRefused()
@@ -177,12 +180,14 @@ void TestRenewal::everyFailingStepKeepsTheYear_data()
     QTemporaryDir dir;
     const DataFolder folder(dir.path());
     QVERIFY(writeBytes(folder.dataFile(), QByteArray(3 * 296, 'r')));
-    WriteFaults::arm(WriteFaults::Plan{});
-    QVERIFY(Renewal::copyYear(LedgerFile(folder.dataFile()), dir.filePath(u"H15.dat"_s)).ok());
-    QVERIFY(Renewal::removeDataFile(LedgerFile(folder.dataFile()), u"H15.dat"_s).ok());
-    const QList<WriteFaults::Kind> kinds = WriteFaults::kinds();
-    WriteFaults::disarm();
-    using Kind = WriteFaults::Kind;
+    QList<FailingDevice::Kind> kinds;
+    {
+        const FailingDevice device;
+        QVERIFY(Renewal::copyYear(LedgerFile(folder.dataFile()), dir.filePath(u"H15.dat"_s)).ok());
+        QVERIFY(Renewal::removeDataFile(LedgerFile(folder.dataFile()), u"H15.dat"_s).ok());
+        kinds = device.kinds();
+    }
+    using Kind = FailingDevice::Kind;
     const qsizetype synced = kinds.indexOf(Kind::Sync);
     QVERIFY2(synced >= 0 && synced < kinds.indexOf(Kind::Rename) &&
                  kinds.indexOf(Kind::Rename) < kinds.indexOf(Kind::Remove),
@@ -204,11 +209,14 @@ void TestRenewal::everyFailingStepKeepsTheYear()
     const LedgerFile data(folder.dataFile());
     const QString year = m_dir->filePath(u"H15.dat"_s);
 
-    WriteFaults::arm(WriteFaults::Plan{step, 0, error, false});
-    const Status copied = Renewal::copyYear(data, year);
-    const Result<QString> removed =
-        copied.ok() ? Renewal::removeDataFile(data, year) : Result<QString>::failure(QString());
-    WriteFaults::disarm();
+    Status copied = Status::success();
+    Result<QString> removed = Result<QString>::failure(QString());
+    {
+        const FailingDevice device(FailingDevice::Plan{step, 0, error, false});
+        copied = Renewal::copyYear(data, year);
+        if (copied.ok())
+            removed = Renewal::removeDataFile(data, year);
+    }
 
     // Every failure is told with its reason; the data file goes only after a year file that
     // holds every byte of it, and a year file is there whole or not at all.

@@ -1,6 +1,6 @@
 #include "core/office/OfficeFile.h"
 #include "core/office/OfficeRecord.h"
-#include "core/store/WriteFaults.h"
+#include "support/FailingDevice.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/NotRegularFiles.h"
@@ -491,12 +491,14 @@ void TestOfficeFile::everyFailingStepOfASaveKeepsTheOldFile_data()
     // The steps of a save that goes through: the new file's bytes reach the disk before it
     // takes the old one's name.
     QTemporaryDir dir;
-    WriteFaults::arm(WriteFaults::Plan{});
-    QVERIFY(OfficeFile::save(dir.filePath(u"OfficeReg.csv"_s), corporation()).ok());
-    const QList<WriteFaults::Kind> kinds = WriteFaults::kinds();
-    WriteFaults::disarm();
-    const qsizetype synced = kinds.indexOf(WriteFaults::Kind::Sync);
-    QVERIFY2(synced >= 0 && synced < kinds.indexOf(WriteFaults::Kind::Rename),
+    QList<FailingDevice::Kind> kinds;
+    {
+        const FailingDevice device;
+        QVERIFY(OfficeFile::save(dir.filePath(u"OfficeReg.csv"_s), corporation()).ok());
+        kinds = device.kinds();
+    }
+    const qsizetype synced = kinds.indexOf(FailingDevice::Kind::Sync);
+    QVERIFY2(synced >= 0 && synced < kinds.indexOf(FailingDevice::Kind::Rename),
              "the new office file is not synced before it takes the old one's name");
     for (int step = 0; step < kinds.size(); ++step) {
         for (const int error : {EIO, ENOSPC})
@@ -515,9 +517,11 @@ void TestOfficeFile::everyFailingStepOfASaveKeepsTheOldFile()
     const QByteArray old = "15\r\n16\r\nold file\r\n";
     QVERIFY(writeBytes(path, old));
 
-    WriteFaults::arm(WriteFaults::Plan{step, 0, error, false});
-    const Status saved = OfficeFile::save(path, corporation());
-    WriteFaults::disarm();
+    Status saved = Status::success();
+    {
+        const FailingDevice device(FailingDevice::Plan{step, 0, error, false});
+        saved = OfficeFile::save(path, corporation());
+    }
 
     // A failure is told with its reason; the file is the old one or, when only the folder
     // could not be synced after the rename, the new one whole.
@@ -566,8 +570,6 @@ void TestOfficeFile::sharedStateTakesPeriodKindAndNames()
     record.AccountantName[11] = u"L"_s;
 
     SharedState state;
-    state.CurrentRecord = 7;
-    state.RecordCount = 8;
     state.OfficeKind = false;
     state.RetireFlag[2] = true;
     record.applyTo(state);
@@ -580,18 +582,7 @@ void TestOfficeFile::sharedStateTakesPeriodKindAndNames()
     QCOMPARE(state.period.PeriodToDay, qint16(6));
     QCOMPARE(state.OfficeKind, true);
     QCOMPARE(state.AccountantName, record.AccountantName);
-    QCOMPARE(state.CurrentRecord, qint16(7));
-    QCOMPARE(state.RecordCount, 8);
     QCOMPARE(state.RetireFlag[2], true);
-
-    OfficeRecord back;
-    back.OfficeAddress = u"kept"_s;
-    back.takeFrom(state);
-    OfficeRecord expected = record;
-    expected.OfficeAddress = u"kept"_s;
-    expected.OfficeName.clear();
-    expected.RetireText = {};
-    QCOMPARE(back, expected);
 }
 
 void TestOfficeFile::specialFilesAreRefused_data()

@@ -669,18 +669,15 @@ void TestOfficeWindow::validateYears()
     const QList<DialogInteraction> boxes = f.dialogs.messageBoxes();
     QCOMPARE(boxes.size(), 1);
     if (message.isEmpty()) {
-        QVERIFY(!f.window->variables().InputError);
         QCOMPARE(boxes[0].text, SaveQuestion);
         QCOMPARE(f.dialogs.beepCount(), 0);
         return;
     }
     QLineEdit* reported = ui.txt_Date[std::size_t(field)];
-    QVERIFY(f.window->variables().InputError);
     QCOMPARE(boxes[0].text, message);
     QCOMPARE(boxes[0].title, u"入力エラー"_s);
     QCOMPARE(boxes[0].buttons, Dialogs::Buttons::Ok);
     QCOMPARE(boxes[0].icon, Dialogs::Icon::Warning);
-    QCOMPARE(f.window->variables().Answer, DialogAnswer::Ok);
     QCOMPARE(f.dialogs.sequence(),
              (QList{DialogInteraction::Kind::Beep, DialogInteraction::Kind::MessageBox}));
     QCOMPARE(whileShown, QColor(221, 229, 167));
@@ -760,7 +757,6 @@ void TestOfficeWindow::saveCorporationBytes()
     QCOMPARE(expected.count(','), 11);
     QCOMPARE(expected.count("\r\n"), 22);
     QVERIFY(ui.cmd_Next->isEnabled());
-    QCOMPARE(f.window->variables().Answer, DialogAnswer::Yes);
 }
 
 void TestOfficeWindow::saveIndividualBytes()

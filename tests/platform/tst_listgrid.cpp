@@ -26,7 +26,6 @@ const QColor White(255, 255, 255);
 void shapeLikeLedgerList(ListGrid& grid, int records)
 {
     grid.setRows(records == 0 ? 2 : records + 1);
-    grid.setFixedCols(0);
     grid.setFixedRows(1);
     grid.setCols(15);
     const int widths[15] = {800,  0,    1200, 800,  4500, 2000, 1500, 1500,

@@ -1,13 +1,15 @@
 // The ledger store on a real PostgreSQL server, used as the office's clerks use it: the same
-// operations give the same files as the file store, clerks registering at once get numbers of
-// their own, two clerks amending one record are told apart, and a clerk's program killed or a
-// server stopped in the middle of a write leaves nothing half written.
+// operations give the same files, change history and search results as the file store, clerks
+// registering at once get numbers of their own, two clerks amending one record are told apart, and
+// a clerk's program killed or a server stopped in the middle of a write leaves nothing half
+// written.
 
 #include "ServerFixtures.h"
 #include "ServerTestCase.h"
 #include "core/history/ChangeFile.h"
 #include "core/maintenance/OfficeCopy.h"
 #include "core/maintenance/Registration.h"
+#include "core/search/SearchConditions.h"
 #include "core/server/ServerLedgerStore.h"
 #include "core/store/DataFolder.h"
 #include "core/store/FileLedgerStore.h"
@@ -32,7 +34,7 @@ namespace {
 
 // One step of a clerk's work, done on both stores.
 struct Op final {
-    enum class Kind { Register, RegisterProposed, Amend, Delete, Renew };
+    enum class Kind { Register, RegisterProposed, Amend, Delete, Restore, Renew };
     Kind kind = Kind::Register;
     qint32 n = 0;      // the record amended or deleted
     QByteArray record; // what is registered or written over record n
@@ -54,6 +56,10 @@ Op amending(qint32 n, const QByteArray& record)
 Op deleting(qint32 n)
 {
     return Op{Op::Kind::Delete, n, {}, {}};
+}
+Op restoring(qint32 n)
+{
+    return Op{Op::Kind::Restore, n, {}, {}};
 }
 Op renewing(const QString& year)
 {
@@ -112,12 +118,14 @@ QString apply(const LedgerStore& store, const Op& op, const QString& yearFolder)
         return outcome(written);
     }
     case Op::Kind::Amend:
-    case Op::Kind::Delete: {
+    case Op::Kind::Delete:
+    case Op::Kind::Restore: {
         const StoreResult<QByteArray> shown = store.readRecords(LedgerView::current(), op.n, 1);
         const ReadMark asRead = mark.withRecord(op.n, shown.ok() ? shown.value() : QByteArray());
-        return outcome(op.kind == Op::Kind::Amend
-                           ? store.amendRecord(op.n, ledgerRecord(op.record), asRead)
-                           : store.markDeleted(op.n, asRead));
+        if (op.kind == Op::Kind::Amend)
+            return outcome(store.amendRecord(op.n, ledgerRecord(op.record), asRead));
+        return outcome(op.kind == Op::Kind::Delete ? store.markDeleted(op.n, asRead)
+                                                   : store.restoreRecord(op.n, asRead));
     }
     case Op::Kind::Renew: {
         const StoreResult<QString> renewed = store.renew(QDir(yearFolder).filePath(op.year));
@@ -135,6 +143,53 @@ QByteArray allOf(const LedgerStore& store, const LedgerView& view)
         return "(no count) " + count.reason().toUtf8();
     const StoreResult<QByteArray> read = store.readRecords(view, 1, count.value());
     return read.ok() ? read.value() : "(no records) " + read.reason().toUtf8();
+}
+
+// The change history's entries as a store gives them, one line each with what both stores
+// record alike: the time and the entry's chain are each store's own, and a 年度更新 names its
+// year by the file's name (the file store keeps the path it was written to).
+QStringList entriesOf(const StoreResult<ChangeList>& list)
+{
+    if (!list.ok())
+        return {u"(no entries) "_s + list.reason()};
+    QStringList lines;
+    if (!list.value().damage.isEmpty())
+        lines << u"(damaged) "_s + list.value().damage;
+    for (const ChangeEntry& e : list.value().entries)
+        lines << u"%1 %2 %3 %4 %5 %6/%7 before %8 after %9 year %10"_s.arg(e.sequence)
+                     .arg(ChangeEntry::kindName(e.kind), ChangeEntry::fileName(e.file))
+                     .arg(e.record)
+                     .arg(ChangeEntry::timelinessName(e.timeliness), e.user, e.computer,
+                          QString::fromLatin1(e.before.toHex()),
+                          QString::fromLatin1(e.after.toHex()))
+                     .arg(QFileInfo(e.note).fileName() + u' ' +
+                          QString::fromLatin1(e.yearFileDigest.toHex()));
+    return lines;
+}
+
+// What a store finds for each of the conditions below, a line each.
+QStringList foundBy(const LedgerStore& store, const LedgerView& view)
+{
+    SearchConditions all;
+    SearchConditions withDeleted;
+    withDeleted.includeDeleted = true;
+    SearchConditions amended; // named() writes the client's name
+    amended.client.text = u"ＡＭＥＮＤＥＤ"_s;
+    amended.includeDeleted = true;
+    SearchConditions blankAddress;
+    blankAddress.address.blank = true;
+    SearchConditions doneIn;
+    doneIn.doneFrom = StoredDate{1, 1, 1};
+    doneIn.doneTo = StoredDate{99, 12, 31};
+    QStringList lines;
+    for (const SearchConditions& conditions : {all, withDeleted, amended, blankAddress, doneIn}) {
+        const StoreResult<QList<qint32>> found = store.find(view, conditions);
+        QStringList numbers;
+        for (qint32 n : found.ok() ? found.value() : QList<qint32>())
+            numbers << QString::number(n);
+        lines << (found.ok() ? numbers.join(u' ') : u"failed %1"_s.arg(int(found.kind())));
+    }
+    return lines;
 }
 
 } // namespace
@@ -203,9 +258,36 @@ private slots:
             << QStringList{u"ok 4 0"_s, u"ok 3 3"_s, u"ok 4 0"_s};
         QTest::newRow("a record that is not there")
             << OfficeFiles{c, c, officeFile(), {}}
-            << QList<Op>{amending(5, named(5, "none")), deleting(9)}
+            << QList<Op>{amending(5, named(5, "none")), deleting(9), restoring(9)}
             << QStringList{u"failed %1"_s.arg(int(Kind::NoSuchRecord)),
+                           u"failed %1"_s.arg(int(Kind::NoSuchRecord)),
                            u"failed %1"_s.arg(int(Kind::NoSuchRecord))};
+        // A deleted record comes back, once; one that is live is refused. Restored, it can be
+        // amended again, and a restoration before a renewal stays with the year it closed.
+        QTest::newRow("delete, restore, amend, across a renewal")
+            << OfficeFiles{withDeleted(c, 3), c, officeFile(), {}}
+            << QList<Op>{restoring(3),
+                         restoring(1),
+                         deleting(2),
+                         restoring(2),
+                         restoring(2),
+                         amending(2, named(2, "restored, amended")),
+                         deleting(4),
+                         renewing(u"H30.dat"_s),
+                         registering(named(1, "next")),
+                         deleting(1),
+                         restoring(1)}
+            << QStringList{u"ok 3 0"_s,
+                           u"failed %1"_s.arg(int(Kind::NotDeleted)),
+                           u"ok 2 0"_s,
+                           u"ok 2 0"_s,
+                           u"failed %1"_s.arg(int(Kind::NotDeleted)),
+                           u"ok 2 2"_s,
+                           u"ok 4 0"_s,
+                           u"renewed"_s,
+                           u"ok 1 5"_s,
+                           u"ok 1 0"_s,
+                           u"ok 1 0"_s};
     }
 
     void sameAsFileStore()
@@ -227,8 +309,9 @@ private slots:
         QVERIFY2(clerk, qPrintable(m_reason));
 
         const DataFolder data(folder);
-        const FileLedgerStore files(data);
-        const ServerLedgerStore server(db->conninfoAs(clerk->name()), {u"clerk"_s, u"desk"_s});
+        const ChangeAuthor author{u"clerk"_s, u"desk"_s};
+        const FileLedgerStore files(data, author, [] { return QDateTime::currentDateTime(); });
+        const ServerLedgerStore server(db->conninfoAs(clerk->name()), author);
         for (qsizetype i = 0; i < ops.size(); ++i) {
             const QString onFiles = apply(files, ops[i], years);
             const QString onServer = apply(server, ops[i], years);
@@ -239,19 +322,49 @@ private slots:
                 QVERIFY(OfficeCopy::write(data, QDir(years).filePath(ops[i].year), false).ok());
         }
 
-        for (const LedgerView& view : {LedgerView::current(), LedgerView::history()})
-            QCOMPARE(allOf(server, view), allOf(files, view));
         QDir yearDir(years);
         const QStringList yearFiles = yearDir.entryList({u"*.dat"_s}, QDir::Files);
+        // Each view of the server beside the same view of the files.
+        QList<std::pair<LedgerView, LedgerView>> views{
+            {LedgerView::current(), LedgerView::current()},
+            {LedgerView::history(), LedgerView::history()}};
         for (const QString& name : yearFiles)
-            QCOMPARE(allOf(server, LedgerView::closedYear(name)),
-                     allOf(files, LedgerView::closedYear(yearDir.filePath(name))));
+            views.append(
+                {LedgerView::closedYear(name), LedgerView::closedYear(yearDir.filePath(name))});
+        for (const auto& [onServer, onFiles] : views) {
+            QCOMPARE(allOf(server, onServer), allOf(files, onFiles));
+            QCOMPARE(foundBy(server, onServer), foundBy(files, onFiles));
+            // Each record's own entries, one past the last record too.
+            const qint32 count = files.count(onFiles).value();
+            for (qint32 n = 1; n <= count + 1; ++n)
+                QCOMPARE(entriesOf(server.changes(ChangeFilter{onServer, n})),
+                         entriesOf(files.changes(ChangeFilter{onFiles, n})));
+        }
+
+        // Every write's entries alike, in the same order, and both chains whole.
+        const QStringList entries = entriesOf(files.changes(std::nullopt));
+        QCOMPARE(entriesOf(server.changes(std::nullopt)), entries);
+        const qsizetype writes =
+            std::count_if(outcomes.cbegin(), outcomes.cend(), [](const QString& o) {
+                return o.startsWith(u"ok"_s) || o == u"renewed"_s;
+            });
+        QVERIFY(entries.size() >= writes);
+        const StoreResult<ChangeCheck> serverCheck = server.verifyChanges();
+        const StoreResult<ChangeCheck> fileCheck = files.verifyChanges();
+        QVERIFY2(serverCheck.ok(), qPrintable(serverCheck.reason()));
+        QVERIFY2(fileCheck.ok(), qPrintable(fileCheck.reason()));
+        QCOMPARE(serverCheck.value().problems, fileCheck.value().problems);
+        QCOMPARE(serverCheck.value().disagreements, QStringList());
+        QCOMPARE(fileCheck.value().disagreements, QStringList());
+        QCOMPARE(serverCheck.value().entries, qint32(entries.size()));
 
         // Exported, the server's ledger is the folder's files, year files and all.
         const QString back = dir.filePath(u"back"_s);
         const Result<QStringList> exported = exportFolder(db->conninfo(), back, true, false);
         QVERIFY2(exported.ok(), qPrintable(exported.reason()));
         QMap<QString, QByteArray> expected = filesIn(folder);
+        // The change history stays on the server: each store keeps its own chain.
+        expected.remove(ChangeFile::fileName());
         expected.insert(filesIn(years));
         expected.insert(u"Vandrel01.dat"_s, expected.value(u"Vandrel01.dat"_s)); // none: empty
         QCOMPARE(filesIn(back), expected);
@@ -717,6 +830,110 @@ private slots:
         QCOMPARE(rows(conninfo, u"SELECT (SELECT count(*) FROM miltona.records),"
                                 u" (SELECT count(*) FROM miltona.change_history)"_s),
                  u"2|2"_s);
+    }
+
+    // The ledger's owner changes the change history behind the clerks' backs (past the
+    // triggers that keep it): each kind of change is found by the check and named by the
+    // entry's number, and a list of the entries says it is damaged.
+    void changeHistoryTampered_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("rewriteSecond");
+        QTest::addColumn<QStringList>("problems");
+        QTest::addColumn<QString>("disagreement");
+
+        QTest::newRow("untouched") << QString() << false << QStringList() << QString();
+        QTest::newRow("an entry's byte altered")
+            << u"UPDATE miltona.change_history SET entry = set_byte(entry, 79,"
+               u" get_byte(entry, 79) # 1) WHERE sequence = 2"_s
+            << false
+            << QStringList{u"変更履歴の通し番号 2 "
+                           u"の記録が壊れています：記録の内容が要約値と合いません"
+                           u"（書き換えられたか壊れています）。"_s}
+            << QString();
+        QTest::newRow("an entry taken out")
+            << u"DELETE FROM miltona.change_history WHERE sequence = 2"_s << false
+            << QStringList{u"変更履歴の通し番号 2 の記録が取り除かれています。"_s} << QString();
+        QTest::newRow("two entries taken out")
+            << u"DELETE FROM miltona.change_history WHERE sequence IN (2, 3)"_s << false
+            << QStringList{u"変更履歴の通し番号 2〜3 の記録が取り除かれています。"_s} << QString();
+        QTest::newRow("two entries moved")
+            << u"UPDATE miltona.change_history c SET entry = o.entry FROM miltona.change_history o"
+               u" WHERE (c.sequence, o.sequence) IN ((2, 3), (3, 2))"_s
+            << false
+            << QStringList{u"変更履歴の通し番号 2 の所に、通し番号 3 の記録があります。記録の順序が"
+                           u"入れ替えられています。"_s,
+                           u"変更履歴の通し番号 3 の所に、通し番号 2 の記録があります。記録の順序が"
+                           u"入れ替えられています。"_s,
+                           u"変更履歴の通し番号 4 の記録が前の記録とつながっていません。前の記録が"
+                           u"書き換えられています。"_s}
+            << QString();
+        QTest::newRow("an entry made again with a digest of its own")
+            << QString() << true
+            << QStringList{u"変更履歴の通し番号 3 の記録が前の記録とつながっていません。前の記録が"
+                           u"書き換えられています。"_s}
+            << QString();
+        // Taking the last entry off leaves a whole chain; the record it wrote then differs from
+        // what the entries say.
+        QTest::newRow("the last entry taken out")
+            << u"DELETE FROM miltona.change_history WHERE sequence = 5"_s << false << QStringList()
+            << u"サーバーの今期の台帳のレコード 1 が"_s;
+    }
+
+    void changeHistoryTampered()
+    {
+        QFETCH(QString, statement);
+        QFETCH(bool, rewriteSecond);
+        QFETCH(QStringList, problems);
+        QFETCH(QString, disagreement);
+
+        const QString conninfo = ledgerWith(records(1, 2, "C"));
+        QVERIFY(!conninfo.isEmpty());
+        const ServerLedgerStore store(conninfo, {u"me"_s, u"desk"_s});
+        // Entries 1 and 2, 3 and 4: each amendment in the period and in the history; 5: the
+        // deletion.
+        QVERIFY(store.amendRecord(1, ledgerRecord(named(1, "one")), ReadMark()).ok());
+        QVERIFY(store.amendRecord(2, ledgerRecord(named(2, "two")), ReadMark()).ok());
+        QVERIFY(store.markDeleted(1, ReadMark()).ok());
+        QCOMPARE(store.changes(std::nullopt).value().entries.size(), 5);
+
+        const std::unique_ptr<ServerConnection> owner = connectTo(m_databases.back()->conninfo());
+        QVERIFY(owner);
+        QVERIFY(owner
+                    ->execute(u"ALTER TABLE miltona.change_history DISABLE TRIGGER USER"_s, {},
+                              QString())
+                    .ok());
+        if (!statement.isEmpty())
+            QVERIFY(owner->execute(statement, {}, QString()).ok());
+        if (rewriteSecond) {
+            ChangeEntry second = store.changes(std::nullopt).value().entries.at(1);
+            second.after.replace(62, 5, "forge");
+            const Result<QByteArray> forged = second.encode();
+            QVERIFY(forged.ok());
+            QVERIFY(owner
+                        ->execute(u"UPDATE miltona.change_history SET entry = $1"
+                                  u" WHERE sequence = 2"_s,
+                                  {forged.value()}, QString())
+                        .ok());
+        }
+
+        const StoreResult<ChangeCheck> check = store.verifyChanges();
+        QVERIFY2(check.ok(), qPrintable(check.reason()));
+        QCOMPARE(check.value().problems, problems);
+        if (disagreement.isEmpty()) {
+            QCOMPARE(check.value().disagreements, QStringList());
+        } else {
+            QCOMPARE(check.value().disagreements.size(), 1);
+            QVERIFY2(check.value().disagreements.constFirst().startsWith(disagreement),
+                     qPrintable(check.value().disagreements.constFirst()));
+        }
+        const StoreResult<ChangeList> listed = store.changes(std::nullopt);
+        QVERIFY(listed.ok());
+        QCOMPARE(listed.value().damage, problems.isEmpty()
+                                            ? QString()
+                                            : u"サーバーの台帳の変更履歴が壊れています。"_s +
+                                                  problems.constFirst() +
+                                                  u"読み取れた記録だけを示します。"_s);
     }
 
     void cleanup()

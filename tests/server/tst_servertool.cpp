@@ -3,6 +3,7 @@
 
 #include "ServerFixtures.h"
 #include "ServerTestCase.h"
+#include "core/history/ChangeFile.h"
 
 #include "core/startup/InstanceLock.h"
 #include "core/store/DataFolder.h"
@@ -201,7 +202,14 @@ private slots:
 
         const QString back = dir.filePath(u"back"_s);
         QCOMPARE(tool({u"server"_s, u"export"_s, db->conninfo(), back}).code, 0);
-        QCOMPARE(filesIn(back), filesIn(folder));
+        // The change history is each store's own: the folder keeps its file, the server its
+        // table, each with the two entries of each registration.
+        QMap<QString, QByteArray> folderFiles = filesIn(folder);
+        const QByteArray folderChanges = folderFiles.take(ChangeFile::fileName());
+        QCOMPARE(filesIn(back), folderFiles);
+        const ChangeFile::Checked checked = ChangeFile::check(folderChanges);
+        QVERIFY(checked.ok());
+        QCOMPARE(checked.entries.size(), 4);
         QCOMPARE(rows(db->conninfo(), u"SELECT count(*), count(DISTINCT server_user)"
                                       u" FROM miltona.change_history"_s),
                  u"4|1"_s);

@@ -2,7 +2,6 @@
 #include "core/startup/InstanceLock.h"
 #include "core/store/FileLedgerStore.h"
 #include "core/store/LedgerFile.h"
-#include "core/store/WriteFaults.h"
 #include "gui/ledger/LedgerWindow.h"
 #include "gui/office/OfficeWindow.h"
 #include "gui/platform/DialogAnswer.h"
@@ -11,6 +10,7 @@
 #include "gui/startup/PreviewWindow.h"
 #include "gui/startup/WebBrowserWindow.h"
 #include "gui/startup/WindowPlacement.h"
+#include "support/FailingDevice.h"
 #include "support/FileBytes.h"
 #include "support/ReadOnlyPath.h"
 #include "support/SampleRecords.h"
@@ -327,7 +327,7 @@ void TestApplication::yearEndLeadsBackThroughTheOfficeWindow()
     QVERIFY(officeWindow.ui().cmd_Next->isEnabled());
     QTest::mouseClick(officeWindow.ui().cmd_Next, Qt::LeftButton);
     QVERIFY(ledger.isVisible());
-    QCOMPARE(run.application->state().RecordCount, 5);
+    QCOMPARE(run.application->ledger().shown().count(), 5);
 
     // 年度更新 closes the ledger window and brings the office window back.
     run.dialogs->queueAnswer(DialogAnswer::Yes);
@@ -342,19 +342,19 @@ void TestApplication::yearEndLeadsBackThroughTheOfficeWindow()
     QTest::mouseClick(officeWindow.ui().cmd_Next, Qt::LeftButton);
     QVERIFY(ledger.isVisible());
     QVERIFY(!officeWindow.isVisible());
-    QCOMPARE(run.application->state().RecordCount, 0);
+    QCOMPARE(run.application->ledger().shown().count(), 0);
     QCOMPARE(ledger.ui().MSFGrid->rows(), 2);
 
     run.dialogs->queueFileChosen(year);
     QTest::mouseClick(ledger.ui().cmd_Open, Qt::LeftButton);
-    QCOMPARE(run.application->state().RecordCount, 5);
+    QCOMPARE(run.application->ledger().shown().count(), 5);
     QCOMPARE(ledger.ui().MSFGrid->textMatrix(5, ListTexts::TurnNumColumn), u"5"_s);
     QTest::mouseClick(ledger.ui().cmd_Return, Qt::LeftButton);
-    QCOMPARE(run.application->state().RecordCount, 0);
+    QCOMPARE(run.application->ledger().shown().count(), 0);
     QTest::mouseClick(ledger.ui().cmd_AllOpen, Qt::LeftButton);
-    QCOMPARE(run.application->state().RecordCount, 5);
+    QCOMPARE(run.application->ledger().shown().count(), 5);
     QTest::mouseClick(ledger.ui().cmd_Back, Qt::LeftButton);
-    QCOMPARE(run.application->state().RecordCount, 0);
+    QCOMPARE(run.application->ledger().shown().count(), 0);
 
     QCOMPARE(bytesOfExisting(year), closedYear);
     QVERIFY2(!run.dialogs->hasFailures(), qPrintable(run.dialogs->failures().join(u'\n')));
@@ -432,9 +432,11 @@ void TestApplication::startSettlesAWriteACrashInterrupted()
     QVERIFY(QDir().mkpath(m_data));
     QVERIFY(LedgerFile(folder.dataFile()).write(1, SampleRecords::record(1)).ok());
     QVERIFY(LedgerFile(folder.backupFile()).write(1, SampleRecords::record(1)).ok());
-    WriteFaults::arm(WriteFaults::Plan{6, 10, EIO, true}); // after the data file, in the history
-    QVERIFY(!FileLedgerStore(folder).registerRecord({SampleRecords::record(2)}).ok());
-    WriteFaults::disarm();
+    {
+        // After the data file, in the history.
+        const FailingDevice device(FailingDevice::Plan{6, 10, EIO, true});
+        QVERIFY(!FileLedgerStore(folder).registerRecord({SampleRecords::record(2)}).ok());
+    }
     // Files the user keeps beside the ledger under names like its own, old ones, are the user's:
     // a start never removes them.
     const QStringList kept{u"OfficeReg.csv.XyZwVu"_s, u"Vandrel01.dat.backup"_s,
@@ -452,8 +454,8 @@ void TestApplication::startSettlesAWriteACrashInterrupted()
     QVERIFY(run.application->start());
     const QList<DialogInteraction> boxes = run.dialogs->messageBoxes();
     QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].text, u"前回中断した登録（整理番号2）を、データファイルと全期間の履歴ファイル"
-                            "に最後まで書き込んで完了しました。"_s);
+    QCOMPARE(boxes[0].text, u"前回中断した登録（整理番号2）を、データファイル、全期間の履歴ファイル"
+                            "と変更履歴に最後まで書き込んで完了しました。"_s);
     QCOMPARE(boxes[0].title, u"操作確認"_s);
     QVERIFY(run.application->preview().isVisible());
     QCOMPARE(QFileInfo(folder.dataFile()).size(), 592);

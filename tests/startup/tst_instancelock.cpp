@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -169,6 +170,12 @@ void TestInstanceLock::lockNamingNoRunningCopyIsTakenOver_data()
         << QByteArray("2147483000\nmiltona\n" + host + "\n") << true << false;
     QTest::newRow("a running process of another program on this computer")
         << QByteArray("1\nmiltona\n" + host + "\n") << true << false;
+    // Left before a restart by a copy whose process number this one got again.
+    QTest::newRow("this process's own number")
+        << QByteArray::number(QCoreApplication::applicationPid()) + "\n" +
+               QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + "\n" +
+               host + "\n"
+        << true << false;
     QTest::newRow("another computer")
         << QByteArray("4000000\nmiltona\nold-office-pc\n") << false << true;
 }

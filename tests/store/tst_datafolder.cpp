@@ -1,6 +1,6 @@
 #include "core/store/DataFolder.h"
 #include "core/store/WholeFile.h"
-#include "core/store/WriteFaults.h"
+#include "support/FailingDevice.h"
 #include "support/FileBytes.h"
 
 #include <QDir>
@@ -96,9 +96,10 @@ void TestDataFolder::onlyTheProgramsOwnLeftoversGo()
 
     if (how == u"crash"_s) {
         // Steps 0-3 put the temporary's name on record, 4 and 5 create it, 6 writes it.
-        WriteFaults::arm(WriteFaults::Plan{6, 2, EIO, true});
-        QVERIFY(!WholeFile::keepCopy(folder.officeFile()).ok());
-        WriteFaults::disarm();
+        {
+            const FailingDevice device(FailingDevice::Plan{6, 2, EIO, true});
+            QVERIFY(!WholeFile::keepCopy(folder.officeFile()).ok());
+        }
         const QStringList made =
             QDir(dir.path()).entryList({u".miltona-*"_s}, QDir::Files | QDir::Hidden);
         QCOMPARE(made.size(), 1);

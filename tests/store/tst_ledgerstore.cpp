@@ -1,7 +1,9 @@
-// The pair writes of the store under a failing device: every write step of every operation is
-// made to fail in turn (as a full disk, or as a crash that stops everything after it), and the
-// data file and the history file must end up both as they were or both as written.
+// The writes of the store under a failing device: every write step of every operation is made
+// to fail in turn (as a full disk, or as a crash that stops everything after it), and the data
+// file, the history file and the change history must end up all as they were or all as
+// written: a change entry exactly when its write was made.
 
+#include "core/history/ChangeFile.h"
 #include "core/store/Cp932.h"
 #include "core/store/DataFolder.h"
 #include "core/store/FileLedgerStore.h"
@@ -9,17 +11,19 @@
 #include "core/store/LedgerJournal.h"
 #include "core/store/SystemFile.h"
 #include "core/store/Undecodable.h"
-#include "core/store/WriteFaults.h"
+#include "support/FailingDevice.h"
 #include "support/FileBytes.h"
 #include "support/NotRegularFiles.h"
 #include "support/ReadOnlyPath.h"
 #include "support/SampleRecords.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <cerrno>
 #include <map>
@@ -33,11 +37,22 @@ QByteArray recordBytes(qint32 turnNum, const QString& name, qint16 deleted = 0)
     return SampleRecords::record(turnNum, name, deleted).toBytes().value();
 }
 
+// Who makes the changes in these tests, and when: 10 June 2003 in Japan, in time for the sample
+// records, processed on 平成15年5月28日.
+const ChangeAuthor Author{u"tanaka"_s, u"PC-01"_s};
+
+QDateTime testTime()
+{
+    return QDateTime(QDate(2003, 6, 10), QTime(10, 0), Qt::OffsetFromUTC, 9 * 3600);
+}
+
 // The folder the operations start from: a closed period of two records in the history, then
-// the current period's three records in both files, the third deleted in the data file.
+// the current period's three records in both files, the third deleted in the data file; and,
+// where the folder has one, the change history of the current period.
 struct Files {
     QByteArray data;
     QByteArray backup;
+    QByteArray changes; // none: no change history yet
     bool operator==(const Files&) const = default;
 };
 
@@ -47,10 +62,31 @@ Files startingFiles()
     const QByteArray b = recordBytes(2, u"B"_s);
     const QByteArray c = recordBytes(3, u"C"_s);
     return Files{a + b + recordBytes(3, u"C"_s, 1),
-                 recordBytes(1, u"OLD1"_s) + recordBytes(2, u"OLD2"_s) + a + b + c};
+                 recordBytes(1, u"OLD1"_s) + recordBytes(2, u"OLD2"_s) + a + b + c, QByteArray()};
 }
 
-enum class Operation { Register, Amend, AmendWithoutHistory, Delete };
+// The change history of the starting folder's current period: its three registrations, in
+// both files, and the deletion of the third.
+QByteArray startingChanges()
+{
+    using K = ChangeEntry::Kind;
+    using F = ChangeEntry::File;
+    const auto change = [](K kind, F file, qint32 record, QByteArray before, QByteArray after) {
+        return ChangeEntry::change(kind, file, record, std::move(before), std::move(after),
+                                   testTime().addDays(-7), Author);
+    };
+    QList<ChangeEntry> entries;
+    const QString names[] = {u"A"_s, u"B"_s, u"C"_s};
+    for (qint32 n = 1; n <= 3; ++n) {
+        const QByteArray record = recordBytes(n, names[n - 1]);
+        entries << change(K::Registration, F::Data, n, QByteArray(), record)
+                << change(K::Registration, F::History, n + 2, QByteArray(), record);
+    }
+    entries << change(K::Deletion, F::Data, 3, recordBytes(3, u"C"_s), recordBytes(3, u"C"_s, 1));
+    return ChangeFile::chain(ChangeFile::Point(), entries).value().bytes;
+}
+
+enum class Operation { Register, Amend, AmendWithoutHistory, Delete, Restore };
 
 StoreResult<LedgerStore::Written> perform(const LedgerStore& store, Operation operation)
 {
@@ -61,17 +97,19 @@ StoreResult<LedgerStore::Written> perform(const LedgerStore& store, Operation op
     case Operation::AmendWithoutHistory:
         return store.amendRecord(2, SampleRecords::record(2, u"B2"_s), ReadMark());
     case Operation::Delete:
+        return store.markDeleted(2, ReadMark());
+    case Operation::Restore:
         break;
     }
-    return store.markDeleted(2, ReadMark());
+    return store.restoreRecord(3, ReadMark());
 }
 
 struct Folder {
     QTemporaryDir dir;
     DataFolder folder{dir.path()};
-    FileLedgerStore store{folder};
+    FileLedgerStore store{folder, Author, testTime};
 
-    explicit Folder(Operation operation)
+    explicit Folder(Operation operation, bool withChanges = false)
     {
         Files files = startingFiles();
         // The history's record of the engagement differs: the amendment must leave it alone.
@@ -79,40 +117,51 @@ struct Folder {
             files.backup.replace(3 * 296 + 62, 5, "OTHER");
         QVERIFY(writeBytes(folder.dataFile(), files.data));
         QVERIFY(writeBytes(folder.backupFile(), files.backup));
+        if (withChanges)
+            QVERIFY(writeBytes(folder.changesFile(), startingChanges()));
     }
 
-    Files files() const { return Files{bytesOf(folder.dataFile()), bytesOf(folder.backupFile())}; }
+    Files files() const
+    {
+        return Files{bytesOf(folder.dataFile()), bytesOf(folder.backupFile()),
+                     bytesOf(folder.changesFile())};
+    }
     bool journalLeft() const { return QFileInfo::exists(store.journalPath()); }
 };
 
 // How many write steps an operation takes, and the files it leaves when nothing fails.
 struct DryRun {
     int steps = 0;
+    QList<FailingDevice::Kind> kinds;
     Files before;
     Files after;
 };
 
-DryRun measure(Operation operation)
+DryRun measure(Operation operation, bool withChanges)
 {
-    Folder f(operation);
+    Folder f(operation, withChanges);
     DryRun run;
     run.before = f.files();
-    WriteFaults::arm(WriteFaults::Plan{});
-    const bool ok = perform(f.store, operation).ok();
-    run.steps = WriteFaults::steps();
-    WriteFaults::disarm();
+    bool ok = false;
+    {
+        const FailingDevice device;
+        ok = perform(f.store, operation).ok();
+        run.steps = device.steps();
+        run.kinds = device.kinds();
+    }
     run.after = f.files();
     if (!ok)
         qFatal("the operation fails without faults");
     return run;
 }
 
-const DryRun& dryRun(Operation operation)
+const DryRun& dryRun(Operation operation, bool withChanges = false)
 {
-    static std::map<Operation, DryRun> runs;
-    auto found = runs.find(operation);
+    static std::map<std::pair<Operation, bool>, DryRun> runs;
+    const std::pair key{operation, withChanges};
+    auto found = runs.find(key);
     if (found == runs.end())
-        found = runs.emplace(operation, measure(operation)).first;
+        found = runs.emplace(key, measure(operation, withChanges)).first;
     return found->second;
 }
 
@@ -122,22 +171,28 @@ QString describe(const Files& files, const DryRun& run)
         return u"as before"_s;
     if (files == run.after)
         return u"as written"_s;
-    return u"data %1 bytes, history %2 bytes, matching neither"_s.arg(files.data.size())
-        .arg(files.backup.size());
+    const auto which = [](const QByteArray& now, const QByteArray& before,
+                          const QByteArray& after) {
+        return now == before ? u"as before"_s : now == after ? u"as written"_s : u"neither"_s;
+    };
+    return u"data %1, history %2, changes %3 (%4 bytes)"_s
+        .arg(which(files.data, run.before.data, run.after.data),
+             which(files.backup, run.before.backup, run.after.backup),
+             which(files.changes, run.before.changes, run.after.changes))
+        .arg(files.changes.size());
 }
 
 } // namespace
 
 Q_DECLARE_METATYPE(Operation)
-Q_DECLARE_METATYPE(std::optional<WriteFaults::Kind>)
+Q_DECLARE_METATYPE(std::optional<FailingDevice::Kind>)
 Q_DECLARE_METATYPE(StoreFailure::Kind)
+Q_DECLARE_METATYPE(ChangeEntry::Timeliness)
 
 class TestLedgerStore final : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup();
-
     void operationsWriteBothFiles_data();
     void operationsWriteBothFiles();
     void failuresAreTyped_data();
@@ -151,6 +206,17 @@ private slots:
     void journalLeftBehindIsNeverMisapplied();
     void journalOfFilesChangedSinceIsSetAside();
     void journalRoundTrip();
+    void journalOfTheEarlierFormatIsStillSettled();
+    void renewalEntryIsThereExactlyWhenTheDataFileWent_data();
+    void renewalEntryIsThereExactlyWhenTheDataFileWent();
+    void tamperingIsFound_data();
+    void tamperingIsFound();
+    void changesOfARecordInEachView_data();
+    void changesOfARecordInEachView();
+    void lateEntriesAreMarked_data();
+    void lateEntriesAreMarked();
+    void findReadsTheWholeView_data();
+    void findReadsTheWholeView();
     void readOnlyFilesAreToldAsNothingWritten_data();
     void readOnlyFilesAreToldAsNothingWritten();
     void dataFileChangedSinceReadIsNeverWritten_data();
@@ -168,31 +234,42 @@ private slots:
     void undecodableBytesArePlaced();
 };
 
-void TestLedgerStore::cleanup()
-{
-    WriteFaults::disarm();
-}
-
 void TestLedgerStore::operationsWriteBothFiles_data()
 {
     QTest::addColumn<Operation>("operation");
+    QTest::addColumn<bool>("withChanges");
     QTest::addColumn<QList<int>>("changedData");   // record numbers, 0: none
     QTest::addColumn<QList<int>>("changedBackup"); // record numbers
     QTest::addColumn<int>("backupRecord");
-    QTest::newRow("register") << Operation::Register << QList<int>{4} << QList<int>{6} << 6;
-    QTest::newRow("amend") << Operation::Amend << QList<int>{2} << QList<int>{4} << 4;
-    QTest::newRow("amend, history of another engagement")
-        << Operation::AmendWithoutHistory << QList<int>{2} << QList<int>() << 0;
-    QTest::newRow("delete") << Operation::Delete << QList<int>{2} << QList<int>() << 0;
+    // The change entries the write appends: kind, file (1 data, 2 history), record number.
+    QTest::addColumn<QList<QList<int>>>("entries");
+    for (const bool withChanges : {false, true}) {
+        const char* history = withChanges ? ", changes appended" : ", changes begun";
+        QTest::addRow("register%s", history)
+            << Operation::Register << withChanges << QList<int>{4} << QList<int>{6} << 6
+            << QList<QList<int>>{{1, 1, 4}, {1, 2, 6}};
+        QTest::addRow("amend%s", history)
+            << Operation::Amend << withChanges << QList<int>{2} << QList<int>{4} << 4
+            << QList<QList<int>>{{2, 1, 2}, {2, 2, 4}};
+        QTest::addRow("amend, history of another engagement%s", history)
+            << Operation::AmendWithoutHistory << withChanges << QList<int>{2} << QList<int>() << 0
+            << QList<QList<int>>{{2, 1, 2}};
+        QTest::addRow("delete%s", history) << Operation::Delete << withChanges << QList<int>{2}
+                                           << QList<int>() << 0 << QList<QList<int>>{{3, 1, 2}};
+        QTest::addRow("restore%s", history) << Operation::Restore << withChanges << QList<int>{3}
+                                            << QList<int>() << 0 << QList<QList<int>>{{4, 1, 3}};
+    }
 }
 
 void TestLedgerStore::operationsWriteBothFiles()
 {
     QFETCH(Operation, operation);
+    QFETCH(bool, withChanges);
     QFETCH(QList<int>, changedData);
     QFETCH(QList<int>, changedBackup);
     QFETCH(int, backupRecord);
-    Folder f(operation);
+    QFETCH(QList<QList<int>>, entries);
+    Folder f(operation, withChanges);
     const Files before = f.files();
     const StoreResult<LedgerStore::Written> written = perform(f.store, operation);
     QVERIFY2(written.ok(), qPrintable(written.reason()));
@@ -212,10 +289,10 @@ void TestLedgerStore::operationsWriteBothFiles()
     QCOMPARE(changed(before.data, after.data), changedData);
     QCOMPARE(changed(before.backup, after.backup), changedBackup);
     const qint64 at = (changedData.first() - 1) * 296;
-    if (operation == Operation::Delete) {
-        // Only the deletion flag changes: 01 00 at offset 4.
+    if (operation == Operation::Delete || operation == Operation::Restore) {
+        // Only the deletion flag changes: 01 00 at offset 4, or back to 00 00.
         QByteArray expected = before.data.mid(at, 296);
-        expected[4] = 1;
+        expected[4] = operation == Operation::Delete ? 1 : 0;
         QCOMPARE(after.data.mid(at, 296), expected);
     } else {
         QCOMPARE(after.data.mid(at + 62, 3),
@@ -223,6 +300,36 @@ void TestLedgerStore::operationsWriteBothFiles()
     }
     if (!changedBackup.isEmpty())
         QCOMPARE(after.backup.mid((changedBackup.first() - 1) * 296, 296), after.data.mid(at, 296));
+
+    // The change history: what was there, then one entry for each record written, with the
+    // record's bytes before and after as the files held them, who and when.
+    QVERIFY(after.changes.startsWith(before.changes));
+    const ChangeFile::Checked checked = ChangeFile::check(after.changes);
+    QVERIFY2(checked.ok(), qPrintable(checked.problems.value(0).message));
+    const quint32 earlier = withChanges ? 7 : 0;
+    QCOMPARE(checked.entries.size(), qsizetype(earlier) + entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const ChangeEntry& entry = checked.entries[qsizetype(earlier) + i];
+        const QList<int>& expected = entries[i];
+        QCOMPARE(int(entry.kind), expected[0]);
+        QCOMPARE(int(entry.file), expected[1]);
+        QCOMPARE(entry.record, expected[2]);
+        QCOMPARE(entry.sequence, earlier + quint32(i) + 1);
+        const QByteArray& oldFile = expected[1] == 1 ? before.data : before.backup;
+        const QByteArray& newFile = expected[1] == 1 ? after.data : after.backup;
+        const qint64 offset = qint64(expected[2] - 1) * 296;
+        QCOMPARE(entry.before,
+                 operation == Operation::Register ? QByteArray() : oldFile.mid(offset, 296));
+        QCOMPARE(entry.after, newFile.mid(offset, 296));
+        QCOMPARE(entry.user, u"tanaka"_s);
+        QCOMPARE(entry.computer, u"PC-01"_s);
+        QCOMPARE(entry.when(), testTime());
+        QCOMPARE(entry.when().offsetFromUtc(), 9 * 3600);
+        QCOMPARE(entry.timeliness, ChangeEntry::Timeliness::InTime);
+    }
+    // The folder's first change starts the file with its header: "MLCH", version 1.
+    QVERIFY(after.changes.startsWith(QByteArray::fromHex("4d4c4348010010000000000000000000")));
+    QCOMPARE(f.store.verifyChanges().value().ok(), true);
 }
 
 void TestLedgerStore::failuresAreTyped_data()
@@ -264,6 +371,30 @@ void TestLedgerStore::failuresAreTyped_data()
         << u"none"_s << u"register 𠮷"_s << K::NotStorable << u"𠮷"_s << false;
     QTest::newRow("the history set aside over the data file")
         << u"none"_s << u"set aside"_s << K::OwnFile << u"別の名前"_s << false;
+    QTest::newRow("the history set aside over the change history")
+        << u"none"_s << u"set aside changes"_s << K::OwnFile << u"別の名前"_s << false;
+    QTest::newRow("a live record restored")
+        << u"none"_s << u"restore 2"_s << K::NotDeleted
+        << u"削除されていないデータは復元できません。"_s << false;
+    QTest::newRow("a record past the file restored")
+        << u"none"_s << u"restore 4"_s << K::NoSuchRecord << u"レコード4"_s << false;
+    QTest::newRow("record 0 restored")
+        << u"none"_s << u"restore 0"_s << K::NoSuchRecord << u"レコード0"_s << false;
+    // A change history that ends in bytes no entry can follow takes none, so no write goes
+    // unrecorded; the message names the file and says what to do.
+    const QString cut = u"最後の記録が途中で切れているか、書き換えられています"_s;
+    for (const QString& operation :
+         {u"register"_s, u"amend"_s, u"delete"_s, u"restore 3"_s, u"renew"_s}) {
+        QTest::addRow("the change history cut short, %s", qPrintable(operation))
+            << u"changes cut"_s << operation << K::ChangesDamaged << cut << false;
+    }
+    QTest::newRow("bytes after the change history's last entry")
+        << u"changes tail"_s << u"delete"_s << K::ChangesDamaged << cut << false;
+    QTest::newRow("another file in the change history's place")
+        << u"changes other"_s << u"register"_s << K::ChangesDamaged
+        << u"変更履歴のファイルではありません"_s << false;
+    QTest::newRow("a folder in the change history's place")
+        << u"changes folder"_s << u"amend"_s << K::ChangesDamaged << u"フォルダー"_s << false;
 }
 
 void TestLedgerStore::failuresAreTyped()
@@ -299,6 +430,14 @@ void TestLedgerStore::failuresAreTyped()
         resize(f.folder.backupFile(), LedgerFile::MaxRecords);
     } else if (fixture == u"full data"_s) {
         resize(f.folder.dataFile(), LedgerFile::MaxRecords);
+    } else if (fixture == u"changes cut"_s) {
+        QVERIFY(writeBytes(f.folder.changesFile(), startingChanges().chopped(10)));
+    } else if (fixture == u"changes tail"_s) {
+        QVERIFY(writeBytes(f.folder.changesFile(), startingChanges() + "\r\n"_ba));
+    } else if (fixture == u"changes other"_s) {
+        QVERIFY(writeBytes(f.folder.changesFile(), "Vandrel01.dat copied here by mistake"_ba));
+    } else if (fixture == u"changes folder"_s) {
+        QVERIFY(QDir().mkpath(f.folder.changesFile()));
     }
     // A read taken after the fixture, so that only the change since the read is one.
     if (fixture != u"changed"_s)
@@ -311,8 +450,9 @@ void TestLedgerStore::failuresAreTyped()
         done = result.ok();
         failure = result.failure();
     };
+    std::optional<FailingDevice> device;
     if (fixture == u"no space"_s)
-        WriteFaults::arm(WriteFaults::Plan{0, 0, ENOSPC, false});
+        device.emplace(FailingDevice::Plan{0, 0, ENOSPC, false});
     const QStringList words = operation.split(u' ');
     if (words[0] == u"register"_s) {
         LedgerStore::NewRecord entry{SampleRecords::record(4, u"NEW"_s), asRead};
@@ -334,6 +474,8 @@ void TestLedgerStore::failuresAreTyped()
         take(f.store.amendRecord(n, SampleRecords::record(n, u"X"_s), asRead));
     } else if (words[0] == u"delete"_s) {
         take(f.store.markDeleted(words.value(1, u"2"_s).toInt(), asRead));
+    } else if (words[0] == u"restore"_s) {
+        take(f.store.restoreRecord(words.value(1).toInt(), asRead));
     } else if (operation == u"count year"_s) {
         take(f.store.count(LedgerView::closedYear(year)));
     } else if (operation == u"count history"_s) {
@@ -343,8 +485,10 @@ void TestLedgerStore::failuresAreTyped()
         QVERIFY(!QFileInfo::exists(year));
     } else if (operation == u"set aside"_s) {
         take(f.store.setHistoryAside(f.folder.dataFile()));
+    } else if (operation == u"set aside changes"_s) {
+        take(f.store.setHistoryAside(f.folder.changesFile()));
     }
-    WriteFaults::disarm();
+    device.reset();
 
     QVERIFY(!done);
     QCOMPARE(failure.kind, kind);
@@ -353,6 +497,23 @@ void TestLedgerStore::failuresAreTyped()
     if (kind != StoreFailure::Kind::NumberQuestion)
         QCOMPARE(f.files(), before);
     QVERIFY(!f.journalLeft());
+    if (kind == StoreFailure::Kind::ChangesDamaged) {
+        QVERIFY2(failure.reason.contains(u"Vandrel_Changes.dat"_s) &&
+                     failure.reason.contains(u"何も書き込んでいません"_s),
+                 qPrintable(failure.reason));
+        // Moved aside by the user, the history starts anew with the next change, and the
+        // damaged file is never touched.
+        const QString aside = f.dir.filePath(u"changes-damaged"_s);
+        QVERIFY(QFile::rename(f.folder.changesFile(), aside));
+        const QByteArray kept = bytesOf(aside);
+        const StoreResult<LedgerStore::Written> again = f.store.markDeleted(2, f.store.markNow());
+        QVERIFY2(again.ok(), qPrintable(again.reason()));
+        QCOMPARE(bytesOf(aside), kept);
+        const ChangeFile::Checked fresh = ChangeFile::check(bytesOf(f.folder.changesFile()));
+        QVERIFY(fresh.ok());
+        QCOMPARE(fresh.entries.size(), 1);
+        QCOMPARE(fresh.entries[0].sequence, 1u);
+    }
     if (kind == StoreFailure::Kind::CutOff) {
         // The remedy the question offers: the bytes go aside, and the write goes through.
         QCOMPARE(failure.subject, f.folder.dataFile());
@@ -404,38 +565,48 @@ void TestLedgerStore::viewsAreReadAndTheYearClosed()
 void TestLedgerStore::everyFailurePointLeavesThePairAgreeing_data()
 {
     QTest::addColumn<Operation>("operation");
+    // Whether the folder has a change history already, or the write starts one.
+    QTest::addColumn<bool>("withChanges");
     QTest::addColumn<int>("step");
     QTest::addColumn<bool>("crash");
     QTest::addColumn<qint64>("keepBytes");
     // A second fault after the first: every later step of this kind fails too (the journal
     // that cannot be removed after the undo, a journal that cannot be turned back).
-    QTest::addColumn<std::optional<WriteFaults::Kind>>("thenFailing");
+    QTest::addColumn<std::optional<FailingDevice::Kind>>("thenFailing");
 
     const QList<std::pair<Operation, QString>> operations{
         {Operation::Register, u"register"_s},
         {Operation::Amend, u"amend"_s},
         {Operation::AmendWithoutHistory, u"amend without history"_s},
         {Operation::Delete, u"delete"_s},
+        {Operation::Restore, u"restore"_s},
     };
-    for (const auto& [operation, name] : operations) {
-        const int steps = dryRun(operation).steps;
-        QVERIFY(steps >= 6); // journal, both writes and syncs at the least
-        for (int step = 0; step < steps; ++step) {
-            for (const bool crash : {false, true}) {
-                for (const qint64 keep : {qint64(0), qint64(150)}) {
-                    QTest::addRow("%s, step %d, %s, %lld bytes", qPrintable(name), step,
-                                  crash ? "crash" : "error", keep)
-                        << operation << step << crash << keep << std::optional<WriteFaults::Kind>();
+    for (const auto& [operation, operationName] : operations) {
+        for (const bool withChanges : {false, true}) {
+            const QString name =
+                operationName + (withChanges ? u", changes appended"_s : u", changes begun"_s);
+            const int steps = dryRun(operation, withChanges).steps;
+            // The journal, the ledger's writes, the change entries' and their syncs at the least.
+            QVERIFY(steps >= 8);
+            for (int step = 0; step < steps; ++step) {
+                for (const bool crash : {false, true}) {
+                    for (const qint64 keep : {qint64(0), qint64(150)}) {
+                        QTest::addRow("%s, step %d, %s, %lld bytes", qPrintable(name), step,
+                                      crash ? "crash" : "error", keep)
+                            << operation << withChanges << step << crash << keep
+                            << std::optional<FailingDevice::Kind>();
+                    }
                 }
-            }
-            const std::pair<WriteFaults::Kind, const char*> seconds[]{
-                {WriteFaults::Kind::Remove, "no removal"},
-                {WriteFaults::Kind::Sync, "no sync"},
-                {WriteFaults::Kind::Write, "no write"}};
-            for (const auto& [kind, what] : seconds) {
-                QTest::addRow("%s, step %d, error, then %s", qPrintable(name), step, what)
-                    << operation << step << false << qint64(150)
-                    << std::optional<WriteFaults::Kind>(kind);
+                const std::pair<FailingDevice::Kind, const char*> seconds[]{
+                    {FailingDevice::Kind::Remove, "no removal"},
+                    {FailingDevice::Kind::Sync, "no sync"},
+                    {FailingDevice::Kind::Write, "no write"},
+                    {FailingDevice::Kind::Truncate, "no cut"}};
+                for (const auto& [kind, what] : seconds) {
+                    QTest::addRow("%s, step %d, error, then %s", qPrintable(name), step, what)
+                        << operation << withChanges << step << false << qint64(150)
+                        << std::optional<FailingDevice::Kind>(kind);
+                }
             }
         }
     }
@@ -444,17 +615,22 @@ void TestLedgerStore::everyFailurePointLeavesThePairAgreeing_data()
 void TestLedgerStore::everyFailurePointLeavesThePairAgreeing()
 {
     QFETCH(Operation, operation);
+    QFETCH(bool, withChanges);
     QFETCH(int, step);
     QFETCH(bool, crash);
     QFETCH(qint64, keepBytes);
-    QFETCH(std::optional<WriteFaults::Kind>, thenFailing);
-    const DryRun& run = dryRun(operation);
+    QFETCH(std::optional<FailingDevice::Kind>, thenFailing);
+    const DryRun& run = dryRun(operation, withChanges);
+    // The write adds to the change history exactly what it changes.
+    QVERIFY(run.after.changes.startsWith(run.before.changes));
+    QVERIFY(run.after.changes.size() > run.before.changes.size());
 
-    Folder f(operation);
+    Folder f(operation, withChanges);
     const int error = crash ? EIO : ENOSPC;
-    WriteFaults::arm(WriteFaults::Plan{step, keepBytes, error, crash}, thenFailing);
-    const StoreResult<LedgerStore::Written> written = perform(f.store, operation);
-    WriteFaults::disarm();
+    const StoreResult<LedgerStore::Written> written = [&] {
+        const FailingDevice device(FailingDevice::Plan{step, keepBytes, error, crash}, thenFailing);
+        return perform(f.store, operation);
+    }();
 
     // Where the undo itself failed, the message says which way the next recovery goes.
     const bool toldFinishing = !written.ok() && written.reason().contains(u"最後まで書き込んで"_s);
@@ -488,6 +664,9 @@ void TestLedgerStore::everyFailurePointLeavesThePairAgreeing()
                  qPrintable(describe(files, run) + u": "_s + written.reason()));
     QCOMPARE(files.data.size() % 296, 0);
     QCOMPARE(files.backup.size() % 296, 0);
+    // The change history ends where a write stopped or went on whole: it is read to its end.
+    if (!files.changes.isEmpty())
+        QVERIFY(ChangeFile::check(files.changes).ok());
     // A repair is told in one sentence that names the record.
     if (files != left)
         QVERIFY2(recovered.value().contains(u"整理番号"_s), qPrintable(recovered.value()));
@@ -500,29 +679,53 @@ void TestLedgerStore::everyFailurePointLeavesThePairAgreeing()
 
 void TestLedgerStore::recoveryFinishesAnInterruptedRegistration()
 {
-    // Killed after the data file took 150 bytes of the record: the journal finishes it.
-    Folder f(Operation::Register);
-    const DryRun& run = dryRun(Operation::Register);
-    WriteFaults::arm(WriteFaults::Plan{4, 150, EIO, true}); // 0-3: the journal
-    QVERIFY(!f.store.registerRecord({SampleRecords::record(4, u"NEW"_s)}).ok());
-    WriteFaults::disarm();
+    // Killed after the data file took 150 bytes of the record: the journal finishes it, the
+    // change entries with it.
+    Folder f(Operation::Register, true);
+    const DryRun& run = dryRun(Operation::Register, true);
+    {
+        const FailingDevice device(FailingDevice::Plan{4, 150, EIO, true}); // 0-3: the journal
+        QVERIFY(!f.store.registerRecord({SampleRecords::record(4, u"NEW"_s)}).ok());
+    }
     QCOMPARE(bytesOf(f.folder.dataFile()).size(), 3 * 296 + 150);
+    QCOMPARE(f.files().changes, run.before.changes);
     QVERIFY(f.journalLeft());
 
     const StoreResult<QString> recovered = f.store.recover();
     QVERIFY(recovered.ok());
-    QCOMPARE(recovered.value(),
-             u"前回中断した登録（整理番号4）を、データファイルと全期間の履歴ファイルに最後まで"
-             u"書き込んで完了しました。"_s);
+    QCOMPARE(recovered.value(), u"前回中断した登録（整理番号4）を、データファイル、全期間の履歴"
+                                u"ファイルと変更履歴に最後まで書き込んで完了しました。"_s);
     QCOMPARE(f.files(), run.after);
     QVERIFY(!f.journalLeft());
     QVERIFY(f.store.recover().value().isEmpty());
+
+    // Killed inside the append of the change entries: the ledger is whole, the entries are
+    // finished once, and a second recovery finds nothing to do.
+    Folder g(Operation::Register, true);
+    // The journal's write, the data file's, the history file's, then the change history's.
+    qsizetype changesWrite = -1;
+    for (qsizetype i = 0, writes = 0; i < run.kinds.size() && changesWrite < 0; ++i) {
+        if (run.kinds[i] == FailingDevice::Kind::Write && ++writes == 4)
+            changesWrite = i;
+    }
+    QVERIFY(changesWrite > 0);
+    {
+        const FailingDevice device(FailingDevice::Plan{int(changesWrite), 150, EIO, true});
+        QVERIFY(!g.store.registerRecord({SampleRecords::record(4, u"NEW"_s)}).ok());
+    }
+    QCOMPARE(g.files().data, run.after.data);
+    QCOMPARE(g.files().changes.size(), run.before.changes.size() + 150);
+    QVERIFY(g.store.recover().value().contains(u"最後まで書き込んで完了しました"_s));
+    QCOMPARE(g.files(), run.after);
+    QVERIFY(g.store.recover().value().isEmpty());
+    QCOMPARE(g.files(), run.after);
 }
 
 void TestLedgerStore::recoveryTakesBackWhatTheJournalTurnedBack()
 {
-    // The registration failed, its undo failed too, and the journal was turned back.
-    Folder f(Operation::Register);
+    // The registration failed, its undo failed too, and the journal was turned back: the data
+    // file holds the record, the change history part of its entries.
+    Folder f(Operation::Register, true);
     const Files before = f.files();
     LedgerJournal journal;
     journal.operation = LedgerJournal::Operation::Register;
@@ -530,14 +733,25 @@ void TestLedgerStore::recoveryTakesBackWhatTheJournalTurnedBack()
     const QByteArray added = recordBytes(4, u"NEW"_s);
     journal.entries = {{LedgerJournal::Entry::Target::DataFile, 4, 3 * 296, added, {}},
                        {LedgerJournal::Entry::Target::BackupFile, 6, 5 * 296, added, {}}};
+    const ChangeFile::Point end = ChangeFile::check(before.changes).end;
+    const QByteArray entries =
+        ChangeFile::chain(
+            end, {ChangeEntry::change(ChangeEntry::Kind::Registration, ChangeEntry::File::Data, 4,
+                                      QByteArray(), added, testTime(), Author),
+                  ChangeEntry::change(ChangeEntry::Kind::Registration, ChangeEntry::File::History,
+                                      6, QByteArray(), added, testTime(), Author)})
+            .value()
+            .bytes;
+    journal.changes = LedgerJournal::Changes{end, entries};
     QVERIFY(journal.write(f.store.journalPath()).ok());
     QVERIFY(LedgerJournal::turnBack(f.store.journalPath()).ok());
     QVERIFY(writeBytes(f.folder.dataFile(), before.data + added));
+    QVERIFY(writeBytes(f.folder.changesFile(), before.changes + entries.first(500)));
 
     const StoreResult<QString> recovered = f.store.recover();
     QVERIFY(recovered.ok());
-    QCOMPARE(recovered.value(), u"前回失敗した登録（整理番号4）を取り消し、データファイルと"
-                                u"全期間の履歴ファイルを元に戻しました。"_s);
+    QCOMPARE(recovered.value(), u"前回失敗した登録（整理番号4）を取り消し、データファイル、"
+                                u"全期間の履歴ファイルと変更履歴を元に戻しました。"_s);
     QCOMPARE(f.files(), before);
 }
 
@@ -565,6 +779,10 @@ void TestLedgerStore::journalLeftBehindIsNeverMisapplied_data()
         << u"replaced file"_s << u"aside"_s << foreign;
     QTest::newRow("made up with a valid checksum to write over record 3")
         << u"crafted"_s << u"aside"_s << foreign;
+    QTest::newRow("for a change history since put in the place of the one written")
+        << u"replaced changes"_s << u"aside"_s << foreign;
+    QTest::newRow("for a change history written to since")
+        << u"changes written"_s << u"aside"_s << u"変更履歴のファイルが変更されている"_s;
     QTest::newRow("a link to a journal elsewhere")
         << u"link"_s << u"aside"_s << u"シンボリックリンク"_s;
     // Whole and this folder's, but the data file cannot be read now: nothing is known of it,
@@ -604,9 +822,10 @@ void TestLedgerStore::journalLeftBehindIsNeverMisapplied()
         // The same write, prepared in another folder with files of the same lengths and cut
         // off before it reached them.
         Folder other(Operation::Register);
-        WriteFaults::arm(WriteFaults::Plan{4, 0, EIO, true});
-        QVERIFY(!other.store.registerRecord({SampleRecords::record(4, u"NEW"_s)}).ok());
-        WriteFaults::disarm();
+        {
+            const FailingDevice device(FailingDevice::Plan{4, 0, EIO, true});
+            QVERIFY(!other.store.registerRecord({SampleRecords::record(4, u"NEW"_s)}).ok());
+        }
         bytes = bytesOf(other.store.journalPath());
         QVERIFY(LedgerJournal::decode(bytes));
     } else if (kind == u"replaced file"_s) {
@@ -615,6 +834,29 @@ void TestLedgerStore::journalLeftBehindIsNeverMisapplied()
         QVERIFY(writeBytes(f.folder.path() + u"/copy"_s, data));
         QVERIFY(QFile::remove(f.folder.dataFile()));
         QVERIFY(QFile::rename(f.folder.path() + u"/copy"_s, f.folder.dataFile()));
+    } else if (kind == u"replaced changes"_s || kind == u"changes written"_s) {
+        // A journal whose change entries go after the folder's change history.
+        const QByteArray changes = startingChanges();
+        QVERIFY(writeBytes(f.folder.changesFile(), changes));
+        journal.place = f.store.place();
+        const ChangeFile::Point end = ChangeFile::check(changes).end;
+        journal.changes = LedgerJournal::Changes{
+            end,
+            ChangeFile::chain(
+                end, {ChangeEntry::change(ChangeEntry::Kind::Registration, ChangeEntry::File::Data,
+                                          4, QByteArray(), added, testTime(), Author)})
+                .value()
+                .bytes};
+        bytes = journal.encode();
+        // Half of the registration reached the data file, so there is something to finish.
+        QVERIFY(writeBytes(f.folder.dataFile(), bytesOf(f.folder.dataFile()) + added.first(100)));
+        if (kind == u"changes written"_s) {
+            QVERIFY(writeBytes(f.folder.changesFile(), changes + "another program's"_ba));
+        } else {
+            QVERIFY(writeBytes(f.folder.path() + u"/copy"_s, changes));
+            QVERIFY(QFile::remove(f.folder.changesFile()));
+            QVERIFY(QFile::rename(f.folder.path() + u"/copy"_s, f.folder.changesFile()));
+        }
     } else if (kind == u"crafted"_s) {
         // Whoever made it knew the record's bytes and the checksum, not the files themselves.
         LedgerJournal crafted;
@@ -719,15 +961,28 @@ void TestLedgerStore::journalRoundTrip()
                         recordBytes(7, u"O"_s)},
                        {LedgerJournal::Entry::Target::BackupFile, 30000, 30000 * 296,
                         recordBytes(7, u"N"_s), recordBytes(7, u"O"_s)}};
-    journal.place = LedgerJournal::Place{u"/data/Vandrel"_s, {1, 2}, {1, 3}, {1, 4}};
+    journal.place = LedgerJournal::Place{u"/data/Vandrel"_s, {1, 2}, {1, 3}, {1, 4}, {1, 5}};
+    ChangeFile::Point point;
+    point.length = 123456;
+    point.lastSequence = 77;
+    point.lastDigest = QByteArray(32, '\x5a');
+    journal.changes = LedgerJournal::Changes{point, QByteArray(700, '\x11')};
     const QByteArray bytes = journal.encode();
-    QCOMPARE(bytes.first(4), QByteArray("MLJ2"));
+    QCOMPARE(bytes.first(4), QByteArray("MLJ3"));
+    QCOMPARE(bytes[4], char(2)); // 修正
+    QCOMPARE(bytes[5], char(2)); // two ledger entries
+    QCOMPARE(bytes[6], char(1)); // and the change history's part
+    QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 8), quint32(bytes.size()));
     QCOMPARE(bytes.back(), 'F');
     const std::optional<LedgerJournal> decoded = LedgerJournal::decode(bytes);
     QVERIFY(decoded);
     QCOMPARE(decoded->place.folder, u"/data/Vandrel"_s);
     QCOMPARE(decoded->place.dataIdentity, (FileIdentity{1, 3}));
     QCOMPARE(decoded->place.backupIdentity, (FileIdentity{1, 4}));
+    QCOMPARE(decoded->place.changesIdentity, (FileIdentity{1, 5}));
+    QVERIFY(decoded->changes);
+    QCOMPARE(decoded->changes->point, point);
+    QCOMPARE(decoded->changes->bytes, QByteArray(700, '\x11'));
     // Every beginning of it is a journal whose writing stopped short; it whole is not.
     for (qsizetype cut = 0; cut < bytes.size(); cut += 7)
         QVERIFY2(LedgerJournal::isCutShort(bytes.first(cut)), qPrintable(QString::number(cut)));
@@ -740,6 +995,137 @@ void TestLedgerStore::journalRoundTrip()
     QCOMPARE(decoded->encode(), bytes);
     QVERIFY(!LedgerJournal::decode(bytes.first(bytes.size() - 1)));
     QVERIFY(!LedgerJournal::decode(bytes + 'F'));
+
+    // A renewal carries its change entry alone; without it, or with records, it is no journal.
+    LedgerJournal renewal;
+    renewal.operation = LedgerJournal::Operation::Renew;
+    renewal.place = journal.place;
+    renewal.changes = journal.changes;
+    QVERIFY(LedgerJournal::decode(renewal.encode()));
+    QCOMPARE(LedgerJournal::decode(renewal.encode())->operation, LedgerJournal::Operation::Renew);
+    renewal.changes.reset();
+    QVERIFY(!LedgerJournal::decode(renewal.encode()));
+    renewal.changes = journal.changes;
+    renewal.entries = journal.entries;
+    QVERIFY(!LedgerJournal::decode(renewal.encode()));
+    // A record's write without a change part is read (as an earlier program wrote them).
+    journal.changes.reset();
+    QVERIFY(LedgerJournal::decode(journal.encode()));
+    QVERIFY(!LedgerJournal::decode(journal.encode())->changes);
+    // The longest the store writes fits, one longer than the limit is not written.
+    journal.place.folder = QString(4096, u'x');
+    journal.changes = LedgerJournal::Changes{point, QByteArray(2 * 1700, '\x11')};
+    QVERIFY(journal.encode().size() <= LedgerJournal::MaxSize);
+    journal.changes->bytes = QByteArray(LedgerJournal::MaxSize, '\x11');
+    QTemporaryDir dir;
+    const Status refused = journal.write(dir.filePath(u"miltona.journal"_s));
+    QVERIFY(!refused.ok());
+    QVERIFY(!QFileInfo::exists(dir.filePath(u"miltona.journal"_s)));
+}
+
+void TestLedgerStore::journalOfTheEarlierFormatIsStillSettled()
+{
+    // A registration cut off by a crash under an earlier version of the program, whose journal
+    // had no change history: "MLJ2", three identities. It is finished as it was meant, and no
+    // change entry is made up for it.
+    Folder f(Operation::Register);
+    const LedgerJournal::Place place = f.store.place();
+    const QByteArray added = recordBytes(4, u"NEW"_s);
+    const QByteArray folder = place.folder.toUtf8();
+    const auto little = [](auto value) {
+        QByteArray bytes(sizeof value, '\0');
+        qToLittleEndian(value, bytes.data());
+        return bytes;
+    };
+    QByteArray body = "MLJ2"_ba + char(1) + char(2) + QByteArray(2, '\0') + little(quint32(0));
+    for (const FileIdentity& identity :
+         {place.folderIdentity, place.dataIdentity, place.backupIdentity})
+        body += little(quint64(identity.device)) + little(quint64(identity.file));
+    body += little(quint16(folder.size())) + QByteArray(2, '\0') + folder;
+    body += char(0) + QByteArray(3, '\0') + little(qint32(4)) + little(qint64(3 * 296)) + added;
+    body += char(1) + QByteArray(3, '\0') + little(qint32(6)) + little(qint64(5 * 296)) + added;
+    body.replace(8, 4, little(quint32(body.size() + 32 + 1)));
+    const QByteArray journal =
+        body + QCryptographicHash::hash(body, QCryptographicHash::Sha256) + 'F';
+    QVERIFY(writeBytes(f.store.journalPath(), journal));
+    QVERIFY(writeBytes(f.folder.dataFile(), bytesOf(f.folder.dataFile()) + added.first(150)));
+    const Files before = startingFiles();
+
+    const StoreResult<QString> recovered = f.store.recover();
+    QVERIFY2(recovered.ok(), qPrintable(recovered.reason()));
+    QCOMPARE(recovered.value(),
+             u"前回中断した登録（整理番号4）を、データファイルと全期間の履歴ファイルに最後まで"
+             u"書き込んで完了しました。"_s);
+    QCOMPARE(f.files(), (Files{before.data + added, before.backup + added, QByteArray()}));
+    QVERIFY(!f.journalLeft());
+}
+
+void TestLedgerStore::renewalEntryIsThereExactlyWhenTheDataFileWent_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("crash");
+    QTest::addColumn<std::optional<FailingDevice::Kind>>("thenFailing");
+    int steps = 0;
+    {
+        Folder f(Operation::Amend, true);
+        {
+            const FailingDevice device;
+            QVERIFY(f.store.renew(f.dir.filePath(u"H15.dat"_s)).ok());
+            steps = device.steps();
+        }
+    }
+    for (int step = 0; step < steps; ++step) {
+        QTest::addRow("step %d, error", step)
+            << step << false << std::optional<FailingDevice::Kind>();
+        QTest::addRow("step %d, crash", step)
+            << step << true << std::optional<FailingDevice::Kind>();
+        QTest::addRow("step %d, error, then no cut", step)
+            << step << false << std::optional<FailingDevice::Kind>(FailingDevice::Kind::Truncate);
+    }
+}
+
+void TestLedgerStore::renewalEntryIsThereExactlyWhenTheDataFileWent()
+{
+    QFETCH(int, step);
+    QFETCH(bool, crash);
+    QFETCH(std::optional<FailingDevice::Kind>, thenFailing);
+    Folder f(Operation::Amend, true);
+    const Files before = f.files();
+    const QString year = f.dir.filePath(u"H15.dat"_s);
+    const StoreResult<QString> renewed = [&] {
+        const FailingDevice device(FailingDevice::Plan{step, 100, crash ? EIO : ENOSPC, crash},
+                                   thenFailing);
+        return f.store.renew(year);
+    }();
+    // Told as done, the year is closed whatever comes; told as failed, it stays open unless the
+    // data file is already gone.
+    const bool dataGone = !QFileInfo::exists(f.folder.dataFile());
+    if (!crash)
+        QCOMPARE(renewed.ok(), dataGone);
+
+    const StoreResult<QString> recovered = f.store.recover();
+    QVERIFY2(recovered.ok(), qPrintable(recovered.reason()));
+    QVERIFY(!f.journalLeft());
+    QCOMPARE(bytesOf(f.folder.backupFile()), before.backup);
+    const QByteArray changes = bytesOf(f.folder.changesFile());
+    QVERIFY(changes.startsWith(before.changes));
+    const ChangeFile::Checked checked = ChangeFile::check(changes);
+    QVERIFY2(checked.ok(), qPrintable(checked.problems.value(0).message));
+    if (!dataGone) {
+        QCOMPARE(f.files(), before);
+        return;
+    }
+    // The data file went: the year file holds it, and the last entry is the renewal that names
+    // the year file by its path and the SHA-256 of its bytes.
+    QCOMPARE(bytesOf(year), before.data);
+    QCOMPARE(checked.entries.size(), 8);
+    const ChangeEntry& renewal = checked.entries.constLast();
+    QCOMPARE(renewal.kind, ChangeEntry::Kind::Renewal);
+    QCOMPARE(renewal.sequence, 8u);
+    QCOMPARE(renewal.note, QFileInfo(year).absoluteFilePath());
+    QCOMPARE(renewal.yearFileDigest,
+             QCryptographicHash::hash(before.data, QCryptographicHash::Sha256));
+    QCOMPARE(renewal.timeliness, ChangeEntry::Timeliness::None);
 }
 
 void TestLedgerStore::readOnlyFilesAreToldAsNothingWritten_data()
@@ -1017,10 +1403,10 @@ void TestLedgerStore::fileSizeLimitIsAReasonNotAKill()
     Folder f(Operation::Register);
     const Files before = f.files();
     // Steps 0-3 write the journal, 4-5 the data file; 6 is the history file's write.
-    WriteFaults::arm(WriteFaults::Plan{6, 100, EFBIG, false});
-    const StoreResult<LedgerStore::Written> written =
-        f.store.registerRecord({SampleRecords::record(4)});
-    WriteFaults::disarm();
+    const StoreResult<LedgerStore::Written> written = [&] {
+        const FailingDevice device(FailingDevice::Plan{6, 100, EFBIG, false});
+        return f.store.registerRecord({SampleRecords::record(4)});
+    }();
     QVERIFY(!written.ok());
     QVERIFY2(written.reason().contains(u"ファイルが大きすぎます"_s), qPrintable(written.reason()));
     QVERIFY2(written.reason().contains(u"Vandrel_Bup.dat"_s), qPrintable(written.reason()));
@@ -1099,6 +1485,294 @@ void TestLedgerStore::undecodableBytesArePlaced()
     QCOMPARE(Undecodable::describe(places[0]),
              u"レコード2のEntrustName（ファイルの先頭から%1バイトの位置）"_s.arg(296 + 62 +
                                                                                  firstInvalid));
+}
+
+namespace {
+
+// Where each entry of a change history begins, and its bytes.
+struct ChangeLayout {
+    QList<qint64> offsets;
+    QList<QByteArray> entries;
+};
+
+ChangeLayout layoutOf(const QByteArray& file)
+{
+    ChangeLayout layout;
+    qint64 at = ChangeFile::HeaderSize;
+    while (at < file.size()) {
+        const qint64 length = ChangeEntry::lengthAt(QByteArrayView(file).sliced(at));
+        if (length == 0)
+            break;
+        layout.offsets << at;
+        layout.entries << file.mid(at, length);
+        at += length;
+    }
+    return layout;
+}
+
+} // namespace
+
+void TestLedgerStore::tamperingIsFound_data()
+{
+    QTest::addColumn<QString>("tampering");
+    // The first problem of the chain, with %1 for the byte where the entry named begins
+    // (counted from 1) and %2 for the entry's place; empty: none.
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<int>("problemAt"); // the entry (from 0, in the file as tampered) it names
+    QTest::addColumn<QString>("disagreement");
+
+    // The history the store writes below: 1, 2 登録 of record 4 (data, history); 3, 4 修正 of
+    // record 2 (data, history); 5 削除 of record 2; 6 復元 of record 2.
+    QTest::newRow("as written") << u"none"_s << QString() << -1 << QString();
+    QTest::newRow("the third entry taken out")
+        << u"remove 2"_s
+        << u"%2番目の記録（通し番号 4、%1バイト目から）が前の記録とつながっていません。"
+           u"通し番号 3 の記録が取り除かれています。"_s
+        << 2 << QString();
+    QTest::newRow("the fifth entry altered")
+        << u"alter 4"_s
+        << u"%2番目の記録（%1バイト目から）が壊れています：記録の内容が要約値と合いません"
+           u"（書き換えられたか壊れています）。"_s
+        << 4 << QString();
+    QTest::newRow("the second and the third swapped")
+        << u"swap 1"_s
+        << u"%2番目の記録（通し番号 3、%1バイト目から）が前の記録とつながっていません。"
+           u"記録の順序が入れ替えられています。"_s
+        << 1 << QString();
+    // The chain of what is left is whole: the data file tells that the restoration is gone.
+    QTest::newRow("the last entry taken off")
+        << u"remove 5"_s << QString() << -1
+        << u"データファイルのレコード 2 が、変更履歴の最後の記録（通し番号 5、削除）の後の内容と"
+           u"違います。"_s;
+    QTest::newRow("a record changed outside the program")
+        << u"outside"_s << QString() << -1
+        << u"データファイルのレコード 4 が、変更履歴の最後の記録（通し番号 1、登録）の後の内容と"
+           u"違います。"_s;
+}
+
+void TestLedgerStore::tamperingIsFound()
+{
+    QFETCH(QString, tampering);
+    QFETCH(QString, problem);
+    QFETCH(int, problemAt);
+    QFETCH(QString, disagreement);
+    Folder f(Operation::Amend);
+    QVERIFY(f.store.registerRecord({SampleRecords::record(4, u"NEW"_s)}).ok());
+    QVERIFY(f.store.amendRecord(2, SampleRecords::record(2, u"B2"_s), ReadMark()).ok());
+    QVERIFY(f.store.markDeleted(2, ReadMark()).ok());
+    QVERIFY(f.store.restoreRecord(2, ReadMark()).ok());
+    const QByteArray written = bytesOf(f.folder.changesFile());
+    const ChangeLayout l = layoutOf(written);
+    QCOMPARE(l.entries.size(), 6);
+
+    QByteArray file = written;
+    const QStringList words = tampering.split(u' ');
+    const int n = words.value(1).toInt();
+    if (words[0] == u"remove"_s) {
+        file.remove(l.offsets[n], l.entries[n].size());
+    } else if (words[0] == u"alter"_s) {
+        file[l.offsets[n] + 72] = 'X'; // the user's name
+    } else if (words[0] == u"swap"_s) {
+        file = ChangeFile::header();
+        for (const int i : {0, n + 1, n})
+            file += l.entries[i];
+        for (int i = n + 2; i < l.entries.size(); ++i)
+            file += l.entries[i];
+    } else if (words[0] == u"outside"_s) {
+        QByteArray data = bytesOf(f.folder.dataFile());
+        data.replace(3 * 296 + 62, 5, "OTHER");
+        QVERIFY(writeBytes(f.folder.dataFile(), data));
+    }
+    QVERIFY(writeBytes(f.folder.changesFile(), file));
+
+    const StoreResult<ChangeCheck> checked = f.store.verifyChanges();
+    QVERIFY2(checked.ok(), qPrintable(checked.reason()));
+    const ChangeLayout now = layoutOf(file);
+    if (problem.isEmpty()) {
+        QCOMPARE(checked.value().problems, QStringList());
+    } else {
+        QVERIFY(!checked.value().problems.isEmpty());
+        QCOMPARE(checked.value().problems.constFirst(),
+                 problem.arg(now.offsets[problemAt] + 1).arg(problemAt + 1));
+    }
+    QCOMPARE(checked.value().disagreements,
+             disagreement.isEmpty() ? QStringList() : QStringList{disagreement});
+    QCOMPARE(checked.value().ok(), problem.isEmpty() && disagreement.isEmpty());
+    // What changes() hands out says so, with the entries it could read.
+    const StoreResult<ChangeList> listed = f.store.changes(std::nullopt);
+    QVERIFY(listed.ok());
+    QCOMPARE(listed.value().damage.isEmpty(), problem.isEmpty());
+    if (!problem.isEmpty())
+        QVERIFY2(listed.value().damage.contains(u"Vandrel_Changes.dat"_s) &&
+                     listed.value().damage.contains(checked.value().problems.constFirst()),
+                 qPrintable(listed.value().damage));
+
+    // Damage further up does not stop the ledger: the next change is chained on after the
+    // last entry, and the damage stays where it was found.
+    const StoreResult<LedgerStore::Written> next =
+        f.store.registerRecord({SampleRecords::record(5, u"NEXT"_s)});
+    QVERIFY2(next.ok(), qPrintable(next.reason()));
+    const QByteArray after = bytesOf(f.folder.changesFile());
+    QVERIFY(after.startsWith(file));
+    const ChangeFile::Checked rechecked = ChangeFile::check(after);
+    QCOMPARE(rechecked.problems.size(), ChangeFile::check(file).problems.size());
+    QCOMPARE(rechecked.entries.constLast().sequence, ChangeFile::check(file).end.lastSequence + 2);
+}
+
+void TestLedgerStore::changesOfARecordInEachView_data()
+{
+    QTest::addColumn<QString>("view"); // current, history, year, other year
+    QTest::addColumn<int>("record");
+    QTest::addColumn<QList<quint32>>("sequences");
+
+    // What the store writes below: 1, 2 修正 of record 2 (data, history 4); 3 削除 of record
+    // 2; 4 年度更新 into H15.dat; 5, 6 登録 of record 1 (data, history 6); 7, 8 修正 of it.
+    QTest::newRow("all") << u"all"_s << 0 << QList<quint32>{1, 2, 3, 4, 5, 6, 7, 8};
+    QTest::newRow("the current period's first record") << u"current"_s << 1 << QList<quint32>{5, 7};
+    QTest::newRow("a record of the current period never changed")
+        << u"current"_s << 2 << QList<quint32>();
+    QTest::newRow("the history's record of the closed year")
+        << u"history"_s << 4 << QList<quint32>{2};
+    QTest::newRow("the history's record of this year") << u"history"_s << 6 << QList<quint32>{6, 8};
+    QTest::newRow("the closed year's record") << u"year"_s << 2 << QList<quint32>{1, 3};
+    QTest::newRow("a year closed before the change history began")
+        << u"other year"_s << 2 << QList<quint32>();
+}
+
+void TestLedgerStore::changesOfARecordInEachView()
+{
+    QFETCH(QString, view);
+    QFETCH(int, record);
+    QFETCH(QList<quint32>, sequences);
+    Folder f(Operation::Amend);
+    QCOMPARE(f.store.changes(std::nullopt).value().entries.size(), 0);
+    const QString year = f.dir.filePath(u"H15.dat"_s);
+    const QString otherYear = f.dir.filePath(u"H14.dat"_s);
+    QVERIFY(writeBytes(otherYear, recordBytes(1, u"OLD1"_s) + recordBytes(2, u"OLD2"_s)));
+    QVERIFY(f.store.amendRecord(2, SampleRecords::record(2, u"B2"_s), ReadMark()).ok());
+    QVERIFY(f.store.markDeleted(2, ReadMark()).ok());
+    QVERIFY(f.store.renew(year).ok());
+    QVERIFY(f.store.registerRecord({SampleRecords::record(1, u"NEW"_s)}).ok());
+    QVERIFY(f.store.amendRecord(1, SampleRecords::record(1, u"NEW2"_s), ReadMark()).ok());
+
+    std::optional<ChangeFilter> filter;
+    if (view == u"current"_s)
+        filter = ChangeFilter{LedgerView::current(), record};
+    else if (view == u"history"_s)
+        filter = ChangeFilter{LedgerView::history(), record};
+    else if (view == u"year"_s)
+        filter = ChangeFilter{LedgerView::closedYear(year), record};
+    else if (view == u"other year"_s)
+        filter = ChangeFilter{LedgerView::closedYear(otherYear), record};
+    const StoreResult<ChangeList> listed = f.store.changes(filter);
+    QVERIFY2(listed.ok(), qPrintable(listed.reason()));
+    QVERIFY(listed.value().damage.isEmpty());
+    QList<quint32> found;
+    for (const ChangeEntry& entry : listed.value().entries)
+        found << entry.sequence;
+    QCOMPARE(found, sequences);
+    QVERIFY(f.store.verifyChanges().value().ok());
+    // A year file that is not there is told, never taken for one without changes.
+    QCOMPARE(f.store.changes(ChangeFilter{LedgerView::closedYear(f.dir.filePath(u"none.dat"_s)), 1})
+                 .kind(),
+             StoreFailure::Kind::Io);
+}
+
+void TestLedgerStore::lateEntriesAreMarked_data()
+{
+    QTest::addColumn<QDateTime>("madeAt");
+    QTest::addColumn<int>("doneMonth"); // of the record, processed on 平成15年<month>月28日
+    QTest::addColumn<ChangeEntry::Timeliness>("timeliness");
+    const auto japan = [](int month, int day, int hour) {
+        return QDateTime(QDate(2003, month, day), QTime(hour, 0), Qt::OffsetFromUTC, 9 * 3600);
+    };
+    using T = ChangeEntry::Timeliness;
+    QTest::newRow("the day of the work") << japan(5, 28, 9) << 5 << T::InTime;
+    QTest::newRow("the last day of the next month") << japan(6, 30, 23) << 5 << T::InTime;
+    QTest::newRow("the day after it") << japan(7, 1, 0) << 5 << T::Late;
+    // Still 30 June in UTC, already 1 July where the entry was made.
+    QTest::newRow("the day after it, local time")
+        << QDateTime(QDate(2003, 6, 30), QTime(20, 0), Qt::UTC).toOffsetFromUtc(9 * 3600) << 5
+        << T::Late;
+    QTest::newRow("a processing date that is no date") << japan(6, 1, 9) << 13 << T::NoDate;
+}
+
+void TestLedgerStore::lateEntriesAreMarked()
+{
+    QFETCH(QDateTime, madeAt);
+    QFETCH(int, doneMonth);
+    QFETCH(ChangeEntry::Timeliness, timeliness);
+    Folder f(Operation::Register);
+    const FileLedgerStore store(f.folder, Author, [madeAt] { return madeAt; });
+    LedgerRecord record = SampleRecords::record(4, u"NEW"_s);
+    record.DoneMonth = qint16(doneMonth);
+    QVERIFY(store.registerRecord({record}).ok());
+    const QList<ChangeEntry> entries = store.changes(std::nullopt).value().entries;
+    QCOMPARE(entries.size(), 2);
+    for (const ChangeEntry& entry : entries) {
+        QCOMPARE(entry.timeliness, timeliness);
+        QCOMPARE(entry.when(), madeAt);
+    }
+}
+
+void TestLedgerStore::findReadsTheWholeView_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<bool>("withDeleted");
+    QTest::addColumn<QList<qint32>>("found");
+    // The client at records 1, 1024, 1025 (deleted), 1026, 2048, 2049 and 2500 of a period of
+    // 2,500 records: the first and the last of a block of records read, and the next one.
+    QTest::newRow("the data file")
+        << u"current"_s << false << QList<qint32>{1, 1024, 1026, 2048, 2049, 2500};
+    QTest::newRow("the data file, deleted too")
+        << u"current"_s << true << QList<qint32>{1, 1024, 1025, 1026, 2048, 2049, 2500};
+    // The history holds two records of a closed year first, and never a deletion flag.
+    QTest::newRow("the history") << u"history"_s << false
+                                 << QList<qint32>{1, 3, 1026, 1027, 1028, 2050, 2051, 2502};
+    QTest::newRow("a year file") << u"year"_s << false
+                                 << QList<qint32>{1, 1024, 1026, 2048, 2049, 2500};
+}
+
+void TestLedgerStore::findReadsTheWholeView()
+{
+    QFETCH(QString, view);
+    QFETCH(bool, withDeleted);
+    QFETCH(QList<qint32>, found);
+    QTemporaryDir dir;
+    const DataFolder folder(dir.path());
+    const FileLedgerStore store(folder, Author, testTime);
+    const QList<qint32> client{1, 1024, 1025, 1026, 2048, 2049, 2500};
+    const QByteArray other = recordBytes(7, u"佐藤商事"_s);
+    QByteArray period;
+    // The history holds a closed year's two records first, one of them the client's.
+    QByteArray history = recordBytes(1, u"山田太郎"_s) + recordBytes(2, u"OLD2"_s);
+    for (qint32 n = 1; n <= 2500; ++n) {
+        const bool theClient = client.contains(n);
+        // Stored with a full-width space the clerk does not type.
+        const QByteArray record = theClient ? recordBytes(n, u"山田　太郎"_s) : other;
+        history += record;
+        period += n == 1025 ? recordBytes(n, u"山田　太郎"_s, 1) : record;
+    }
+    QVERIFY(writeBytes(folder.dataFile(), period));
+    QVERIFY(writeBytes(folder.backupFile(), history));
+    const QString year = dir.filePath(u"H15.dat"_s);
+    QVERIFY(writeBytes(year, period));
+
+    SearchConditions conditions;
+    conditions.client.text = u"山田太郎"_s;
+    conditions.includeDeleted = withDeleted;
+    const LedgerView shown = view == u"current"_s   ? LedgerView::current()
+                             : view == u"history"_s ? LedgerView::history()
+                                                    : LedgerView::closedYear(year);
+    const StoreResult<QList<qint32>> result = store.find(shown, conditions);
+    QVERIFY2(result.ok(), qPrintable(result.reason()));
+    QCOMPARE(result.value(), found);
+    // Nothing else of the folder is touched.
+    QCOMPARE(bytesOf(folder.dataFile()), period);
+    QVERIFY(!QFileInfo::exists(folder.changesFile()));
+    // A year file that is not there is told, never made.
+    QVERIFY(!store.find(LedgerView::closedYear(dir.filePath(u"none.dat"_s)), conditions).ok());
+    QVERIFY(!QFileInfo::exists(dir.filePath(u"none.dat"_s)));
 }
 
 QTEST_GUILESS_MAIN(TestLedgerStore)

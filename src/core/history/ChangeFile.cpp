@@ -97,6 +97,7 @@ Checked check(QByteArrayView bytes, const std::optional<Point>& known)
     const auto problem = [&checked](qint64 offset, const QString& message) {
         checked.problems.append(Problem{offset, message});
     };
+    checked.endsWhole = bytes.isEmpty();
     if (bytes.isEmpty()) {
         if (known && known->length > 0)
             problem(
@@ -120,6 +121,7 @@ Checked check(QByteArrayView bytes, const std::optional<Point>& known)
     QList<Read> read;
     qsizetype index = 0;
     qint64 at = HeaderSize;
+    bool readToTheEnd = true;
     while (at < bytes.size()) {
         const QByteArrayView rest = bytes.sliced(at);
         const qint64 length = ChangeEntry::lengthAt(rest);
@@ -128,6 +130,7 @@ Checked check(QByteArrayView bytes, const std::optional<Point>& known)
                             .arg(entryAt(index, at))
                             .arg(length)
                             .arg(rest.size()));
+            readToTheEnd = false;
             break;
         }
         if (length == 0) {
@@ -136,6 +139,7 @@ Checked check(QByteArrayView bytes, const std::optional<Point>& known)
                                        .startsWith(rest.first(std::min<qsizetype>(rest.size(), 4)));
             if (cut) {
                 problem(at, u"%1が途中で切れています。"_s.arg(entryAt(index, at)));
+                readToTheEnd = false;
                 break;
             }
             const qint64 next = nextEntry(bytes, at + 1);
@@ -143,8 +147,10 @@ Checked check(QByteArrayView bytes, const std::optional<Point>& known)
                             entryAt(index, at),
                             next < 0 ? u"この後ろは読めません。"_s
                                      : u"%1バイト目から読み続けます。"_s.arg(next + 1)));
-            if (next < 0)
+            if (next < 0) {
+                readToTheEnd = false;
                 break;
+            }
             at = next;
             continue;
         }
@@ -213,6 +219,8 @@ Checked check(QByteArrayView bytes, const std::optional<Point>& known)
         end = r.offset + ChangeEntry::lengthAt(bytes.sliced(r.offset));
     }
     checked.end = Point{end, lastDigest, expected - 1};
+    checked.endsWhole =
+        readToTheEnd && end == bytes.size() && (read.isEmpty() || read.constLast().whole);
 
     if (known && known->length > HeaderSize) {
         if (known->length > bytes.size())
@@ -241,6 +249,56 @@ Result<Checked> checkFile(const QString& path, const std::optional<Point>& known
     if (!bytes.ok())
         return Result<Checked>::failure(bytes.reason());
     return Result<Checked>::success(check(bytes.value(), known));
+}
+
+Result<End> endOf(const QString& path)
+{
+    if (SystemFile::kindOf(path).type == FileKind::Type::Missing)
+        return Result<End>::success(End{});
+    SystemFile file;
+    if (Status opened = file.open(path, SystemFile::Mode::Read); !opened.ok())
+        return Result<End>::failure(opened.reason());
+    const qint64 length = file.size();
+    End end;
+    if (length == 0)
+        return Result<End>::success(end);
+    const Result<QByteArray> head = file.read(0, std::min<qint64>(length, HeaderSize));
+    if (!head.ok())
+        return Result<End>::failure(head.reason());
+    // The header is judged as check() judges it, and told in its words.
+    if (length < HeaderSize || head.value() != header()) {
+        const Checked checked = check(head.value());
+        end.damage = checked.problems.isEmpty() ? u"ファイルの先頭が途中で切れています。"_s
+                                                : checked.problems.constFirst().message;
+        return Result<End>::success(end);
+    }
+    end.point.length = HeaderSize;
+    if (length == HeaderSize)
+        return Result<End>::success(end);
+
+    // The last entry ends with the file: of the places in the last bytes where an entry
+    // begins, the one whose length reaches the end and whose digest matches its bytes.
+    const qint64 from = std::max<qint64>(HeaderSize, length - ChangeEntry::MaxSize);
+    const Result<QByteArray> tail = file.read(from, length - from);
+    if (!tail.ok())
+        return Result<End>::failure(tail.reason());
+    const QByteArrayView last(tail.value());
+    const QByteArrayView magic(EntryMagic, sizeof EntryMagic);
+    for (qsizetype at = last.lastIndexOf(magic); at >= 0;
+         at = at > 0 ? last.lastIndexOf(magic, at - 1) : -1) {
+        const QByteArrayView candidate = last.sliced(at);
+        if (ChangeEntry::lengthAt(candidate) != candidate.size())
+            continue;
+        const Result<ChangeEntry> entry = ChangeEntry::decode(candidate);
+        if (!entry.ok())
+            continue;
+        end.point = Point{length, entry.value().digest, entry.value().sequence};
+        return Result<End>::success(end);
+    }
+    end.point = Point{};
+    end.damage = u"ファイルの終わり（%1バイト目まで）が、最後まで揃った記録で終わっていません。"
+                 u"最後の記録が途中で切れているか、書き換えられています。"_s.arg(length);
+    return Result<End>::success(end);
 }
 
 Result<Progress> progressOf(const QString& path, const Point& point, QByteArrayView bytes)

@@ -60,6 +60,13 @@ struct Checked final {
     QList<ChangeEntry> entries; // every entry that could be read whole, in the file's order
     QList<Problem> problems;    // by offset
     Point end;                  // after the last entry that could be read
+    // Whether the bytes end where an entry can follow: nothing at all, the header alone, or an
+    // entry that is whole by its own digest with nothing after it. Damage further up (an entry
+    // altered, taken out or moved) leaves this true: new entries still chain on from the last
+    // one, and the damage stays where check finds it. Damage at the end (an entry cut short,
+    // bytes that are no entry, a header of another format) makes it false: what is appended
+    // there would be lost behind bytes no reader gets past.
+    bool endsWhole = false;
     bool ok() const { return problems.isEmpty(); }
 };
 // Reads and verifies the bytes of a change history: the header; each entry whole, with its own
@@ -71,6 +78,19 @@ Checked check(QByteArrayView bytes, const std::optional<Point>& known = std::nul
 // The same for the file at path; a missing file is an empty history. Fails when the file cannot
 // be read.
 Result<Checked> checkFile(const QString& path, const std::optional<Point>& known = std::nullopt);
+
+// Where the next entry goes in the file at path, found from its header and its last bytes
+// alone, so that a write does not read the whole history (the chain further up is check()'s):
+// after the last entry when that entry is whole by its own digest, after the header, or at the
+// start of a file that is missing or empty. Wherever check() says endsWhole, this finds the same
+// point. Otherwise damage says, in Japanese, why no entry may follow: an entry cut short or
+// altered at the end, bytes that are no entry, a header cut short or of another format.
+struct End final {
+    Point point;
+    QString damage; // empty when an entry can follow
+};
+// Fails when the file cannot be read (or is no regular file).
+Result<End> endOf(const QString& path);
 
 // Where the file stands for bytes to be appended at point.
 enum class Progress {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,15 @@ public:
     // The text of column col of record index (from 0); empty outside the records or columns.
     QString text(int index, int col) const;
     QStringList rowTexts(int index) const;
+
+    // Straight from the bytes of record index (from 0), which must be one of the records: its
+    // deletion flag and its reference number, whole.
+    qint16 deleted(int index) const;
+    qint32 turnNum(int index) const;
+    // The 296 bytes of record index; empty outside the records.
+    QByteArrayView record(int index) const;
+    // The whole records, as given.
+    const QByteArray& bytes() const { return m_bytes; }
 
 private:
     struct Decoded final {

@@ -2,26 +2,14 @@
 
 #include "core/startup/InstanceLock.h"
 #include "core/store/FileLedgerStore.h"
+#include "core/store/SystemFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-
-#include <filesystem>
-#include <system_error>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-std::filesystem::path fsPath(const QString& path)
-{
-#ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
 
 QString resolved(const QString& path)
 {
@@ -40,8 +28,10 @@ namespace OwnFiles {
 
 bool sameFile(const QString& a, const QString& b)
 {
-    std::error_code error;
-    if (std::filesystem::equivalent(fsPath(a), fsPath(b), error) && !error)
+    // By identity first (on Windows the volume's serial number and the file's index), which
+    // finds a hard link and a name that reaches the file by another way.
+    const std::optional<FileIdentity> first = SystemFile::identityOf(a);
+    if (first && first == SystemFile::identityOf(b))
         return true;
     return resolved(a).compare(resolved(b), Qt::CaseInsensitive) == 0;
 }
@@ -56,6 +46,7 @@ std::optional<QString> refusal(const QString& chosen, const DataFolder& folder,
         {folder.dataFile(), u"データファイル"_s},
         {folder.backupFile(), u"バックアップファイル"_s},
         {folder.officeFile(), u"事務所データのファイル"_s},
+        {folder.changesFile(), u"変更履歴"_s},
         {FileLedgerStore(folder).journalPath(), u"書き込みの記録"_s},
         {folder.path() + u'/' + InstanceLock::fileName(), u"使用中の印のファイル"_s},
     };

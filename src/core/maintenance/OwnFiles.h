@@ -6,10 +6,11 @@
 
 #include <optional>
 
-// The data folder's own files — the data file, the backup file, the office file, the journal of
-// an unfinished write and the lock of the running copy — must never be replaced by a file the
-// user names in a save dialog: a year file or an export written over one of them would take the
-// ledger, the office data or the store's own safeguards with it.
+// The data folder's own files — the data file, the backup file, the office file, the change
+// history, the journal of an unfinished write and the lock of the running copy — must never be
+// replaced by a file the user names in a save dialog: a year file or an export written over one
+// of them would take the ledger, the office data, the record of its changes or the store's own
+// safeguards with it.
 namespace OwnFiles {
 
 // Whether two paths name the same file once both are resolved: absolute, links and ".."

@@ -1,6 +1,5 @@
 #include "core/maintenance/RangeMarking.h"
 
-#include "core/maintenance/ReferenceBounds.h"
 #include "core/store/NumberText.h"
 
 #include <optional>
@@ -24,7 +23,7 @@ std::optional<double> typedNumber(const QString& text)
 namespace RangeMarking {
 
 std::variant<Rows, Problem> rows(const QString& fromText, const QString& toText,
-                                 const QString& listFirst, const QString& listLast, qint32 listRows)
+                                 const std::optional<ReferenceBounds>& list, qint32 listRows)
 {
     const std::optional<double> from = typedNumber(fromText);
     if (!from)
@@ -33,12 +32,11 @@ std::variant<Rows, Problem> rows(const QString& fromText, const QString& toText,
     if (!to)
         return Problem{1, OutOfRange};
 
-    const std::optional<ReferenceBounds> bounds = ReferenceBounds::fromTexts(listFirst, listLast);
     // The row of a number, or nothing when it is not one of the list's.
     const auto rowOf = [&](double value) -> std::optional<qint32> {
-        if (!bounds || !bounds->contains(value))
+        if (!list || !list->contains(value))
             return std::nullopt;
-        const qint64 row = bounds->rowOf(value);
+        const qint64 row = list->rowOf(value);
         if (row < 1 || row > listRows)
             return std::nullopt;
         return static_cast<qint32>(row);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/maintenance/ReferenceBounds.h"
+
 #include <QString>
 
+#include <optional>
 #include <variant>
 
 // The range of the search: two reference numbers typed into the range boxes become the list rows
@@ -26,12 +29,11 @@ struct Problem {
     friend bool operator==(const Problem&, const Problem&) = default;
 };
 
-// The rows of the typed range in a list of listRows record rows whose first and last
-// reference-number cells hold listFirst and listLast. Refused: an empty, non-numeric or
+// The rows of the typed range in a list of listRows record rows whose first and last rows carry
+// the reference numbers list (nothing when the list has none). Refused: an empty, non-numeric or
 // fractional box, a number outside the list's reference numbers or past its rows, a first
 // number above the last.
 std::variant<Rows, Problem> rows(const QString& fromText, const QString& toText,
-                                 const QString& listFirst, const QString& listLast,
-                                 qint32 listRows);
+                                 const std::optional<ReferenceBounds>& list, qint32 listRows);
 
 } // namespace RangeMarking

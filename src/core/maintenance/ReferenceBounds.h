@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QString>
-
-#include <optional>
+#include <QtGlobal>
 
 // The reference numbers of a ledger's first and last record, which deletion and the range marking
 // check a typed number against. Reference numbers are 32-bit in the file, so they are held
@@ -10,9 +8,6 @@
 struct ReferenceBounds final {
     qint64 first = 0;
     qint64 last = 0;
-
-    // From the list's reference-number cells; nothing when either is not a whole number.
-    static std::optional<ReferenceBounds> fromTexts(const QString& first, const QString& last);
 
     bool contains(double value) const { return value >= double(first) && value <= double(last); }
     // The row (record number) of a reference number inside the bounds.

@@ -28,12 +28,4 @@ struct OfficeRecord final {
         state.OfficeKind = OfficeKind;
         state.AccountantName = AccountantName;
     }
-
-    // The reverse of applyTo: the period, the kind and the names as the shared state holds them.
-    void takeFrom(const SharedState& state)
-    {
-        period = state.period;
-        OfficeKind = state.OfficeKind;
-        AccountantName = state.AccountantName;
-    }
 };

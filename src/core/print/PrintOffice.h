@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ledger/LedgerWindowVariables.h"
+#include "core/ledger/ViewMode.h"
 #include "core/office/OfficeRecord.h"
 #include "core/store/DataFolder.h"
 #include "core/store/Result.h"

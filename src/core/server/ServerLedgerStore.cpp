@@ -1,8 +1,10 @@
 #include "core/server/ServerLedgerStore.h"
 
 #include "core/history/ChangeEntry.h"
+#include "core/history/RecordHistory.h"
 #include "core/maintenance/ReferenceNumbers.h"
 #include "core/maintenance/Registration.h"
+#include "core/search/RecordMatcher.h"
 #include "core/server/FolderLedger.h"
 #include "core/server/PeriodLayout.h"
 #include "core/server/RecordColumns.h"
@@ -608,6 +610,14 @@ StoreResult<QByteArray> ServerLedgerStore::readRecords(const LedgerView& view, q
     });
 }
 
+StoreResult<QByteArray> ServerLedgerStore::readAll(const LedgerView& view) const
+{
+    const StoreResult<qint32> counted = count(view);
+    if (!counted.ok())
+        return StoreResult<QByteArray>::failure(counted.failure());
+    return readRecords(view, 1, std::min(counted.value(), LedgerFile::MaxRecords));
+}
+
 void ServerLedgerStore::see(qint32 period, qint32 first, const QList<qint64>& versions) const
 {
     if (period != m_seenPeriod) {
@@ -892,16 +902,31 @@ StoreResult<Written> ServerLedgerStore::amendRecord(qint32 n, const LedgerRecord
 
 StoreResult<Written> ServerLedgerStore::markDeleted(qint32 n, const ReadMark& asRead) const
 {
+    return setDeletion(n, asRead, true);
+}
+
+StoreResult<Written> ServerLedgerStore::restoreRecord(qint32 n, const ReadMark& asRead) const
+{
+    return setDeletion(n, asRead, false);
+}
+
+StoreResult<Written> ServerLedgerStore::setDeletion(qint32 n, const ReadMark& asRead,
+                                                    bool deleted) const
+{
     return overwrite(n, asRead, [&](Write& write, const Held& old) -> StoreResult<Written> {
-        QByteArray deleted = old.bytes;
-        qToLittleEndian<qint16>(1, deleted.data() + DeletedAt);
-        const Result<qint64> version = updateRecord(write, n, deleted);
+        // Only a deleted record comes back; a live one would be told as restored for nothing.
+        if (!deleted && deletionOf(old.bytes) == 0)
+            return StoreResult<Written>::failure(Kind::NotDeleted,
+                                                 FileLedgerStore::notDeletedMessage());
+        QByteArray flagged = old.bytes;
+        qToLittleEndian<qint16>(deleted ? 1 : 0, flagged.data() + DeletedAt);
+        const Result<qint64> version = updateRecord(write, n, flagged);
         if (!version.ok())
             return failed<Written>(Kind::Io, version.reason());
-        const QDateTime now = QDateTime::currentDateTime();
-        write.changes << ChangeEntry::change(ChangeEntry::Kind::Deletion, ChangeEntry::File::Data,
-                                             n, old.bytes, deleted, now, m_author);
-        write.notes = {u"delete %1 %2"_s.arg(write.period).arg(n)};
+        write.changes << ChangeEntry::change(
+            deleted ? ChangeEntry::Kind::Deletion : ChangeEntry::Kind::Restoration,
+            ChangeEntry::File::Data, n, old.bytes, flagged, QDateTime::currentDateTime(), m_author);
+        write.notes = {(deleted ? u"delete %1 %2"_s : u"restore %1 %2"_s).arg(write.period).arg(n)};
         if (Status appended = appendChanges(write); !appended.ok())
             return failed<Written>(Kind::Io, appended.reason());
         m_pendingVersion = version.value();
@@ -1067,4 +1092,170 @@ StoreResult<QStringList> ServerLedgerStore::closedYears() const
             names << found.value().text(i, 0);
         return StoreResult<QStringList>::success(names);
     });
+}
+
+namespace {
+
+// The change history as read: the entries that could be read, oldest first, and what is wrong
+// with them.
+struct ChainRead final {
+    QList<ChangeEntry> entries;
+    QStringList problems;
+};
+
+// rows: each entry's sequence number and bytes, in the order of the numbers. whole: every entry
+// of the history, so that each must follow the one before it under the next number; else a part
+// of it, whose entries are each read by their own digests alone.
+ChainRead readChain(const ServerRows& rows, bool whole)
+{
+    ChainRead read;
+    qint64 expected = 1;
+    std::optional<QByteArray> previous = QByteArray(ChangeEntry::DigestSize, '\0');
+    for (int i = 0; i < rows.count(); ++i) {
+        const qint64 sequence = rows.integer(i, 0);
+        const Result<ChangeEntry> decoded = ChangeEntry::decode(rows.bytes(i, 1));
+        if (!decoded.ok()) {
+            read.problems << u"変更履歴の通し番号 %1 の記録が壊れています：%2。"_s.arg(sequence)
+                                 .arg(decoded.reason());
+            // What the next entry should follow is not known.
+            previous.reset();
+            expected = sequence + 1;
+            continue;
+        }
+        const ChangeEntry& entry = decoded.value();
+        if (qint64(entry.sequence) != sequence)
+            read.problems << u"変更履歴の通し番号 %1 の所に、通し番号 %2 の記録があります。"
+                             u"記録の順序が入れ替えられています。"_s.arg(sequence)
+                                 .arg(entry.sequence);
+        else if (whole && sequence != expected)
+            read.problems
+                << (sequence == expected + 1
+                        ? u"変更履歴の通し番号 %1 の記録が取り除かれています。"_s.arg(expected)
+                        : u"変更履歴の通し番号 %1〜%2 の記録が取り除かれています。"_s.arg(expected)
+                              .arg(sequence - 1));
+        else if (whole && previous && entry.previous != *previous)
+            read.problems << u"変更履歴の通し番号 %1 の記録が前の記録とつながっていません。"
+                             u"前の記録が書き換えられています。"_s.arg(sequence);
+        previous = entry.digest;
+        expected = sequence + 1;
+        read.entries << entry;
+    }
+    return read;
+}
+
+const QString ChangesRead =
+    u"SELECT sequence, entry FROM miltona.change_history ORDER BY sequence"_s;
+
+} // namespace
+
+StoreResult<QList<qint32>> ServerLedgerStore::find(const LedgerView& view,
+                                                   const SearchConditions& conditions) const
+{
+    // The records are matched by their bytes, as the file store matches them: the columns
+    // derived from them fold texts otherwise than the clerk's search does.
+    const StoreResult<QByteArray> records = readAll(view);
+    if (!records.ok())
+        return StoreResult<QList<qint32>>::failure(records.failure());
+    RecordMatcher matcher(conditions);
+    return StoreResult<QList<qint32>>::success(matcher.matchingRecords(records.value()));
+}
+
+StoreResult<ChangeList> ServerLedgerStore::changes(const std::optional<ChangeFilter>& filter) const
+{
+    // A closed period's entries are those before the 年度更新 that names its records' digest.
+    QByteArray yearDigest;
+    if (filter && filter->view.kind == LedgerView::Kind::Year) {
+        const StoreResult<QByteArray> year = readAll(filter->view);
+        if (!year.ok())
+            return StoreResult<ChangeList>::failure(year.failure());
+        yearDigest = QCryptographicHash::hash(year.value(), QCryptographicHash::Sha256);
+    }
+    const StoreResult<ServerRows> rows =
+        reading<ServerRows>([&](ServerConnection& connection) -> StoreResult<ServerRows> {
+            const ChangeEntry::File book = filter && filter->view.kind == LedgerView::Kind::History
+                                               ? ChangeEntry::File::History
+                                               : ChangeEntry::File::Data;
+            const Result<ServerRows> read =
+                filter
+                    ? connection.run(u"SELECT sequence, entry FROM miltona.change_history"
+                                     u" WHERE kind = $1 OR (book = $2 AND record_no = $3)"
+                                     u" ORDER BY sequence"_s,
+                                     {int(ChangeEntry::Kind::Renewal), int(book), filter->record},
+                                     ReadFailed, ServerConnection::Rows::Binary)
+                    : connection.run(ChangesRead, {}, ReadFailed, ServerConnection::Rows::Binary);
+            if (!read.ok())
+                return failed<ServerRows>(Kind::Io, read.reason());
+            return StoreResult<ServerRows>::success(read.value());
+        });
+    if (!rows.ok())
+        return StoreResult<ChangeList>::failure(rows.failure());
+    const ChainRead read = readChain(rows.value(), !filter);
+    ChangeList list;
+    if (!read.problems.isEmpty())
+        list.damage =
+            u"サーバーの台帳の変更履歴が壊れています。%1読み取れた記録だけを示します。"_s.arg(
+                read.problems.constFirst());
+    if (!filter) {
+        list.entries = read.entries;
+        return StoreResult<ChangeList>::success(list);
+    }
+    switch (filter->view.kind) {
+    case LedgerView::Kind::Current:
+        list.entries = RecordHistory::ofDataRecord(read.entries, filter->record);
+        break;
+    case LedgerView::Kind::History:
+        list.entries = RecordHistory::ofHistoryRecord(read.entries, filter->record);
+        break;
+    case LedgerView::Kind::Year:
+        list.entries = RecordHistory::ofYearRecord(read.entries, yearDigest, filter->record);
+        break;
+    }
+    return StoreResult<ChangeList>::success(list);
+}
+
+StoreResult<ChangeCheck> ServerLedgerStore::verifyChanges() const
+{
+    struct Read final {
+        ServerRows entries;
+        QByteArray current;
+    };
+    // The history and the period's records in one snapshot, so that a write committed between
+    // the two reads is not taken for a disagreement.
+    const StoreResult<Read> read = reading<Read>([](ServerConnection& connection) {
+        const auto fail = [&connection](const QString& reason) {
+            connection.rollback();
+            return failed<Read>(Kind::Io, reason);
+        };
+        if (Status begun = connection.begin(ReadFailed); !begun.ok())
+            return failed<Read>(Kind::Io, begun.reason());
+        if (Status snapshot = connection.execute(
+                u"SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"_s, {}, ReadFailed);
+            !snapshot.ok())
+            return fail(snapshot.reason());
+        const Result<ServerRows> entries =
+            connection.run(ChangesRead, {}, ReadFailed, ServerConnection::Rows::Binary);
+        if (!entries.ok())
+            return fail(entries.reason());
+        const Result<QVariant> period =
+            connection.single(u"SELECT coalesce("_s + CurrentPeriod + u", 0)"_s, {}, ReadFailed);
+        if (!period.ok())
+            return fail(period.reason());
+        const Result<QByteArray> records =
+            periodBytes(connection, qint32(period.value().toLongLong()), ReadFailed);
+        if (!records.ok())
+            return fail(records.reason());
+        connection.rollback();
+        return StoreResult<Read>::success(Read{entries.value(), records.value()});
+    });
+    if (!read.ok())
+        return StoreResult<ChangeCheck>::failure(read.failure());
+    const ChainRead chain = readChain(read.value().entries, true);
+    ChangeCheck check;
+    check.entries = qint32(chain.entries.size());
+    check.problems = chain.problems;
+    const QList<RecordHistory::Disagreement> found = RecordHistory::compareWithFile(
+        RecordHistory::ofData(chain.entries), read.value().current, u"サーバーの今期の台帳"_s);
+    for (const RecordHistory::Disagreement& disagreement : found)
+        check.disagreements << disagreement.message;
+    return StoreResult<ChangeCheck>::success(check);
 }

@@ -64,6 +64,7 @@ public:
     StoreResult<qint32> count(const LedgerView& view) const override;
     StoreResult<QByteArray> readRecords(const LedgerView& view, qint32 first,
                                         qint32 count) const override;
+    StoreResult<QByteArray> readAll(const LedgerView& view) const override;
     ReadMark markNow() const override;
     StoreResult<QByteArray> recordsForWrite(const ReadMark& asRead) const override;
     StoreFailure changedUnderneath() const override;
@@ -73,6 +74,7 @@ public:
     StoreResult<Written> amendRecord(qint32 n, const LedgerRecord& record,
                                      const ReadMark& asRead) const override;
     StoreResult<Written> markDeleted(qint32 n, const ReadMark& asRead) const override;
+    StoreResult<Written> restoreRecord(qint32 n, const ReadMark& asRead) const override;
     // The current period is closed under the name of yearFile's file name, with the office
     // data of the moment kept beside it, and the next period starts. Refused while another
     // program holds the ledger open, and when a closed period has that name already.
@@ -83,6 +85,20 @@ public:
     StoreResult<QString> createHistory() const override;
     // Refused: the history of all periods stays whole on the server.
     StoreResult<QString> setHistoryAside(const QString& destination) const override;
+
+    // The view's records as they are now, matched where they are read: the same numbers the
+    // file store finds in the same records.
+    StoreResult<QList<qint32>> find(const LedgerView& view,
+                                    const SearchConditions& conditions) const override;
+    // The entries as the file store keeps them (the same kinds, files, record numbers and
+    // bytes for the same operations), each read from the bytes its digest covers. A filter
+    // reads the entries of that book and record and the 年度更新 entries alone.
+    StoreResult<ChangeList> changes(const std::optional<ChangeFilter>& filter) const override;
+    // The chain in the order of the entries' sequence numbers: an entry whose bytes are not
+    // what its digest says, one that does not follow the entry before it, a number missing
+    // (an entry taken out) or an entry under another's number (moved) is a problem; the
+    // current period's records are held against their last entries.
+    StoreResult<ChangeCheck> verifyChanges() const override;
 
     // The names of the closed periods whose records are kept, oldest first.
     StoreResult<QStringList> closedYears() const;
@@ -115,10 +131,12 @@ private:
     StoreResult<T> commit(ServerConnection& connection, const QByteArray& requestId, T value) const;
     template <typename T> StoreResult<T> abandon(const QString& reason) const;
     template <typename T> StoreResult<T> refuse(StoreFailure failure) const;
-    // 修正 and 削除: change writes over record n once the checks have let it.
+    // 修正, 削除 and 復元: change writes over record n once the checks have let it.
     StoreResult<Written>
     overwrite(qint32 n, const ReadMark& asRead,
               const std::function<StoreResult<Written>(Write&, const Held&)>& change) const;
+    // 削除 and 復元: the record's deletion flag set or cleared, with its entry.
+    StoreResult<Written> setDeletion(qint32 n, const ReadMark& asRead, bool deleted) const;
     std::optional<StoreFailure> overRecord(const ReadMark& asRead, qint32 period, qint32 n,
                                            const Held& held) const;
     // Brings the kept records up to the current period as the server holds it now: in a

@@ -1,19 +1,68 @@
 #include "core/startup/InstanceLock.h"
 
+#include "core/os/SystemLock.h"
 #include "core/store/DataFolder.h"
 #include "core/store/SystemFile.h"
 
 #include <QDir>
-#include <QSysInfo>
 #include <QThread>
+
+#include <cerrno>
 
 using namespace Qt::Literals::StringLiterals;
 
 InstanceLock::InstanceLock(const DataFolder& folder)
-    : m_folder(folder.path()), m_path(QDir(folder.path()).filePath(fileName())), m_lock(m_path)
+    : m_folder(folder.path()), m_path(QDir(folder.path()).filePath(fileName()))
+{}
+
+InstanceLock::~InstanceLock()
 {
-    // Age says nothing about whether the holder still runs; only a dead holder makes it stale.
-    m_lock.setStaleLockTime(0);
+    SystemLock::release(SystemFile::systemPath(m_path), m_held);
+}
+
+std::optional<InstanceLock::Holder> InstanceLock::holder() const
+{
+    constexpr qint64 MostBytes = 4096;
+    const Result<QByteArray> bytes =
+        SystemFile::readWhole(m_path, MostBytes, SystemFile::Links::DoNotFollow);
+    if (!bytes.ok())
+        return std::nullopt;
+    QList<QByteArray> lines = bytes.value().split('\n');
+    if (lines.size() < 2) // not even the process number's line is whole
+        return std::nullopt;
+    for (QByteArray& line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+    }
+    bool number = false;
+    Holder found;
+    found.pid = lines[0].toLongLong(&number);
+    if (!number || found.pid <= 0)
+        return std::nullopt;
+    found.program = QString::fromUtf8(lines.value(1));
+    found.host = QString::fromUtf8(lines.value(2));
+    return found;
+}
+
+bool InstanceLock::take()
+{
+    const QByteArray contents = QByteArray::number(SystemLock::processId()) + '\n' +
+                                QByteArray::fromStdString(SystemLock::ownName()) + '\n' +
+                                QByteArray::fromStdString(SystemLock::hostName()) + '\n';
+    const SystemLock::Taken taken =
+        SystemLock::take(SystemFile::systemPath(m_path), contents.toStdString());
+    m_held = taken.handle;
+    m_error = taken.error;
+    return m_held.valid();
+}
+
+bool InstanceLock::isStale(const Holder& holder)
+{
+    // A process number says something only on the computer that wrote it. This process's own
+    // number is one a copy had before a restart (a power cut), which this one got again.
+    const bool here = holder.host.isEmpty() || holder.host.toStdString() == SystemLock::hostName();
+    return here && (holder.pid == SystemLock::processId() ||
+                    !SystemLock::isRunning(holder.pid, holder.program.toStdString()));
 }
 
 bool InstanceLock::takeOverUnreadable()
@@ -22,42 +71,42 @@ bool InstanceLock::takeOverUnreadable()
     // names nothing after a while was cut short by a kill and names no one.
     constexpr int Looks = 10;
     for (int look = 0; look < Looks; ++look) {
-        qint64 pid = 0;
-        QString host;
-        QString application;
-        if (m_lock.getLockInfo(&pid, &host, &application) && pid > 0)
+        if (holder())
             return false;
         if (SystemFile::linkKindOf(m_path).type != FileKind::Type::Regular)
             return false;
         QThread::msleep(50);
     }
-    // The holder of a live lock keeps it locked for itself too, so this removes only a dead one.
-    return m_lock.removeStaleLockFile() && m_lock.tryLock(0);
+    // The holder of a live lock keeps it held for itself too, so this removes only a dead one.
+    return SystemLock::removeUnheld(SystemFile::systemPath(m_path)) && take();
 }
 
 bool InstanceLock::tryLock()
 {
-    if (m_lock.isLocked())
+    if (isLocked())
         return true;
     m_readOnly = false;
-    if (m_lock.tryLock(0)) {
+    m_otherHost.clear();
+    if (take()) {
         m_refusal.clear();
         return true;
     }
     const QString folder = QDir::toNativeSeparators(m_folder);
-    m_otherHost.clear();
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    const bool named = m_lock.getLockInfo(&pid, &host, &application) && pid > 0;
-    if (m_lock.error() == QLockFile::LockFailedError && !named && takeOverUnreadable()) {
-        m_refusal.clear();
-        return true;
-    }
-    if (m_lock.error() == QLockFile::LockFailedError && named && !host.isEmpty() &&
-        host != QSysInfo::machineHostName())
-        m_otherHost = host;
-    if (m_lock.error() == QLockFile::LockFailedError) {
+    if (m_error == EEXIST) {
+        const std::optional<Holder> found = holder();
+        // Left by a copy that has ended: removed, unless a running copy holds it after all.
+        if (found && isStale(*found) && SystemLock::removeUnheld(SystemFile::systemPath(m_path)) &&
+            take()) {
+            m_refusal.clear();
+            return true;
+        }
+        if (!found && takeOverUnreadable()) {
+            m_refusal.clear();
+            return true;
+        }
+        const std::optional<Holder> now = found ? found : holder();
+        if (now && !now->host.isEmpty() && now->host.toStdString() != SystemLock::hostName())
+            m_otherHost = now->host;
         m_refusal = u"Miltona は既にこのデータフォルダーで起動しています。\n"
                     "同じデータフォルダーで二つ同時に使うと、登録したレコードが失われます。\n"
                     "起動中の Miltona の画面をお使い下さい。\n\n"
@@ -93,6 +142,6 @@ void InstanceLock::takeOver()
     if (m_otherHost.isEmpty())
         return;
     // When the file cannot be removed, the next attempt fails and says so in refusal().
-    m_lock.removeStaleLockFile();
+    SystemLock::removeUnheld(SystemFile::systemPath(m_path));
     tryLock();
 }

@@ -1,7 +1,10 @@
 #pragma once
 
-#include <QLockFile>
+#include "core/os/SystemCalls.h"
+
 #include <QString>
+
+#include <optional>
 
 class DataFolder;
 
@@ -11,19 +14,23 @@ class DataFolder;
 // program on this computer does not block: one left by a copy that has ended (a crash, a power
 // cut), and one that names nothing at all (empty or unreadable, as a kill while it was being
 // written leaves it). Only a lock written on another computer is asked about.
+//
+// The file names its holder's process, program and computer, one to a line, as Qt's QLockFile
+// writes them, so that the locks of earlier versions are understood. SystemLock makes it only
+// where none is and holds it, so that no other copy removes it while this one runs.
 class InstanceLock final {
 public:
     explicit InstanceLock(const DataFolder& folder);
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
-    ~InstanceLock() = default; // QLockFile removes the file when it goes
+    ~InstanceLock(); // the lock file goes with the lock
 
     static QString fileName() { return QStringLiteral("miltona.lock"); }
 
     // True when this copy now holds the folder. False when another running copy holds it or
     // the lock file cannot be made; refusal() then says which, in words for the user.
     bool tryLock();
-    bool isLocked() const { return m_lock.isLocked(); }
+    bool isLocked() const { return m_held.valid(); }
     const QString& refusal() const { return m_refusal; }
 
     // Whether the lock could not be made because the folder cannot be written to (no
@@ -42,12 +49,24 @@ public:
     void takeOver();
 
 private:
+    // What a lock file says of its holder; nothing when it names no process.
+    struct Holder {
+        qint64 pid = 0;
+        QString program;
+        QString host;
+    };
+    std::optional<Holder> holder() const;
+    bool take();
+    // Whether the holder is a copy that is no longer running on this computer. The lock is
+    // removed only when no running process holds it after all (SystemLock::removeUnheld).
+    static bool isStale(const Holder& holder);
     // Takes over a lock file that names no process: one a copy was killed while writing.
     bool takeOverUnreadable();
 
     QString m_folder;
     QString m_path;
-    QLockFile m_lock;
+    SystemCalls::Handle m_held;
+    int m_error = 0; // why the lock file could not be made; EEXIST: another copy's is there
     QString m_refusal;
     QString m_otherHost;
     bool m_readOnly = false;

@@ -1,5 +1,7 @@
 #include "core/store/DataFolder.h"
 
+#include "core/history/ChangeFile.h"
+#include "core/os/SystemPlaces.h"
 #include "core/store/SystemFile.h"
 #include "core/store/WholeFile.h"
 
@@ -36,11 +38,8 @@ Result<DataFolder> DataFolder::resolve(const QStringList& arguments)
 
 QString DataFolder::defaultPath()
 {
-#ifdef Q_OS_WIN
-    const QString roaming = qEnvironmentVariable("APPDATA");
-    if (!roaming.isEmpty())
-        return roaming + QLatin1String("/Vandrel");
-#endif
+    if (const std::optional<std::filesystem::path> roaming = SystemPlaces::roamingData())
+        return SystemFile::fromSystemPath(*roaming) + QLatin1String("/Vandrel");
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QLatin1String("/Vandrel");
 }
@@ -60,6 +59,11 @@ QString DataFolder::officeFile() const
     return m_path + QLatin1String("/OfficeReg.csv");
 }
 
+QString DataFolder::changesFile() const
+{
+    return m_path + QLatin1Char('/') + ChangeFile::fileName();
+}
+
 bool DataFolder::ensureExists() const
 {
     return create().ok();
@@ -72,8 +76,8 @@ Status DataFolder::create() const
 
 int DataFolder::removeLeftoverTemporaries() const
 {
-    // Whole-file replacements leave nothing of their own: QSaveFile writes an unnamed file
-    // where the system has them, and where it must name one, nothing on disk says the file is
-    // ours, so it stays.
+    // Whole-file replacements leave nothing of their own: WholeFile writes an unnamed file
+    // where the system has them, and where it must name one (Windows), nothing on disk says the
+    // file is ours, so it stays.
     return WholeFile::removeRecordedTemporaries(m_path);
 }

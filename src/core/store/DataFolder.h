@@ -21,6 +21,9 @@ public:
     QString dataFile() const;   // Vandrel01.dat
     QString backupFile() const; // Vandrel_Bup.dat
     QString officeFile() const; // OfficeReg.csv
+    // Vandrel_Changes.dat, the change history (ChangeFile): the program's own, beside the
+    // offices' files
+    QString changesFile() const;
 
     bool ensureExists() const;
     // Creates the folder when it is missing; a failure says why.

@@ -1,11 +1,15 @@
 #include "core/store/FileLedgerStore.h"
 
+#include "core/history/RecordHistory.h"
 #include "core/maintenance/Renewal.h"
+#include "core/search/RecordMatcher.h"
 #include "core/store/LedgerFile.h"
 #include "core/store/LedgerJournal.h"
+#include "core/store/LedgerReader.h"
 #include "core/store/SystemFile.h"
 #include "core/store/WholeFile.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -26,14 +30,20 @@ QString operationName(LedgerJournal::Operation operation)
     case LedgerJournal::Operation::Amend:
         return QStringLiteral("修正");
     case LedgerJournal::Operation::Delete:
+        return QStringLiteral("削除");
+    case LedgerJournal::Operation::Restore:
+        return QStringLiteral("復元");
+    case LedgerJournal::Operation::Renew:
         break;
     }
-    return QStringLiteral("削除");
+    return QStringLiteral("年度更新");
 }
 
-// How the sentences name the write: "登録（整理番号12）".
+// How the sentences name the write: "登録（整理番号12）", "年度更新".
 QString describe(const LedgerJournal& journal)
 {
+    if (journal.entries.isEmpty())
+        return operationName(journal.operation);
     const QByteArray& bytes = journal.entries.constFirst().newBytes;
     return QStringLiteral("%1（整理番号%2）")
         .arg(operationName(journal.operation))
@@ -42,8 +52,14 @@ QString describe(const LedgerJournal& journal)
 
 QString filesOf(const LedgerJournal& journal)
 {
-    return journal.entries.size() > 1 ? QStringLiteral("データファイルと全期間の履歴ファイル")
-                                      : QStringLiteral("データファイル");
+    if (journal.entries.isEmpty())
+        return QStringLiteral("変更履歴");
+    const bool both = journal.entries.size() > 1;
+    if (!journal.changes)
+        return both ? QStringLiteral("データファイルと全期間の履歴ファイル")
+                    : QStringLiteral("データファイル");
+    return both ? QStringLiteral("データファイル、全期間の履歴ファイルと変更履歴")
+                : QStringLiteral("データファイルと変更履歴");
 }
 
 // Where a file stands in a journaled write.
@@ -130,7 +146,15 @@ bool sameEngagement(const QByteArray& a, const QByteArray& b)
 
 } // namespace
 
-FileLedgerStore::FileLedgerStore(DataFolder folder) : m_folder(std::move(folder)) {}
+FileLedgerStore::FileLedgerStore(DataFolder folder)
+    : FileLedgerStore(std::move(folder), ChangeAuthor::current(),
+                      [] { return QDateTime::currentDateTime(); })
+{}
+
+FileLedgerStore::FileLedgerStore(DataFolder folder, ChangeAuthor author,
+                                 std::function<QDateTime()> clock)
+    : m_folder(std::move(folder)), m_author(std::move(author)), m_clock(std::move(clock))
+{}
 
 QString FileLedgerStore::journalPath() const
 {
@@ -141,7 +165,8 @@ bool FileLedgerStore::isStoreFile(const QString& path) const
 {
     const QFileInfo chosen(path);
     const QString canonical = chosen.canonicalFilePath();
-    for (const QString& own : {m_folder.dataFile(), m_folder.backupFile()}) {
+    for (const QString& own :
+         {m_folder.dataFile(), m_folder.backupFile(), m_folder.changesFile()}) {
         const QFileInfo info(own);
         if (chosen.absoluteFilePath() == info.absoluteFilePath())
             return true;
@@ -158,6 +183,7 @@ LedgerJournal::Place FileLedgerStore::place() const
     place.folderIdentity = SystemFile::identityOf(m_folder.path()).value_or(FileIdentity());
     place.dataIdentity = SystemFile::identityOf(m_folder.dataFile()).value_or(FileIdentity());
     place.backupIdentity = SystemFile::identityOf(m_folder.backupFile()).value_or(FileIdentity());
+    place.changesIdentity = SystemFile::identityOf(m_folder.changesFile()).value_or(FileIdentity());
     return place;
 }
 
@@ -216,7 +242,9 @@ Result<QString> FileLedgerStore::settleJournal() const
                                        "業務処理簿のファイルは変更せずに、")
                             .arg(shownPath));
 
-    // Written for this folder and these very files, not for others of the same length.
+    // Written for this folder and these very files, not for others of the same length. A
+    // change history that was there when the journal was written is the same file still; one
+    // that was not may have been made by the write itself.
     const LedgerJournal::Place here = place();
     bool belongs = journal->place.folderIdentity == here.folderIdentity;
     for (const Entry& entry : journal->entries) {
@@ -224,36 +252,72 @@ Result<QString> FileLedgerStore::settleJournal() const
                                   ? journal->place.backupIdentity == here.backupIdentity
                                   : journal->place.dataIdentity == here.dataIdentity);
     }
+    if (journal->changes && journal->changes->point.length > 0)
+        belongs = belongs && journal->place.changesIdentity == here.changesIdentity;
     if (!belongs)
         return setAside(QStringLiteral("前回の書き込みの記録「%1」は、このデータフォルダーの"
                                        "業務処理簿のファイルのものではない（記録にあるフォルダー"
                                        "は「%2」です）ため、ファイルは変更せずに、")
                             .arg(shownPath, journal->place.folder));
 
-    const bool forward = journal->direction == LedgerJournal::Direction::Forward;
+    const auto unreadable = [&](const QString& reason) {
+        return Result<QString>::failure(
+            QStringLiteral("前回中断した%1を修復するためのファイルを読めないため、業務処理簿"
+                           "に書き込めません。%2\nファイルを読めるようにしてから、もう一度"
+                           "操作して下さい。")
+                .arg(describe(*journal), reason));
+    };
+    const auto changedSince = [&](const QString& files) {
+        return setAside(QStringLiteral("前回中断した%1の後に%2が変更されているため、"
+                                       "ファイルは修復せずに、書き込みの")
+                            .arg(describe(*journal), files));
+    };
+
+    // The renewal's step that cannot be taken back is the data file's removal: once the data
+    // file it closed is gone, the renewal is done and its entry belongs in the change history;
+    // while it is there, the renewal is not, whatever the journal's last byte says.
+    const bool renewal = journal->operation == LedgerJournal::Operation::Renew;
+    bool forward = journal->direction == LedgerJournal::Direction::Forward;
+    if (renewal) {
+        const FileKind data = SystemFile::kindOf(m_folder.dataFile());
+        if (data.type == FileKind::Type::Unknown)
+            return unreadable(SystemFile::requireRegular(m_folder.dataFile()).reason());
+        forward = !data.exists() ||
+                  SystemFile::identityOf(m_folder.dataFile()) != journal->place.dataIdentity;
+    }
     const Progress settledState = forward ? Progress::Done : Progress::Untouched;
     QList<Progress> progress;
     for (const Entry& entry : journal->entries) {
         const Found found = progressOf(targetPath(m_folder, entry.target), entry);
         if (found.progress == Progress::Unreadable)
-            return Result<QString>::failure(
-                QStringLiteral("前回中断した%1を修復するためのファイルを読めないため、業務処理簿"
-                               "に書き込めません。%2\nファイルを読めるようにしてから、もう一度"
-                               "操作して下さい。")
-                    .arg(describe(*journal), found.reason));
+            return unreadable(found.reason);
         if (found.progress == Progress::Foreign)
-            return setAside(
-                QStringLiteral("前回中断した%1の後に業務処理簿のファイルが変更されているため、"
-                               "ファイルは修復せずに、書き込みの")
-                    .arg(describe(*journal)));
+            return changedSince(QStringLiteral("業務処理簿のファイル"));
         progress << found.progress;
     }
-    // A write that reached neither file was never told as done: nothing is to be finished.
+    ChangeFile::Progress changesProgress = ChangeFile::Progress::Untouched;
+    if (journal->changes) {
+        const Result<ChangeFile::Progress> found =
+            ChangeFile::progressOf(changesPath(), journal->changes->point, journal->changes->bytes);
+        if (!found.ok())
+            return unreadable(found.reason());
+        if (found.value() == ChangeFile::Progress::Foreign)
+            return changedSince(QStringLiteral("変更履歴のファイル"));
+        changesProgress = found.value();
+    }
+    // A write that reached no file was never told as done: nothing is to be finished. A
+    // renewal whose data file is gone reached it.
     if (std::all_of(progress.cbegin(), progress.cend(),
-                    [](Progress p) { return p == Progress::Untouched; }))
+                    [](Progress p) { return p == Progress::Untouched; }) &&
+        changesProgress == ChangeFile::Progress::Untouched && !(renewal && forward))
         return removeUnused();
 
     bool anyToChange = false;
+    const auto cannotRepair = [&](const Status& settled) {
+        return Result<QString>::failure(
+            QStringLiteral("前回中断した%1を修復できないため、業務処理簿に書き込めません。%2")
+                .arg(describe(*journal), settled.reason()));
+    };
     for (qsizetype i = 0; i < journal->entries.size(); ++i) {
         if (progress[i] == settledState)
             continue;
@@ -262,14 +326,27 @@ Result<QString> FileLedgerStore::settleJournal() const
         const QString file = targetPath(m_folder, entry.target);
         const Status settled = forward ? finish(file, entry) : takeBack(file, entry);
         if (!settled.ok())
-            return Result<QString>::failure(
-                QStringLiteral("前回中断した%1を修復できないため、業務処理簿に書き込めません。%2")
-                    .arg(describe(*journal), settled.reason()));
+            return cannotRepair(settled);
+    }
+    // The change entries go after the records they tell of, as in the write itself.
+    if (journal->changes && changesProgress != (forward ? ChangeFile::Progress::Done
+                                                        : ChangeFile::Progress::Untouched)) {
+        anyToChange = true;
+        const LedgerJournal::Changes& changes = *journal->changes;
+        const Status settled =
+            forward ? ChangeFile::append(changesPath(), changes.point, changes.bytes)
+                    : ChangeFile::takeBack(changesPath(), changes.point, changes.bytes);
+        if (!settled.ok())
+            return cannotRepair(settled);
     }
     if (Status removed = SystemFile::remove(path); !removed.ok())
         return Result<QString>::failure(removed);
     if (!anyToChange)
         return Result<QString>::success(QString());
+    if (renewal && !forward)
+        return Result<QString>::success(
+            QStringLiteral("前回中断した年度更新は済んでいないため、変更履歴から年度更新の記録を"
+                           "取り除きました。データファイルはそのまま残っています。"));
     if (forward)
         return Result<QString>::success(
             QStringLiteral("前回中断した%1を、%2に最後まで書き込んで完了しました。")
@@ -438,6 +515,7 @@ struct Prepared {
     qint64 dataLength = 0;
     qint64 backupLength = 0;
     bool backupMissing = false;
+    ChangeFile::Point changesEnd; // where the write's change entries go
     qint32 dataCount() const { return qint32(dataLength / LedgerRecord::Size); }
     qint32 backupCount() const { return qint32(backupLength / LedgerRecord::Size); }
 };
@@ -450,6 +528,8 @@ struct Write {
     ReadMark asRead;
     // A registration may start both files; every other write needs the data file there.
     bool firstStarts = false;
+    // The write changes records, and the change history must be able to take its entries.
+    bool recorded = false;
 };
 
 StoreResult<Prepared> prepare(const FileLedgerStore& store, const DataFolder& folder,
@@ -493,12 +573,29 @@ StoreResult<Prepared> prepare(const FileLedgerStore& store, const DataFolder& fo
         if (!LedgerFile::isWholeLength(length))
             return failed(path, LedgerFile::notWholeMessage(path, length));
     }
+    if (write.recorded) {
+        const StoreResult<ChangeFile::Point> end = store.changesEnd();
+        if (!end.ok())
+            return fail<Prepared>(end.failure(), prepared.repaired);
+        prepared.changesEnd = end.value();
+    }
     return StoreResult<Prepared>::success(prepared, prepared.repaired);
 }
 
-// Writes the journal, then every entry in turn. A failure takes back what was written; the
-// journal is turned back first, so that whatever else fails, no later recovery finishes a
-// write the user was told had failed.
+// Takes back the change entries of a write whose append failed. Bytes another program put
+// after the point are none of the write's: they stay, and nothing of the write is there.
+Status takeBackChanges(const QString& path, const LedgerJournal::Changes& changes)
+{
+    const Result<ChangeFile::Progress> progress =
+        ChangeFile::progressOf(path, changes.point, changes.bytes);
+    if (progress.ok() && progress.value() == ChangeFile::Progress::Foreign)
+        return Status::success();
+    return ChangeFile::takeBack(path, changes.point, changes.bytes);
+}
+
+// Writes the journal, then every ledger entry in turn, then appends the change entries. A
+// failure takes back what was written; the journal is turned back first, so that whatever else
+// fails, no later recovery finishes a write the user was told had failed.
 Status perform(const LedgerJournal& journal, const QString& journalPath, const DataFolder& folder)
 {
     if (Status written = journal.write(journalPath); !written.ok()) {
@@ -506,50 +603,83 @@ Status perform(const LedgerJournal& journal, const QString& journalPath, const D
             QStringLiteral("書き込みの準備ができないため、何も書き込みませんでした。%1")
                 .arg(written.reason()));
     }
-    for (qsizetype i = 0; i < journal.entries.size(); ++i) {
-        const Entry& entry = journal.entries[i];
-        bool touched = false;
-        const Status written = LedgerFile(targetPath(folder, entry.target))
-                                   .writeBytes(entry.record, entry.newBytes, &touched);
-        if (written.ok())
-            continue;
+    // Takes back the ledger entries up to last (that one only when it was touched) and, when
+    // their append was begun, the change entries.
+    const auto undo = [&](const QString& reason, qsizetype last, bool lastTouched,
+                          bool changesBegun) {
         (void)LedgerJournal::turnBack(journalPath);
         QStringList undoFailures;
-        for (qsizetype j = i; j >= 0; --j) {
+        if (changesBegun) {
+            if (Status undone = takeBackChanges(folder.changesFile(), *journal.changes);
+                !undone.ok())
+                undoFailures << undone.reason();
+        }
+        for (qsizetype j = last; j >= 0; --j) {
             // A file that could not even be opened for the write holds its old bytes.
-            if (j == i && !touched)
+            if (j == last && !lastTouched)
                 continue;
             const Entry& done = journal.entries[j];
             if (Status undone = takeBack(targetPath(folder, done.target), done); !undone.ok())
                 undoFailures << undone.reason();
         }
         if (undoFailures.isEmpty()) {
-            // Both files hold their old bytes again. A journal that cannot be removed now is
+            // Every file holds its old bytes again. A journal that cannot be removed now is
             // removed by the next recovery, which finds nothing to change.
             (void)SystemFile::remove(journalPath);
-            return Status::failure(QStringLiteral("%1\n%2は書き込む前のままです。")
-                                       .arg(written.reason(), filesOf(journal)));
+            return Status::failure(
+                QStringLiteral("%1\n%2は書き込む前のままです。").arg(reason, filesOf(journal)));
         }
         // What the next recovery does is what the journal on disk says now.
         const bool back = LedgerJournal::directionOf(journalPath) == LedgerJournal::Direction::Back;
         return Status::failure(
             QStringLiteral("%1\n書き込んだ分を元に戻せませんでした。%2\n%3")
-                .arg(written.reason(), undoFailures.join(QLatin1Char('\n')),
+                .arg(reason, undoFailures.join(QLatin1Char('\n')),
                      back ? QStringLiteral("次の書き込みの前か次回の起動時に元に戻します。")
                           : QStringLiteral("次の書き込みの前か次回の起動時に、%1を最後まで"
                                            "書き込んで完了します。")
                                 .arg(describe(journal))));
+    };
+    for (qsizetype i = 0; i < journal.entries.size(); ++i) {
+        const Entry& entry = journal.entries[i];
+        bool touched = false;
+        const Status written = LedgerFile(targetPath(folder, entry.target))
+                                   .writeBytes(entry.record, entry.newBytes, &touched);
+        if (!written.ok())
+            return undo(written.reason(), i, touched, false);
     }
-    // The files hold the new bytes; a journal that cannot be removed is settled by the next
+    if (journal.changes) {
+        const Status appended = ChangeFile::append(folder.changesFile(), journal.changes->point,
+                                                   journal.changes->bytes);
+        if (!appended.ok())
+            return undo(appended.reason(), journal.entries.size() - 1, true, true);
+    }
+    // Every file holds the new bytes; a journal that cannot be removed is settled by the next
     // recovery without changing anything.
     (void)SystemFile::remove(journalPath);
     return Status::success();
 }
 
-// Writes the journal's entries (perform) and says what was written, or why not.
-StoreResult<Written> carryOut(const LedgerJournal& journal, const QString& journalPath,
-                              const DataFolder& folder, const Prepared& prepared, Written written)
+// The change entries of a write, chained on from where the change history ends.
+Result<LedgerJournal::Changes> changesAt(const ChangeFile::Point& end, QList<ChangeEntry> entries)
 {
+    const Result<ChangeFile::Chained> chained = ChangeFile::chain(end, std::move(entries));
+    if (!chained.ok())
+        return Result<LedgerJournal::Changes>::failure(chained.reason());
+    return Result<LedgerJournal::Changes>::success(
+        LedgerJournal::Changes{end, chained.value().bytes});
+}
+
+// Writes the journal's entries and the change entries about them (perform) and says what was
+// written, or why not.
+StoreResult<Written> carryOut(LedgerJournal journal, const QString& journalPath,
+                              const DataFolder& folder, const Prepared& prepared,
+                              QList<ChangeEntry> changes, Written written)
+{
+    const Result<LedgerJournal::Changes> chained =
+        changesAt(prepared.changesEnd, std::move(changes));
+    if (!chained.ok())
+        return fail<Written>(StoreFailure::of(Kind::Io, chained.reason()), prepared.repaired);
+    journal.changes = chained.value();
     if (const Status status = perform(journal, journalPath, folder); !status.ok())
         return fail<Written>(StoreFailure::of(Kind::Io, status.reason()), prepared.repaired);
     return StoreResult<Written>::success(std::move(written), prepared.repaired);
@@ -620,6 +750,20 @@ StoreResult<QByteArray> FileLedgerStore::readRecords(const LedgerView& view, qin
     return StoreResult<QByteArray>::success(read.value());
 }
 
+StoreResult<QByteArray> FileLedgerStore::readAll(const LedgerView& view) const
+{
+    const QString path = pathOf(view);
+    const LedgerFile file(path);
+    const Result<qint32> counted = file.count(LedgerFile::WhenMissing::Fail);
+    if (!counted.ok())
+        return StoreResult<QByteArray>::failure(failureAt(path, counted.reason()));
+    const Result<QByteArray> read =
+        file.readRecordsBytes(1, std::min(counted.value(), LedgerFile::MaxRecords));
+    if (!read.ok())
+        return StoreResult<QByteArray>::failure(failureAt(path, read.reason()));
+    return StoreResult<QByteArray>::success(read.value());
+}
+
 ReadMark FileLedgerStore::markNow() const
 {
     const std::optional<DataMark> now = dataMarkNow(m_folder);
@@ -653,7 +797,7 @@ StoreResult<QByteArray> FileLedgerStore::recordsForWrite(const ReadMark& asRead)
 StoreResult<Written> FileLedgerStore::registerRecord(const NewRecord& entry) const
 {
     const StoreResult<Prepared> prepared =
-        prepare(*this, m_folder, Write{Files::Both, &entry.record, entry.asRead, true});
+        prepare(*this, m_folder, Write{Files::Both, &entry.record, entry.asRead, true, true});
     if (!prepared.ok())
         return fail<Written>(prepared.failure(), prepared.repaired());
     const Prepared& p = prepared.value();
@@ -701,7 +845,14 @@ StoreResult<Written> FileLedgerStore::registerRecord(const NewRecord& entry) con
         Entry{Entry::Target::BackupFile, p.backupCount() + 1, p.backupLength, p.bytes,
               QByteArray()}};
     const qint64 length = p.dataLength + LedgerRecord::Size;
-    return carryOut(journal, journalPath(), m_folder, p,
+    const QDateTime now = m_clock();
+    using K = ChangeEntry::Kind;
+    using F = ChangeEntry::File;
+    QList<ChangeEntry> changes{ChangeEntry::change(K::Registration, F::Data, p.dataCount() + 1,
+                                                   QByteArray(), p.bytes, now, m_author),
+                               ChangeEntry::change(K::Registration, F::History, p.backupCount() + 1,
+                                                   QByteArray(), p.bytes, now, m_author)};
+    return carryOut(journal, journalPath(), m_folder, p, std::move(changes),
                     Written{p.dataCount() + 1, p.backupCount() + 1,
                             markAfter(m_folder, p, length, p.dataCount() + 1, p.bytes)});
 }
@@ -716,7 +867,7 @@ StoreResult<Written> FileLedgerStore::amendRecord(qint32 n, const LedgerRecord& 
 {
     // A missing history is left missing: the amendment then writes the data file alone.
     const StoreResult<Prepared> prepared =
-        prepare(*this, m_folder, Write{Files::Both, &record, asRead, false});
+        prepare(*this, m_folder, Write{Files::Both, &record, asRead, false, true});
     if (!prepared.ok())
         return fail<Written>(prepared.failure(), prepared.repaired());
     const Prepared& p = prepared.value();
@@ -734,6 +885,10 @@ StoreResult<Written> FileLedgerStore::amendRecord(qint32 n, const LedgerRecord& 
     journal.operation = LedgerJournal::Operation::Amend;
     journal.place = place();
     journal.entries = {Entry{Entry::Target::DataFile, n, p.dataLength, p.bytes, old.value()}};
+    const QDateTime now = m_clock();
+    QList<ChangeEntry> changes{ChangeEntry::change(ChangeEntry::Kind::Amendment,
+                                                   ChangeEntry::File::Data, n, old.value(), p.bytes,
+                                                   now, m_author)};
     const qint32 candidate = n + (p.backupCount() - p.dataCount());
     qint32 backupRecord = 0;
     if (!p.backupMissing && candidate >= 1 && candidate <= p.backupCount()) {
@@ -748,31 +903,57 @@ StoreResult<Written> FileLedgerStore::amendRecord(qint32 n, const LedgerRecord& 
             history.replace(DeletedAt, 2, held.value().sliced(DeletedAt, 2));
             journal.entries.append(
                 Entry{Entry::Target::BackupFile, candidate, p.backupLength, history, held.value()});
+            changes.append(ChangeEntry::change(ChangeEntry::Kind::Amendment,
+                                               ChangeEntry::File::History, candidate, held.value(),
+                                               history, now, m_author));
         }
     }
-    return carryOut(journal, journalPath(), m_folder, p,
+    return carryOut(journal, journalPath(), m_folder, p, std::move(changes),
                     Written{n, backupRecord, markAfter(m_folder, p, p.dataLength, n, p.bytes)});
 }
 
 StoreResult<Written> FileLedgerStore::markDeleted(qint32 n, const ReadMark& asRead) const
 {
+    return setDeletionFlag(n, asRead, true);
+}
+
+StoreResult<Written> FileLedgerStore::restoreRecord(qint32 n, const ReadMark& asRead) const
+{
+    return setDeletionFlag(n, asRead, false);
+}
+
+QString FileLedgerStore::notDeletedMessage()
+{
+    return QStringLiteral("削除されていないデータは復元できません。");
+}
+
+StoreResult<Written> FileLedgerStore::setDeletionFlag(qint32 n, const ReadMark& asRead,
+                                                      bool deleted) const
+{
     const StoreResult<Prepared> prepared =
-        prepare(*this, m_folder, Write{Files::DataOnly, nullptr, asRead, false});
+        prepare(*this, m_folder, Write{Files::DataOnly, nullptr, asRead, false, true});
     if (!prepared.ok())
         return fail<Written>(prepared.failure(), prepared.repaired());
     const Prepared& p = prepared.value();
     const Result<QByteArray> old = LedgerFile(m_folder.dataFile()).readRecordBytes(n);
     if (!old.ok())
         return fail<Written>(recordFailure(n, p.dataCount(), old.reason()), p.repaired);
-    QByteArray deleted = old.value();
-    qToLittleEndian<qint16>(1, deleted.data() + DeletedAt);
+    // Only a deleted record comes back; a live one would be told as restored for nothing.
+    if (!deleted && qFromLittleEndian<qint16>(old.value().constData() + DeletedAt) == 0)
+        return fail<Written>(StoreFailure::of(Kind::NotDeleted, notDeletedMessage()), p.repaired);
+    QByteArray flagged = old.value();
+    qToLittleEndian<qint16>(deleted ? 1 : 0, flagged.data() + DeletedAt);
 
     LedgerJournal journal;
-    journal.operation = LedgerJournal::Operation::Delete;
+    journal.operation =
+        deleted ? LedgerJournal::Operation::Delete : LedgerJournal::Operation::Restore;
     journal.place = place();
-    journal.entries = {Entry{Entry::Target::DataFile, n, p.dataLength, deleted, old.value()}};
-    return carryOut(journal, journalPath(), m_folder, p,
-                    Written{n, 0, markAfter(m_folder, p, p.dataLength, n, deleted)});
+    journal.entries = {Entry{Entry::Target::DataFile, n, p.dataLength, flagged, old.value()}};
+    QList<ChangeEntry> changes{
+        ChangeEntry::change(deleted ? ChangeEntry::Kind::Deletion : ChangeEntry::Kind::Restoration,
+                            ChangeEntry::File::Data, n, old.value(), flagged, m_clock(), m_author)};
+    return carryOut(journal, journalPath(), m_folder, p, std::move(changes),
+                    Written{n, 0, markAfter(m_folder, p, p.dataLength, n, flagged)});
 }
 
 StoreResult<QString> FileLedgerStore::renew(const QString& yearFile) const
@@ -782,13 +963,64 @@ StoreResult<QString> FileLedgerStore::renew(const QString& yearFile) const
     if (!settled.ok())
         return fail<QString>(settled.failure(), settled.repaired());
     const QString& repaired = settled.value().repaired;
+    const StoreResult<ChangeFile::Point> end = changesEnd();
+    if (!end.ok())
+        return fail<QString>(end.failure(), repaired);
+    const auto failed = [&](const QString& reason) {
+        return fail<QString>(StoreFailure::of(Kind::Io, reason), repaired);
+    };
+    const auto stopped = [&](const QString& reason) {
+        return failed(QStringLiteral("年度更新を中止しました。データファイルはそのまま残って"
+                                     "います。\n%1")
+                          .arg(reason));
+    };
     // The data file goes only once the year file holds every byte of it.
     const LedgerFile data(m_folder.dataFile());
     if (const Status copied = Renewal::copyYear(data, yearFile); !copied.ok())
-        return fail<QString>(StoreFailure::of(Kind::Io, copied.reason()), repaired);
+        return failed(copied.reason());
+    // The entry names the year file by its bytes, which a year file keeps for good.
+    const Result<QByteArray> year = LedgerFile(yearFile).readAll();
+    if (!year.ok())
+        return stopped(year.reason());
+    const Result<LedgerJournal::Changes> changes = changesAt(
+        end.value(),
+        {ChangeEntry::renewal(QFileInfo(yearFile).absoluteFilePath(),
+                              QCryptographicHash::hash(year.value(), QCryptographicHash::Sha256),
+                              m_clock(), m_author)});
+    if (!changes.ok())
+        return stopped(changes.reason());
+
+    // The journal holds the entry from before it is appended until the data file is gone, so
+    // that a crash in between leaves the entry exactly when the data file went.
+    LedgerJournal journal;
+    journal.operation = LedgerJournal::Operation::Renew;
+    journal.place = place();
+    journal.changes = changes.value();
+    const QString journalFile = journalPath();
+    if (Status written = journal.write(journalFile); !written.ok())
+        return stopped(written.reason());
+    const auto undo = [&](const QString& reason) {
+        (void)LedgerJournal::turnBack(journalFile);
+        if (Status undone = takeBackChanges(changesPath(), *journal.changes); !undone.ok())
+            return failed(QStringLiteral("%1\n変更履歴に書き込んだ年度更新の記録を取り除けません"
+                                         "でした。%2\n次の書き込みの前か次回の起動時に取り除き"
+                                         "ます。")
+                              .arg(reason, undone.reason()));
+        (void)SystemFile::remove(journalFile);
+        return failed(reason);
+    };
+    if (Status appended =
+            ChangeFile::append(changesPath(), journal.changes->point, journal.changes->bytes);
+        !appended.ok())
+        return undo(QStringLiteral("年度更新を中止しました。データファイルはそのまま残って"
+                                   "います。\n%1")
+                        .arg(appended.reason()));
     const Result<QString> removed = Renewal::removeDataFile(data, yearFile);
     if (!removed.ok())
-        return fail<QString>(StoreFailure::of(Kind::Io, removed.reason()), repaired);
+        return undo(removed.reason());
+    // The data file is gone: a journal that cannot be removed now is settled by the next
+    // recovery, which finds the entry there and changes nothing.
+    (void)SystemFile::remove(journalFile);
     return StoreResult<QString>::success(removed.value(), repaired);
 }
 
@@ -885,4 +1117,113 @@ StoreResult<QString> FileLedgerStore::setHistoryAside(const QString& destination
             .arg(SystemFile::shown(destination))
             .arg(kept),
         p.repaired);
+}
+
+StoreResult<ChangeFile::Point> FileLedgerStore::changesEnd() const
+{
+    const QString path = changesPath();
+    const auto damaged = [&](const QString& why) {
+        return StoreResult<ChangeFile::Point>::failure(
+            Kind::ChangesDamaged,
+            QStringLiteral("変更履歴「%1」に記録を書き足せないため、業務処理簿に書き込めません。"
+                           "何も書き込んでいません。\n%2\n変更履歴のファイルを直すか、別の場所に"
+                           "移して下さい（移すと、次の書き込みから新しい変更履歴が始まります）。")
+                .arg(SystemFile::shown(path), why));
+    };
+    const FileKind kind = SystemFile::kindOf(path);
+    if (kind.exists() && !kind.isRegular() && kind.type != FileKind::Type::Unknown)
+        return damaged(SystemFile::notAFile(path, kind));
+    const Result<ChangeFile::End> end = ChangeFile::endOf(path);
+    if (!end.ok())
+        return StoreResult<ChangeFile::Point>::failure(
+            Kind::Io, QStringLiteral("変更履歴を読めないため、業務処理簿に書き込めません。何も"
+                                     "書き込んでいません。%1")
+                          .arg(end.reason()));
+    if (!end.value().damage.isEmpty())
+        return damaged(end.value().damage);
+    return StoreResult<ChangeFile::Point>::success(end.value().point);
+}
+
+StoreResult<QList<qint32>> FileLedgerStore::find(const LedgerView& view,
+                                                 const SearchConditions& conditions) const
+{
+    const StoreResult<qint32> counted = count(view);
+    if (!counted.ok())
+        return StoreResult<QList<qint32>>::failure(counted.failure());
+    const QString path = pathOf(view);
+    LedgerReader reader(path);
+    if (Status opened = reader.open(); !opened.ok())
+        return StoreResult<QList<qint32>>::failure(failureAt(path, opened.reason()));
+    RecordMatcher matcher(conditions);
+    QList<qint32> found;
+    qint32 first = 1;
+    for (;;) {
+        const Result<QByteArray> block = reader.next();
+        if (!block.ok())
+            return StoreResult<QList<qint32>>::failure(failureAt(path, block.reason()));
+        if (block.value().isEmpty())
+            break;
+        matcher.collect(block.value(), first, found);
+        first += qint32(block.value().size() / LedgerRecord::Size);
+    }
+    return StoreResult<QList<qint32>>::success(found);
+}
+
+StoreResult<ChangeList> FileLedgerStore::changes(const std::optional<ChangeFilter>& filter) const
+{
+    const QString path = changesPath();
+    const Result<ChangeFile::Checked> checked = ChangeFile::checkFile(path);
+    if (!checked.ok())
+        return StoreResult<ChangeList>::failure(Kind::Io, checked.reason());
+    ChangeList list;
+    if (!checked.value().ok())
+        list.damage =
+            QStringLiteral("変更履歴「%1」が壊れています。%2読み取れた記録だけを示します。")
+                .arg(SystemFile::shown(path), checked.value().problems.constFirst().message);
+    const QList<ChangeEntry>& all = checked.value().entries;
+    if (!filter) {
+        list.entries = all;
+        return StoreResult<ChangeList>::success(list);
+    }
+    switch (filter->view.kind) {
+    case LedgerView::Kind::Current:
+        list.entries = RecordHistory::ofDataRecord(all, filter->record);
+        break;
+    case LedgerView::Kind::History:
+        list.entries = RecordHistory::ofHistoryRecord(all, filter->record);
+        break;
+    case LedgerView::Kind::Year: {
+        const Result<QByteArray> year = LedgerFile(filter->view.year).readAll();
+        if (!year.ok())
+            return StoreResult<ChangeList>::failure(failureAt(filter->view.year, year.reason()));
+        list.entries = RecordHistory::ofYearRecord(
+            all, QCryptographicHash::hash(year.value(), QCryptographicHash::Sha256),
+            filter->record);
+        break;
+    }
+    }
+    return StoreResult<ChangeList>::success(list);
+}
+
+StoreResult<ChangeCheck> FileLedgerStore::verifyChanges() const
+{
+    const Result<ChangeFile::Checked> checked = ChangeFile::checkFile(changesPath());
+    if (!checked.ok())
+        return StoreResult<ChangeCheck>::failure(Kind::Io, checked.reason());
+    ChangeCheck result;
+    result.entries = qint32(checked.value().entries.size());
+    for (const ChangeFile::Problem& problem : checked.value().problems)
+        result.problems << problem.message;
+    const QString dataFile = m_folder.dataFile();
+    if (SystemFile::kindOf(dataFile).exists()) {
+        const Result<QByteArray> data = LedgerFile(dataFile).readAll();
+        if (!data.ok())
+            return StoreResult<ChangeCheck>::failure(failureAt(dataFile, data.reason()));
+        const QList<RecordHistory::Disagreement> found =
+            RecordHistory::compareWithFile(RecordHistory::ofData(checked.value().entries),
+                                           data.value(), QStringLiteral("データファイル"));
+        for (const RecordHistory::Disagreement& disagreement : found)
+            result.disagreements << disagreement.message;
+    }
+    return StoreResult<ChangeCheck>::success(result);
 }

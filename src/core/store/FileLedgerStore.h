@@ -1,33 +1,53 @@
 #pragma once
 
+#include "core/history/ChangeAuthor.h"
+#include "core/history/ChangeFile.h"
 #include "core/store/DataFolder.h"
 #include "core/store/LedgerJournal.h"
 #include "core/store/LedgerStore.h"
 #include "core/store/Result.h"
 #include "core/store/SystemFile.h"
 
+#include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The ledger in the office's files: the current period in the data file (Vandrel01.dat), the
 // history of every period in the history file (Vandrel_Bup.dat), a closed period in the year
-// file it was closed into. Each pair write first puts its intent on disk in a journal in the
-// data folder (LedgerJournal), then writes the files, then removes the journal. A write that
-// fails is taken back in both files; a crash leaves the journal, and recover() - run at program
-// start and at the start of every write here - finishes the write or takes it back so that both
-// files agree again, and says so in one sentence.
+// file it was closed into, and the change history in Vandrel_Changes.dat (ChangeFile), which
+// the program only ever appends to. Each write first puts its intent on disk in a journal in
+// the data folder (LedgerJournal): the records for the ledger files, and the change entries
+// with the point of the change history they go to. Then it writes the ledger files, appends the
+// entries, and removes the journal. A write that fails is taken back in every file; a crash
+// leaves the journal, and recover() - run at program start and at the start of every write
+// here - finishes the write or takes it back so that the ledger and the change history agree
+// again, and says so in one sentence. A data folder without a change history starts one with
+// its first change; nothing is made up for what came before.
+//
+// Before a write the change history is looked at where it ends (ChangeFile::endOf: its header
+// and its last bytes, never the whole file): one that does not end in a whole entry, or that
+// is not a regular file, refuses every write (ChangesDamaged), naming the file, until it is put
+// right or moved aside (the next change then starts a new one); nothing is appended after
+// bytes no reader gets past. Damage further up leaves writes going on; verifyChanges()
+// reports it.
 //
 // A read mark is the data file's identity, its length and its last record, and the bytes of
 // the record a write goes over. Every write refuses a file whose length is not a whole number of
 // records (findFragment(), moveCutOffAside()) and a file that is not a regular file.
 class FileLedgerStore final : public LedgerStore {
 public:
+    // The change entries are signed by the user the program runs as and the computer
+    // (ChangeAuthor::current()), at the local time of the clock.
     explicit FileLedgerStore(DataFolder folder);
+    // The same with the author and the clock given, so that entries are made alike each time.
+    FileLedgerStore(DataFolder folder, ChangeAuthor author, std::function<QDateTime()> clock);
 
     QString journalPath() const;
+    QString changesPath() const { return m_folder.changesFile(); }
 
-    // Finishes or takes back the pair write a crash interrupted. Returns the sentence that
+    // Finishes or takes back the write a crash interrupted. Returns the sentence that
     // tells the user what was repaired, or an empty text when nothing was pending (or nothing
     // needed changing). A journal whose writing a crash cut short, and one whose write never
     // reached the files, are removed without a word: nothing was written. A journal that is
@@ -43,6 +63,8 @@ public:
     StoreResult<qint32> count(const LedgerView& view) const override;
     StoreResult<QByteArray> readRecords(const LedgerView& view, qint32 first,
                                         qint32 count) const override;
+    // A file missing is reported, never made; a record cut off at its end is not read.
+    StoreResult<QByteArray> readAll(const LedgerView& view) const override;
     ReadMark markNow() const override;
     StoreResult<QByteArray> recordsForWrite(const ReadMark& asRead) const override;
     StoreFailure changedUnderneath() const override;
@@ -61,8 +83,12 @@ public:
                                      const ReadMark& asRead) const override;
     // Only the two bytes of the deletion flag change; the history file is not written.
     StoreResult<Written> markDeleted(qint32 n, const ReadMark& asRead) const override;
+    // The same, back to 0; a record that is not deleted is refused (NotDeleted).
+    StoreResult<Written> restoreRecord(qint32 n, const ReadMark& asRead) const override;
     // The data file is copied to the year file and read back, and deleted only once the copy
-    // holds every byte of it (Renewal).
+    // holds every byte of it (Renewal). The renewal's change entry names the year file and the
+    // SHA-256 of its bytes; it is appended before the data file goes and taken back when the
+    // data file stays.
     StoreResult<QString> renew(const QString& yearFile) const override;
 
     StoreResult<QString> moveCutOffAside(const StoreFailure& cutOff) const override;
@@ -71,6 +97,21 @@ public:
     // then replaces the history file with one that holds the current period's records (its
     // last records, as many as the data file has), so that amendments keep finding them.
     StoreResult<QString> setHistoryAside(const QString& destination) const override;
+
+    // The view's file read a block at a time with RecordMatcher.
+    StoreResult<QList<qint32>> find(const LedgerView& view,
+                                    const SearchConditions& conditions) const override;
+    // A year file's period is found by the SHA-256 of its bytes. A missing change history is an
+    // empty one.
+    StoreResult<ChangeList> changes(const std::optional<ChangeFilter>& filter) const override;
+    // The data file is compared with its period's entries. The history file is not: when it is
+    // set aside it starts again with other record numbers, which its entries do not follow.
+    StoreResult<ChangeCheck> verifyChanges() const override;
+
+    // Where the next change entry goes: the end of the change history, or why nothing may be
+    // appended there (ChangesDamaged; Io when it cannot be read now).
+    StoreResult<ChangeFile::Point> changesEnd() const;
+    static QString notDeletedMessage();
 
     // The folder and the files a journal written now belongs to.
     LedgerJournal::Place place() const;
@@ -99,11 +140,19 @@ public:
     static QString historyFullMessage();
     static QString deletedNotAmendable();
 
+    // The time a write's change entries carry, and who they name.
+    QDateTime now() const { return m_clock(); }
+    const ChangeAuthor& author() const { return m_author; }
+
 private:
     // recover() over the file steps: the sentence, or why the journal could not be settled.
     Result<QString> settleJournal() const;
+    // 削除 (deleted) and 復元: the flag of record n set, with its change entry.
+    StoreResult<Written> setDeletionFlag(qint32 n, const ReadMark& asRead, bool deleted) const;
     bool isStoreFile(const QString& path) const;
     QString pathOf(const LedgerView& view) const;
 
     DataFolder m_folder;
+    ChangeAuthor m_author;
+    std::function<QDateTime()> m_clock;
 };

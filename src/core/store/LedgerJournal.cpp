@@ -11,15 +11,28 @@
 
 namespace {
 
-constexpr char Magic[4] = {'M', 'L', 'J', '2'};
+constexpr char Magic[4] = {'M', 'L', 'J', '3'};
+constexpr char EarlierMagic[4] = {'M', 'L', 'J', '2'};
+constexpr qsizetype PartsAt = 6;
+constexpr quint8 ChangesPart = 1;
 constexpr qsizetype LengthAt = 8;
 constexpr qsizetype IdentitiesAt = 12;
 constexpr qsizetype IdentitySize = 16;
-constexpr qsizetype PathLengthAt = IdentitiesAt + 3 * IdentitySize;
-constexpr qsizetype HeaderSize = PathLengthAt + 4;
 constexpr qsizetype MostPathBytes = 4096;
 constexpr qsizetype EntryHeaderSize = 16;
+constexpr qsizetype ChangesHeaderSize = 16 + ChangeEntry::DigestSize;
 constexpr qsizetype ChecksumSize = 32;
+
+// Where the path's length lies, and where the header ends, for a format with that many
+// identities (three in "MLJ2", four now).
+constexpr qsizetype pathLengthAt(int identities)
+{
+    return IdentitiesAt + identities * IdentitySize;
+}
+constexpr qsizetype headerSize(int identities)
+{
+    return pathLengthAt(identities) + 4;
+}
 
 QByteArray checksum(QByteArrayView body)
 {
@@ -37,19 +50,27 @@ FileIdentity identityAt(const char* at)
     return FileIdentity{qFromLittleEndian<quint64>(at), qFromLittleEndian<quint64>(at + 8)};
 }
 
+bool isMagic(QByteArrayView bytes, const char (&magic)[4])
+{
+    return bytes.startsWith(QByteArrayView(magic, sizeof magic));
+}
+
 } // namespace
 
 QByteArray LedgerJournal::encode() const
 {
+    constexpr int Identities = 4;
     const QByteArray path = place.folder.toUtf8().left(MostPathBytes);
-    QByteArray body(HeaderSize, '\0');
+    QByteArray body(headerSize(Identities), '\0');
     std::copy(std::begin(Magic), std::end(Magic), body.begin());
     body[4] = char(operation);
     body[5] = char(entries.size());
-    putIdentity(body.data() + IdentitiesAt, place.folderIdentity);
-    putIdentity(body.data() + IdentitiesAt + IdentitySize, place.dataIdentity);
-    putIdentity(body.data() + IdentitiesAt + 2 * IdentitySize, place.backupIdentity);
-    qToLittleEndian<quint16>(quint16(path.size()), body.data() + PathLengthAt);
+    body[PartsAt] = char(changes ? ChangesPart : 0);
+    const FileIdentity identities[Identities] = {place.folderIdentity, place.dataIdentity,
+                                                 place.backupIdentity, place.changesIdentity};
+    for (int i = 0; i < Identities; ++i)
+        putIdentity(body.data() + IdentitiesAt + i * IdentitySize, identities[i]);
+    qToLittleEndian<quint16>(quint16(path.size()), body.data() + pathLengthAt(Identities));
     body.append(path);
     for (const Entry& entry : entries) {
         char header[EntryHeaderSize] = {};
@@ -61,6 +82,15 @@ QByteArray LedgerJournal::encode() const
         body.append(entry.newBytes);
         body.append(entry.oldBytes);
     }
+    if (changes) {
+        char header[16] = {};
+        qToLittleEndian<qint64>(changes->point.length, header);
+        qToLittleEndian<quint32>(changes->point.lastSequence, header + 8);
+        qToLittleEndian<quint32>(quint32(changes->bytes.size()), header + 12);
+        body.append(header, sizeof header);
+        body.append(changes->point.lastDigest.leftJustified(ChangeEntry::DigestSize, '\0', true));
+        body.append(changes->bytes);
+    }
     qToLittleEndian<quint32>(quint32(body.size() + ChecksumSize + 1), body.data() + LengthAt);
     return body + checksum(body) + char(direction);
 }
@@ -68,9 +98,10 @@ QByteArray LedgerJournal::encode() const
 bool LedgerJournal::isCutShort(QByteArrayView bytes)
 {
     const QByteArrayView magic(Magic, sizeof Magic);
+    const QByteArrayView earlier(EarlierMagic, sizeof EarlierMagic);
     if (bytes.size() < magic.size())
-        return magic.startsWith(bytes);
-    if (!bytes.startsWith(magic))
+        return magic.startsWith(bytes) || earlier.startsWith(bytes);
+    if (!bytes.startsWith(magic) && !bytes.startsWith(earlier))
         return false;
     if (bytes.size() < LengthAt + 4)
         return true;
@@ -80,8 +111,12 @@ bool LedgerJournal::isCutShort(QByteArrayView bytes)
 
 std::optional<LedgerJournal> LedgerJournal::decode(QByteArrayView bytes)
 {
-    if (bytes.size() < HeaderSize + ChecksumSize + 1 ||
-        bytes.first(sizeof Magic) != QByteArrayView(Magic, sizeof Magic) ||
+    const bool earlier = isMagic(bytes, EarlierMagic);
+    if (!earlier && !isMagic(bytes, Magic))
+        return std::nullopt;
+    const int identities = earlier ? 3 : 4;
+    const qsizetype header = headerSize(identities);
+    if (bytes.size() < header + ChecksumSize + 1 ||
         qFromLittleEndian<quint32>(bytes.data() + LengthAt) != quint32(bytes.size()))
         return std::nullopt;
     const qsizetype bodySize = bytes.size() - ChecksumSize - 1;
@@ -91,23 +126,29 @@ std::optional<LedgerJournal> LedgerJournal::decode(QByteArrayView bytes)
 
     LedgerJournal journal;
     const auto operation = quint8(bytes[4]);
-    if (operation < quint8(Operation::Register) || operation > quint8(Operation::Delete))
+    const auto last = quint8(earlier ? Operation::Delete : Operation::Renew);
+    if (operation < quint8(Operation::Register) || operation > last)
         return std::nullopt;
     journal.operation = Operation(operation);
     const char direction = bytes[bytes.size() - 1];
     if (direction != char(Direction::Forward) && direction != char(Direction::Back))
         return std::nullopt;
     journal.direction = Direction(direction);
+    const auto parts = earlier ? quint8(0) : quint8(body[PartsAt]);
+    if ((parts & ~ChangesPart) != 0)
+        return std::nullopt;
     journal.place.folderIdentity = identityAt(body.data() + IdentitiesAt);
     journal.place.dataIdentity = identityAt(body.data() + IdentitiesAt + IdentitySize);
     journal.place.backupIdentity = identityAt(body.data() + IdentitiesAt + 2 * IdentitySize);
-    const qsizetype pathSize = qFromLittleEndian<quint16>(body.data() + PathLengthAt);
-    if (HeaderSize + pathSize > bodySize)
+    if (!earlier)
+        journal.place.changesIdentity = identityAt(body.data() + IdentitiesAt + 3 * IdentitySize);
+    const qsizetype pathSize = qFromLittleEndian<quint16>(body.data() + pathLengthAt(identities));
+    if (header + pathSize > bodySize)
         return std::nullopt;
-    journal.place.folder = QString::fromUtf8(body.sliced(HeaderSize, pathSize));
+    journal.place.folder = QString::fromUtf8(body.sliced(header, pathSize));
 
     const int count = quint8(bytes[5]);
-    qsizetype at = HeaderSize + pathSize;
+    qsizetype at = header + pathSize;
     for (int i = 0; i < count; ++i) {
         if (at + EntryHeaderSize + LedgerRecord::Size > bodySize)
             return std::nullopt;
@@ -132,19 +173,43 @@ std::optional<LedgerJournal> LedgerJournal::decode(QByteArrayView bytes)
             return std::nullopt;
         journal.entries.append(entry);
     }
-    if (at != bodySize || journal.entries.isEmpty())
+    if ((parts & ChangesPart) != 0) {
+        if (at + ChangesHeaderSize > bodySize)
+            return std::nullopt;
+        Changes changes;
+        changes.point.length = qFromLittleEndian<qint64>(body.data() + at);
+        changes.point.lastSequence = qFromLittleEndian<quint32>(body.data() + at + 8);
+        const qsizetype size = qFromLittleEndian<quint32>(body.data() + at + 12);
+        changes.point.lastDigest = body.sliced(at + 16, ChangeEntry::DigestSize).toByteArray();
+        at += ChangesHeaderSize;
+        if (changes.point.length < 0 || size < 1 || size > bodySize - at)
+            return std::nullopt;
+        changes.bytes = body.sliced(at, size).toByteArray();
+        at += size;
+        journal.changes = std::move(changes);
+    }
+    // Every write but the renewal changes a record; the renewal's only step to settle is its
+    // change entry.
+    const bool renewal = journal.operation == Operation::Renew;
+    if (at != bodySize || journal.entries.isEmpty() != renewal || (renewal && !journal.changes))
         return std::nullopt;
     return journal;
 }
 
 Status LedgerJournal::write(const QString& path) const
 {
+    const QByteArray bytes = encode();
+    if (bytes.size() > MaxSize)
+        return Status::failure(
+            QStringLiteral("書き込みの記録「%1」が長すぎるため（%2バイト）、書き込めません。")
+                .arg(SystemFile::shown(path))
+                .arg(bytes.size()));
     SystemFile file;
     if (Status created =
             file.open(path, SystemFile::Mode::CreateNew, SystemFile::Links::DoNotFollow);
         !created.ok())
         return created;
-    Status written = file.write(0, encode());
+    Status written = file.write(0, bytes);
     if (written.ok())
         written = file.sync();
     if (!written.ok()) {

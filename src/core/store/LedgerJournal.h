@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/history/ChangeFile.h"
 #include "core/store/Result.h"
 #include "core/store/SystemFile.h"
 
@@ -10,24 +11,37 @@
 
 #include <optional>
 
-// The intent of one pair write (registration, amendment, deletion), kept on disk in the data
-// folder from before the first ledger byte is written until the last one is: which record of
-// which file gets which 296 bytes, and what stood there before. A crash leaves it behind, and
-// it is enough to finish the write, or to take it back, so that the data file and the history
-// file agree again. It names the data folder and the two files it was written for by their
-// identity, so that a journal copied from elsewhere, or one that was made up, is never applied
-// to files it does not belong to.
+// The intent of one write of the ledger (registration, amendment, deletion, restoration, the
+// year-end renewal), kept on disk in the data folder from before the first byte is written
+// until the last one is: which record of which ledger file gets which 296 bytes and what stood
+// there before, and the entries the change history (ChangeFile) takes with it, with the point
+// of that file they go to. A crash leaves it behind, and it is enough to finish the write, or to
+// take it back, so that the data file, the history file and the change history agree again. It
+// names the data folder and the files it was written for by their identity, so that a journal
+// copied from elsewhere, or one that was made up, is never applied to files it does not belong
+// to.
 //
-// On disk: "MLJ2", the operation, the number of entries, two zero bytes, the journal's whole
-// length (32 bits), the identities of the folder, the data file and the history file (device
-// and file number, 64 bits each), the length of the folder's path, two zero bytes and the path
-// in UTF-8; then per entry the file (0 data, 1 history), whether old bytes follow, two zero
+// On disk: "MLJ3", the operation, the number of ledger entries, the parts (1: a change history
+// append follows the ledger entries), a zero byte, the journal's whole length (32 bits), the
+// identities of the folder, the data file, the history file and the change history (device and
+// file number, 64 bits each), the length of the folder's path, two zero bytes and the path in
+// UTF-8; then per ledger entry the file (0 data, 1 history), whether old bytes follow, two zero
 // bytes, the record number (32 bits), the file's length before the write (64 bits), the new 296
-// bytes and, for a replacement, the old 296 bytes; integers little-endian. A SHA-256 of all that
-// follows, and last one byte, 'F' (finish the write) or 'B' (take it back), which is left out
-// of the checksum so that it can be turned in place without new space on a full disk.
+// bytes and, for a replacement, the old 296 bytes; then, when present, the change history's
+// point (its length, 64 bits; the sequence number of its last entry, 32 bits), the length of the
+// bytes to append (32 bits), the digest of its last entry (32 bytes) and the bytes; integers
+// little-endian. A SHA-256 of all that follows, and last one byte, 'F' (finish the write) or 'B'
+// (take it back), which is left out of the checksum so that it can be turned in place without
+// new space on a full disk. A journal of the earlier format "MLJ2" (three identities, no change
+// history) is still read, so that a write a crash cut short under an earlier version of the
+// program is settled as it was meant.
+//
+// The year-end renewal has no ledger entry: its step is the data file's removal, which cannot
+// be taken back. Its journal carries the renewal's change entry only, and whether the data file
+// (by its identity) is still there says which way it is settled: gone, the entry is finished;
+// there, the entry is taken back, whatever the last byte says.
 struct LedgerJournal final {
-    enum class Operation : quint8 { Register = 1, Amend = 2, Delete = 3 };
+    enum class Operation : quint8 { Register = 1, Amend = 2, Delete = 3, Restore = 4, Renew = 5 };
     enum class Direction : char { Forward = 'F', Back = 'B' };
 
     struct Entry {
@@ -41,19 +55,28 @@ struct LedgerJournal final {
         bool appends() const { return oldBytes.isEmpty(); }
     };
 
+    // The change history's part of the write: bytes made by ChangeFile::chain for the point
+    // where the file ended.
+    struct Changes {
+        ChangeFile::Point point;
+        QByteArray bytes;
+    };
+
     // The data folder and the files a journal belongs to. A file the write does not touch may
-    // go without an identity.
+    // go without an identity, and so may a change history that did not exist yet.
     struct Place {
         QString folder; // the path when written, for the messages
         FileIdentity folderIdentity;
         FileIdentity dataIdentity;
         FileIdentity backupIdentity;
+        FileIdentity changesIdentity;
     };
 
     Operation operation = Operation::Register;
     Direction direction = Direction::Forward;
     Place place;
     QList<Entry> entries;
+    std::optional<Changes> changes;
 
     QByteArray encode() const;
     // Nothing when the bytes are not a whole journal whose checksum matches.
@@ -65,11 +88,14 @@ struct LedgerJournal final {
 
     // The file of the data folder that holds it.
     static QString fileName() { return QStringLiteral("miltona.journal"); }
-    // A journal is never longer than this (two replacements and the longest path fit).
-    static constexpr qint64 MaxSize = 8192;
+    // A journal is never longer than this. The longest the store writes: the longest folder
+    // path (4096 bytes) with two replacements and their two change entries under the longest
+    // names (about 7,900 bytes), or with a renewal's entry naming the longest year file path
+    // (about 9,000 bytes).
+    static constexpr qint64 MaxSize = 16384;
 
     // Creates the journal file (it must not exist) and waits until it is on disk. A journal
-    // that cannot be written whole is removed again.
+    // that cannot be written whole is removed again; one longer than MaxSize is not written.
     Status write(const QString& path) const;
     // Turns a written journal to Back in place.
     static Status turnBack(const QString& path);

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/history/ChangeEntry.h"
+#include "core/search/SearchConditions.h"
 #include "core/store/LedgerRecord.h"
 #include "core/store/StoreResult.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -47,15 +51,48 @@ struct ReadMark final {
     friend bool operator==(const ReadMark&, const ReadMark&) = default;
 };
 
+// What the change history (訂正削除履歴) holds, as far as it can be read.
+struct ChangeList final {
+    QList<ChangeEntry> entries; // oldest first
+    // Empty when the history was read whole; else, in Japanese, that it is damaged and where it
+    // first is: the entries are then those that could be read (verifyChanges() tells it all).
+    QString damage;
+};
+
+// The entries of the change history about one record of a view (see LedgerStore::changes).
+struct ChangeFilter final {
+    LedgerView view;
+    qint32 record = 0;
+};
+
+// What the check of the change history found.
+struct ChangeCheck final {
+    qint32 entries = 0; // the entries read whole
+    // The chain: an entry taken out, altered, moved or cut short, each naming the entry by its
+    // place in the file and the byte it begins at.
+    QStringList problems;
+    // The current period's records whose bytes are not what their last entry left: a change
+    // made outside the program, or one the history lost.
+    QStringList disagreements;
+
+    bool ok() const { return problems.isEmpty() && disagreements.isEmpty(); }
+};
+
 // The ledger of one office: the current period's records, the history of every period, the
-// closed periods. The windows and the tool see it only through this interface; FileLedgerStore
-// keeps it in the office's files.
+// closed periods, and the change history of every write. The windows and the tool see it only
+// through this interface; FileLedgerStore keeps it in the office's files.
 //
 // Every write first settles a write that a crash interrupted (what it repaired is the result's
 // repaired()), then makes its checks, then writes everything or nothing. Its failures are typed
 // (StoreFailure): a caller asks the user only where the kind carries a question, and lifts the
 // refusal with the remedy below or, for a reference number, by agreeing to it. No caller checks
 // again what the store checks.
+//
+// Every write that changes a record (登録, 修正, 削除, 復元) and the year-end renewal (年度更新)
+// adds its entries to the change history in the same step: after any crash the ledger and the
+// change history agree. A change history that cannot take an entry refuses the write
+// (ChangesDamaged), so that no change goes unrecorded; one that is damaged further up takes
+// entries on, and verifyChanges() reports the damage.
 class LedgerStore {
 public:
     // What a write did.
@@ -96,6 +133,10 @@ public:
     // The bytes of records first to first + count - 1 of a view, back to back.
     virtual StoreResult<QByteArray> readRecords(const LedgerView& view, qint32 first,
                                                 qint32 count) const = 0;
+    // Every record of a view as it is now, for a command that takes the view whole (印刷), not
+    // as a window last counted it: no more than a ledger holds, and nothing is started where
+    // there is nothing to read.
+    virtual StoreResult<QByteArray> readAll(const LedgerView& view) const = 0;
     // The current period as it is now, for the check of a later write; empty when there is
     // nothing to read.
     virtual ReadMark markNow() const = 0;
@@ -119,6 +160,9 @@ public:
                                              const ReadMark& asRead) const = 0;
     // 削除: marks record n of the current period deleted; nothing else changes.
     virtual StoreResult<Written> markDeleted(qint32 n, const ReadMark& asRead) const = 0;
+    // 復元: marks deleted record n of the current period live again; nothing else changes. A
+    // record that is not deleted is refused (NotDeleted).
+    virtual StoreResult<Written> restoreRecord(qint32 n, const ReadMark& asRead) const = 0;
     // 年度更新: the current period is closed into the year file and the next one starts empty.
     // A sentence to tell when the closing is done but could not be made sure of.
     virtual StoreResult<QString> renew(const QString& yearFile) const = 0;
@@ -129,6 +173,22 @@ public:
     virtual StoreResult<QString> moveCutOffAside(const StoreFailure& cutOff) const = 0;
     virtual StoreResult<QString> createHistory() const = 0;
     virtual StoreResult<QString> setHistoryAside(const QString& destination) const = 0;
+
+    // 絞込: the numbers of the view's records that meet the conditions, in order. The caller
+    // checks the conditions first (SearchConditions::problem()); a range whose ends are reversed
+    // finds nothing. The view is opened as count() opens it.
+    virtual StoreResult<QList<qint32>> find(const LedgerView& view,
+                                            const SearchConditions& conditions) const = 0;
+
+    // The change history, oldest first: every entry, or, with a filter, those about one record
+    // of a view - of the current period since its last 年度更新, of the history of every period,
+    // or of the closed period that the 年度更新 naming it closed (none for a year closed before
+    // the change history began).
+    virtual StoreResult<ChangeList> changes(const std::optional<ChangeFilter>& filter) const = 0;
+    // Checks the whole change history: every entry whole and chained to the one before, and the
+    // current period's records as their last entries left them. Fails only when the history
+    // cannot be read at all.
+    virtual StoreResult<ChangeCheck> verifyChanges() const = 0;
 
 protected:
     LedgerStore() = default;

@@ -6,13 +6,11 @@
 
 #include <array>
 
-// What the windows hand each other: the ledger window's place in its file and the office
-// data. One instance lives for the whole run and is passed to every window that needs it.
+// What the windows hand each other: the office data the ledger window works with, and the
+// accountant the retirement dialog writes for. One instance lives for the whole run and is
+// passed to every window that needs it.
 // AccountantName[0] is accountant slot 1; RetireFlag likewise.
 struct SharedState final {
-    qint16 CurrentRecord = 0;
-    qint32 RecordCount = 0;
-
     Period period;
 
     std::array<QString, 12> AccountantName;

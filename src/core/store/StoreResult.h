@@ -20,9 +20,11 @@ struct StoreFailure final {
         DataFull,            // the current period holds the most records a file can
         NumberQuestion,      // the typed reference number is in use or jumps over the proposal
         DeletedNotAmendable, // the record to amend is deleted
+        NotDeleted,          // the record to restore is not deleted
         NoSuchRecord,        // the record number lies outside the ledger
         NotStorable,         // the record holds what its fields cannot keep
         OwnFile,             // a file named for a copy is one of the ledger's own files
+        ChangesDamaged,      // the change history ends in bytes an entry cannot follow
     };
 
     Kind kind = Kind::Io;

@@ -1,111 +1,33 @@
 #include "core/store/SystemFile.h"
 
 #include "core/store/FileReason.h"
-#include "core/store/WriteFaults.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstdlib>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-
-#include <direct.h>
-#include <fcntl.h>
-#include <io.h>
-#include <share.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-#ifdef Q_OS_LINUX
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#endif
+#include <type_traits>
 
 namespace {
-
-// One read or write call moves at most this much, so that the count fits every system's type.
-constexpr qint64 Chunk = qint64(1) << 30;
-
-#ifdef Q_OS_WIN
-using StatBuffer = struct _stat64;
-
-const wchar_t* wide(const QString& path)
-{
-    return reinterpret_cast<const wchar_t*>(path.utf16());
-}
-
-int statPath(const QString& path, StatBuffer& info)
-{
-    return _wstat64(wide(QDir::toNativeSeparators(path)), &info);
-}
-
-// Windows has no lstat; a link is told apart by Qt, before its target is looked at.
-int lstatPath(const QString& path, StatBuffer& info)
-{
-    return _wstat64(wide(QDir::toNativeSeparators(path)), &info);
-}
-
-FileKind::Type typeOf(unsigned short mode)
-{
-    switch (mode & _S_IFMT) {
-    case _S_IFREG:
-        return FileKind::Type::Regular;
-    case _S_IFDIR:
-        return FileKind::Type::Folder;
-    case _S_IFCHR:
-        return FileKind::Type::CharDevice;
-#ifdef _S_IFIFO
-    case _S_IFIFO:
-        return FileKind::Type::Fifo;
-#endif
-    default:
-        return FileKind::Type::Other;
-    }
-}
-#else
-using StatBuffer = struct stat;
-
-int statPath(const QString& path, StatBuffer& info)
-{
-    return ::stat(SystemFile::encodedName(path).constData(), &info);
-}
-
-int lstatPath(const QString& path, StatBuffer& info)
-{
-    return ::lstat(SystemFile::encodedName(path).constData(), &info);
-}
-
-FileKind::Type typeOf(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return FileKind::Type::Regular;
-    if (S_ISDIR(mode))
-        return FileKind::Type::Folder;
-    if (S_ISFIFO(mode))
-        return FileKind::Type::Fifo;
-    if (S_ISCHR(mode))
-        return FileKind::Type::CharDevice;
-    if (S_ISBLK(mode))
-        return FileKind::Type::BlockDevice;
-    if (S_ISSOCK(mode))
-        return FileKind::Type::Socket;
-    if (S_ISLNK(mode))
-        return FileKind::Type::SymLink;
-    return FileKind::Type::Other;
-}
-#endif
 
 QString reasonOf(int error)
 {
     return FileReason::fromErrno(error);
+}
+
+SystemCalls& calls()
+{
+    return SystemCalls::current();
+}
+
+FileKind kindFrom(const SystemCalls::Status& status)
+{
+    FileKind kind;
+    kind.type = status.type;
+    kind.size = status.size;
+    kind.error = status.error;
+    return kind;
 }
 
 } // namespace
@@ -143,10 +65,10 @@ SystemFile::~SystemFile()
 }
 
 SystemFile::SystemFile(SystemFile&& other) noexcept
-    : m_path(std::move(other.m_path)), m_fd(other.m_fd), m_size(other.m_size),
+    : m_path(std::move(other.m_path)), m_handle(other.m_handle), m_size(other.m_size),
       m_error(other.m_error)
 {
-    other.m_fd = -1;
+    other.m_handle = SystemCalls::Handle();
 }
 
 SystemFile& SystemFile::operator=(SystemFile&& other) noexcept
@@ -154,10 +76,10 @@ SystemFile& SystemFile::operator=(SystemFile&& other) noexcept
     if (this != &other) {
         close();
         m_path = std::move(other.m_path);
-        m_fd = other.m_fd;
+        m_handle = other.m_handle;
         m_size = other.m_size;
         m_error = other.m_error;
-        other.m_fd = -1;
+        other.m_handle = SystemCalls::Handle();
     }
     return *this;
 }
@@ -188,79 +110,43 @@ QString SystemFile::missing(const QString& path)
 
 FileKind SystemFile::kindOf(const QString& path)
 {
-    FileKind kind;
-    StatBuffer info{};
-    if (statPath(path, info) != 0) {
-        kind.error = errno;
-        // A part of the path that is not a folder means there is no such file either; a link
-        // loop or a folder that may not be read says nothing about the file and is reported.
-        kind.type = kind.error == ENOENT || kind.error == ENOTDIR ? FileKind::Type::Missing
-                                                                  : FileKind::Type::Unknown;
-        return kind;
-    }
-    kind.type = typeOf(info.st_mode);
-    kind.size = info.st_size;
-    return kind;
+    return kindFrom(calls().status(systemPath(path), SystemCalls::Links::Follow));
 }
 
 FileKind SystemFile::linkKindOf(const QString& path)
 {
-#ifdef Q_OS_WIN
-    if (QFileInfo(path).isSymLink()) {
-        FileKind kind;
-        kind.type = FileKind::Type::SymLink;
-        return kind;
-    }
-#endif
-    FileKind kind;
-    StatBuffer info{};
-    if (lstatPath(path, info) != 0) {
-        kind.error = errno;
-        kind.type = kind.error == ENOENT || kind.error == ENOTDIR ? FileKind::Type::Missing
-                                                                  : FileKind::Type::Unknown;
-        return kind;
-    }
-    kind.type = typeOf(info.st_mode);
-    kind.size = info.st_size;
-    return kind;
+    return kindFrom(calls().status(systemPath(path), SystemCalls::Links::DoNotFollow));
 }
 
 std::optional<FileIdentity> SystemFile::identityOf(const QString& path)
 {
-#ifdef Q_OS_WIN
-    // The C library has no file number on Windows; the volume and the file index are it.
-    const HANDLE handle = CreateFileW(wide(QDir::toNativeSeparators(path)), 0,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    const std::optional<SystemCalls::Identity> identity = calls().identity(systemPath(path));
+    if (!identity)
         return std::nullopt;
-    BY_HANDLE_FILE_INFORMATION info{};
-    const bool known = GetFileInformationByHandle(handle, &info) != 0;
-    CloseHandle(handle);
-    if (!known)
-        return std::nullopt;
-    return FileIdentity{info.dwVolumeSerialNumber,
-                        (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-#else
-    StatBuffer info{};
-    if (statPath(path, info) != 0)
-        return std::nullopt;
-    return FileIdentity{quint64(info.st_dev), quint64(info.st_ino)};
-#endif
+    return FileIdentity{identity->device, identity->file};
 }
 
 QString SystemFile::canonicalPath(const QString& path)
 {
-#ifdef Q_OS_WIN
-    return QFileInfo(path).canonicalFilePath();
-#else
-    char* resolved = ::realpath(encodedName(path).constData(), nullptr);
-    if (resolved == nullptr)
-        return QString();
-    const QString canonical = decodedName(QByteArray(resolved));
-    ::free(resolved);
-    return canonical;
-#endif
+    const std::optional<SystemCalls::Path> canonical = calls().canonical(systemPath(path));
+    return canonical ? fromSystemPath(*canonical) : QString();
+}
+
+SystemCalls::Path SystemFile::systemPath(const QString& path)
+{
+    // Windows names files in UTF-16; elsewhere names are bytes, kept as they are on disk.
+    if constexpr (std::is_same_v<SystemCalls::Path::value_type, wchar_t>)
+        return SystemCalls::Path(QDir::toNativeSeparators(path).toStdWString());
+    else
+        return SystemCalls::Path(encodedName(path).toStdString());
+}
+
+QString SystemFile::fromSystemPath(const SystemCalls::Path& path)
+{
+    if constexpr (std::is_same_v<SystemCalls::Path::value_type, wchar_t>)
+        return QDir::fromNativeSeparators(QString::fromStdWString(path.wstring()));
+    else
+        return decodedName(QByteArray::fromStdString(path.string()));
 }
 
 QByteArray SystemFile::encodedName(const QString& path)
@@ -339,34 +225,19 @@ Status SystemFile::requireRemovable(const QString& path)
 {
     if (Status folder = requireWritableFolder(QFileInfo(path).absolutePath()); !folder.ok())
         return folder;
-    const QString held = QStringLiteral("ファイル「%1」を削除できません（%2）。");
-#ifdef Q_OS_WIN
-    if (_waccess(wide(QDir::toNativeSeparators(path)), 2) != 0 && errno == EACCES)
-        return Status::failure(held.arg(shown(path), reasonOf(EACCES)));
-#elif defined(Q_OS_LINUX)
-    const int fd = ::open(encodedName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-        int flags = 0;
-        const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        ::close(fd);
-        if (known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0)
-            return Status::failure(held.arg(shown(path), reasonOf(EPERM)));
-    }
-#endif
+    if (const int held = calls().heldAgainstRemoval(systemPath(path)); held != 0)
+        return Status::failure(QStringLiteral("ファイル「%1」を削除できません（%2）。")
+                                   .arg(shown(path), reasonOf(held)));
     return Status::success();
 }
 
 Status SystemFile::requireWritableFolder(const QString& folder)
 {
-#ifdef Q_OS_WIN
-    const int result = _waccess(wide(QDir::toNativeSeparators(folder)), 2);
-#else
-    const int result = ::access(encodedName(folder).constData(), W_OK | X_OK);
-#endif
-    if (result == 0)
+    const int error = calls().writableFolder(systemPath(folder));
+    if (error == 0)
         return Status::success();
     return Status::failure(QStringLiteral("フォルダー「%1」に書き込めません（%2）。")
-                               .arg(shown(folder), reasonOf(errno)));
+                               .arg(shown(folder), reasonOf(error)));
 }
 
 Status SystemFile::requireRegular(const QString& path)
@@ -408,68 +279,18 @@ Status SystemFile::open(const QString& path, Mode mode, Links links)
         m_error = 0;
         return Status::failure(notAFile(path, kind));
     }
-    if (!kind.exists()) {
-        const WriteFaults::Verdict verdict = WriteFaults::step(WriteFaults::Kind::Create);
-        if (!verdict.proceed)
-            return fail(openFailed, verdict.error);
-    }
 
-#ifdef Q_OS_WIN
-    int flags = _O_BINARY | _O_NOINHERIT | (mode == Mode::Read ? _O_RDONLY : _O_RDWR);
-    if (creates)
-        flags |= _O_CREAT;
-    if (mode == Mode::CreateNew)
-        flags |= _O_EXCL;
-    int fd = -1;
-    const errno_t opened = _wsopen_s(&fd, wide(QDir::toNativeSeparators(path)), flags, _SH_DENYNO,
-                                     _S_IREAD | _S_IWRITE);
-    if (opened != 0)
-        return fail(openFailed, opened);
-    StatBuffer info{};
-    if (_fstat64(fd, &info) != 0) {
-        const int error = errno;
-        _close(fd);
-        return fail(openFailed, error);
-    }
-#else
-    int flags = O_CLOEXEC | O_NONBLOCK | (mode == Mode::Read ? O_RDONLY : O_RDWR);
-    if (creates)
-        flags |= O_CREAT;
-    if (mode == Mode::CreateNew)
-        flags |= O_EXCL;
-    if (links == Links::DoNotFollow)
-        flags |= O_NOFOLLOW;
-    int fd = -1;
-    do {
-        fd = ::open(encodedName(path).constData(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return fail(openFailed, errno);
-    StatBuffer info{};
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return fail(openFailed, error);
-    }
-#endif
+    const SystemCalls::Opened opened = calls().open(systemPath(path), mode, links);
+    if (opened.error != 0)
+        return fail(openFailed, opened.error);
     // What was opened may not be what was looked at a moment before.
-    const FileKind::Type type = typeOf(info.st_mode);
-    if (type != FileKind::Type::Regular) {
-#ifdef Q_OS_WIN
-        _close(fd);
-#else
-        ::close(fd);
-#endif
-        FileKind opened;
-        opened.type = type;
-        return Status::failure(notAFile(path, opened));
+    if (opened.type != FileKind::Type::Regular) {
+        FileKind found;
+        found.type = opened.type;
+        return Status::failure(notAFile(path, found));
     }
-#ifndef Q_OS_WIN
-    // Non-blocking was only for the open; reads and writes of a file wait as they should.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-#endif
-    m_fd = fd;
-    m_size = info.st_size;
+    m_handle = opened.handle;
+    m_size = opened.size;
     if (creates && !kind.exists()) {
         if (Status synced = syncFolderOf(path); !synced.ok()) {
             close();
@@ -481,14 +302,10 @@ Status SystemFile::open(const QString& path, Mode mode, Links links)
 
 void SystemFile::close()
 {
-    if (m_fd < 0)
+    if (!m_handle.valid())
         return;
-#ifdef Q_OS_WIN
-    _close(m_fd);
-#else
-    ::close(m_fd);
-#endif
-    m_fd = -1;
+    calls().close(m_handle);
+    m_handle = SystemCalls::Handle();
 }
 
 Result<QByteArray> SystemFile::read(qint64 offset, qint64 length)
@@ -496,103 +313,41 @@ Result<QByteArray> SystemFile::read(qint64 offset, qint64 length)
     const QString readFailed = QStringLiteral("ファイル「%1」を読めません（%2）。");
     const qint64 wanted = qBound<qint64>(0, qMin(length, m_size - offset), m_size);
     QByteArray bytes(wanted, Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < wanted) {
-        const qint64 step = qMin(Chunk, wanted - done);
-#ifdef Q_OS_WIN
-        qint64 got = -1;
-        if (_lseeki64(m_fd, offset + done, SEEK_SET) >= 0)
-            got = _read(m_fd, bytes.data() + done, static_cast<unsigned int>(step));
-#else
-        const ssize_t got = ::pread(m_fd, bytes.data() + done, static_cast<size_t>(step),
-                                    static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-#endif
-        if (got < 0)
-            return Result<QByteArray>::failure(fail(readFailed, errno));
-        if (got == 0)
-            break; // the file became shorter since it was opened
-        done += got;
-    }
-    bytes.truncate(done);
+    const SystemCalls::Moved moved =
+        calls().read(m_handle, offset, reinterpret_cast<std::byte*>(bytes.data()), wanted);
+    if (moved.error != 0)
+        return Result<QByteArray>::failure(fail(readFailed, moved.error));
+    // Fewer bytes: the file became shorter since it was opened.
+    bytes.truncate(moved.count);
     return Result<QByteArray>::success(bytes);
 }
 
 Status SystemFile::write(qint64 offset, QByteArrayView bytes)
 {
     const QString writeFailed = QStringLiteral("ファイル「%1」に書き込めません（%2）。");
-    const WriteFaults::Verdict verdict = WriteFaults::step(WriteFaults::Kind::Write, bytes.size());
-    const qint64 total = verdict.proceed ? bytes.size() : verdict.allowed;
-    qint64 done = 0;
-    while (done < total) {
-        const qint64 step = qMin(Chunk, total - done);
-#ifdef Q_OS_WIN
-        qint64 put = -1;
-        if (_lseeki64(m_fd, offset + done, SEEK_SET) >= 0)
-            put = _write(m_fd, bytes.data() + done, static_cast<unsigned int>(step));
-#else
-        const ssize_t put = ::pwrite(m_fd, bytes.data() + done, static_cast<size_t>(step),
-                                     static_cast<off_t>(offset + done));
-        if (put < 0 && errno == EINTR)
-            continue;
-#endif
-        // A short write is tried again: either the rest goes through or the system says why
-        // it cannot (a full disk, a size limit), and that reason reaches the message.
-        if (put < 0) {
-            m_size = qMax(m_size, offset + done);
-            return fail(writeFailed, errno);
-        }
-        if (put == 0) {
-            m_size = qMax(m_size, offset + done);
-            m_error = EIO;
-            return Status::failure(writeFailed.arg(shown(m_path), FileReason::shortWrite()));
-        }
-        done += put;
+    const SystemCalls::Moved moved = calls().write(
+        m_handle, offset, reinterpret_cast<const std::byte*>(bytes.data()), bytes.size());
+    m_size = qMax(m_size, offset + moved.count);
+    if (moved.error != 0)
+        return fail(writeFailed, moved.error);
+    if (moved.count < bytes.size()) {
+        m_error = EIO;
+        return Status::failure(writeFailed.arg(shown(m_path), FileReason::shortWrite()));
     }
-    m_size = qMax(m_size, offset + done);
-    if (!verdict.proceed)
-        return fail(writeFailed, verdict.error);
     return Status::success();
 }
 
 Status SystemFile::sync()
 {
-    const QString syncFailed = QStringLiteral("ファイル「%1」をディスクに書き込めません（%2）。");
-    const WriteFaults::Verdict verdict = WriteFaults::step(WriteFaults::Kind::Sync);
-    if (!verdict.proceed)
-        return fail(syncFailed, verdict.error);
-#ifdef Q_OS_WIN
-    if (_commit(m_fd) != 0)
-        return fail(syncFailed, errno);
-#else
-    int result = 0;
-    do {
-        result = ::fsync(m_fd);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0)
-        return fail(syncFailed, errno);
-#endif
+    if (const int error = calls().sync(m_handle); error != 0)
+        return fail(QStringLiteral("ファイル「%1」をディスクに書き込めません（%2）。"), error);
     return Status::success();
 }
 
 Status SystemFile::truncate(qint64 length)
 {
-    const QString cutFailed = QStringLiteral("ファイル「%1」の長さを変えられません（%2）。");
-    const WriteFaults::Verdict verdict = WriteFaults::step(WriteFaults::Kind::Truncate);
-    if (!verdict.proceed)
-        return fail(cutFailed, verdict.error);
-#ifdef Q_OS_WIN
-    if (const errno_t error = _chsize_s(m_fd, length); error != 0)
-        return fail(cutFailed, error);
-#else
-    int result = 0;
-    do {
-        result = ::ftruncate(m_fd, static_cast<off_t>(length));
-    } while (result != 0 && errno == EINTR);
-    if (result != 0)
-        return fail(cutFailed, errno);
-#endif
+    if (const int error = calls().truncate(m_handle, length); error != 0)
+        return fail(QStringLiteral("ファイル「%1」の長さを変えられません（%2）。"), error);
     m_size = length;
     return Status::success();
 }
@@ -609,27 +364,10 @@ Result<QByteArray> SystemFile::readWhole(const QString& path, qint64 limit, Link
 
 Status SystemFile::syncFolder(const QString& folder)
 {
-    const WriteFaults::Verdict verdict = WriteFaults::step(WriteFaults::Kind::FolderSync);
-    const QString failed =
-        QStringLiteral("フォルダー「%1」の変更をディスクに書き込めません（%2）。");
-    if (!verdict.proceed)
-        return Status::failure(failed.arg(shown(folder), reasonOf(verdict.error)));
-#ifndef Q_OS_WIN
-    // Windows writes a folder's names through on its own; elsewhere the folder is synced like
-    // a file. Systems that cannot sync a folder (EINVAL) or do not let it be opened keep
-    // names as they keep the rest; only a failing disk is reported.
-    const int fd = ::open(encodedName(folder).constData(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
-    if (fd < 0)
-        return Status::success();
-    int result = 0;
-    do {
-        result = ::fsync(fd);
-    } while (result != 0 && errno == EINTR);
-    const int error = errno;
-    ::close(fd);
-    if (result != 0 && (error == EIO || error == ENOSPC))
-        return Status::failure(failed.arg(shown(folder), reasonOf(error)));
-#endif
+    if (const int error = calls().syncFolder(systemPath(folder)); error != 0)
+        return Status::failure(
+            QStringLiteral("フォルダー「%1」の変更をディスクに書き込めません（%2）。")
+                .arg(shown(folder), reasonOf(error)));
     return Status::success();
 }
 
@@ -640,20 +378,10 @@ Status SystemFile::syncFolderOf(const QString& path)
 
 Status SystemFile::rename(const QString& from, const QString& to)
 {
-    const QString failed = QStringLiteral("ファイル「%1」の名前を「%2」に変えられません（%3）。");
-    const WriteFaults::Verdict verdict = WriteFaults::step(WriteFaults::Kind::Rename);
-    if (!verdict.proceed)
-        return Status::failure(failed.arg(shown(from), shown(to), reasonOf(verdict.error)));
-    if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
-        return Status::failure(failed.arg(shown(from), shown(to), reasonOf(EEXIST)));
-#ifdef Q_OS_WIN
-    const int result =
-        _wrename(wide(QDir::toNativeSeparators(from)), wide(QDir::toNativeSeparators(to)));
-#else
-    const int result = ::rename(encodedName(from).constData(), encodedName(to).constData());
-#endif
-    if (result != 0)
-        return Status::failure(failed.arg(shown(from), shown(to), reasonOf(errno)));
+    if (const int error = calls().rename(systemPath(from), systemPath(to)); error != 0)
+        return Status::failure(
+            QStringLiteral("ファイル「%1」の名前を「%2」に変えられません（%3）。")
+                .arg(shown(from), shown(to), reasonOf(error)));
     return syncFolderOf(to);
 }
 
@@ -667,16 +395,9 @@ Status SystemFile::remove(const QString& path)
         return Status::failure(failed.arg(shown(path), reasonOf(kind.error)));
     if (!kind.isRegular())
         return Status::failure(notAFile(path, kind));
-    const WriteFaults::Verdict verdict = WriteFaults::step(WriteFaults::Kind::Remove);
-    if (!verdict.proceed)
-        return Status::failure(failed.arg(shown(path), reasonOf(verdict.error)));
-#ifdef Q_OS_WIN
-    const int result = _wunlink(wide(QDir::toNativeSeparators(path)));
-#else
-    const int result = ::unlink(encodedName(path).constData());
-#endif
-    if (result != 0 && errno != ENOENT)
-        return Status::failure(failed.arg(shown(path), reasonOf(errno)));
+    // Gone meanwhile is as good as removed.
+    if (const int error = calls().remove(systemPath(path)); error != 0 && error != ENOENT)
+        return Status::failure(failed.arg(shown(path), reasonOf(error)));
     return syncFolderOf(path);
 }
 
@@ -696,12 +417,8 @@ Status SystemFile::makeFolder(const QString& path)
         if (Status made = makeFolder(parent); !made.ok())
             return made;
     }
-#ifdef Q_OS_WIN
-    const int result = _wmkdir(wide(QDir::toNativeSeparators(absolute)));
-#else
-    const int result = ::mkdir(encodedName(absolute).constData(), 0777);
-#endif
-    if (result != 0 && errno != EEXIST)
-        return Status::failure(failed.arg(shown(path), reasonOf(errno)));
+    const int result = calls().makeFolder(systemPath(absolute));
+    if (result != 0 && result != EEXIST)
+        return Status::failure(failed.arg(shown(path), reasonOf(result)));
     return syncFolder(parent);
 }

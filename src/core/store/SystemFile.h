@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/os/SystemCalls.h"
 #include "core/store/Result.h"
 
 #include <QByteArray>
@@ -20,18 +21,7 @@ struct FileIdentity final {
 
 // What lies at a path, looked at through links (a link to a regular file counts as a file).
 struct FileKind final {
-    enum class Type {
-        Missing,
-        Regular,
-        Folder,
-        Fifo,
-        CharDevice,
-        BlockDevice,
-        Socket,
-        SymLink, // only when links are not followed
-        Other,
-        Unknown
-    };
+    using Type = SystemCalls::Type;
     Type type = Type::Unknown;
     qint64 size = 0;
     int error = 0; // why it could not be looked at (Unknown), e.g. a link loop or no permission
@@ -42,22 +32,20 @@ struct FileKind final {
     QString name() const;
 };
 
-// A file opened through the system's own calls, so that every failure keeps the system's error
-// number and comes back as a Japanese sentence with the path and the reason. Only regular files
+// A file opened through the system's own calls (SystemCalls::current(): the system's, or a test's
+// failing device), so that every failure keeps the system's error number and comes back as a
+// Japanese sentence with the path and the reason. Only regular files
 // are opened: a named pipe, a device or a folder is refused by its kind before anything waits
 // on it, and reads never go past the length the file had when it was opened. Short writes are
 // carried on until every byte is written or the system says why it cannot.
 class SystemFile final {
 public:
-    enum class Mode {
-        Read,
-        ReadWrite,       // the file must exist
-        ReadWriteCreate, // created empty when missing
-        CreateNew,       // must not exist yet
-    };
+    // Read; ReadWrite: the file must exist; ReadWriteCreate: created empty when missing;
+    // CreateNew: must not exist yet.
+    using Mode = SystemCalls::Mode;
     // Whether a link at the path itself is followed to its file; a link that is not followed
     // is refused like any other thing that is not a regular file.
-    enum class Links { Follow, DoNotFollow };
+    using Links = SystemCalls::Links;
 
     SystemFile() = default;
     ~SystemFile();
@@ -122,6 +110,10 @@ public:
     // Whether the path holds such bytes: Qt's own file classes would open another name.
     static bool hasUndecodedBytes(const QString& path);
 
+    // A path as the system's calls take it, and back.
+    static SystemCalls::Path systemPath(const QString& path);
+    static QString fromSystemPath(const SystemCalls::Path& path);
+
     static QString shown(const QString& path);
     // Why a file of size bytes is not read whole, limit being the most that is.
     static QString tooLarge(const QString& path, qint64 size, qint64 limit);
@@ -132,7 +124,7 @@ private:
     Status fail(const QString& sentence, int error);
 
     QString m_path;
-    int m_fd = -1;
+    SystemCalls::Handle m_handle;
     qint64 m_size = 0;
     int m_error = 0;
 };

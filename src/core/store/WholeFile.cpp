@@ -2,7 +2,6 @@
 
 #include "core/store/FileReason.h"
 #include "core/store/SystemFile.h"
-#include "core/store/WriteFaults.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,33 +11,7 @@
 
 #include <cerrno>
 
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace {
-
-// Waits until the bytes written to the open file are on the disk itself. QSaveFile's commit()
-// would rename a file whose bytes the disk refused (EIO, ENOSPC at the sync) over the old one
-// and still report success; the caller fails the write instead, and the old file stays.
-bool syncHandle(int handle)
-{
-    if (handle < 0) {
-        errno = EBADF;
-        return false;
-    }
-#ifdef Q_OS_WIN
-    return _commit(handle) == 0;
-#else
-    int result = 0;
-    do {
-        result = ::fsync(handle);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
-#endif
-}
 
 // The record of the temporaries made in a folder: their names, one to a line, written to disk
 // before each temporary is created. Only a name listed here, of the form only this program
@@ -81,11 +54,14 @@ Writer::~Writer()
         m_file->cancelWriting();
 }
 
-Status Writer::failure(const QString& sentence, int savedErrno)
+Status Writer::failure(const QString& sentence, const QString& reason)
 {
-    const QString reason = FileReason::fromFileDevice(m_file->error(), savedErrno);
-    m_file->cancelWriting();
-    m_file.reset();
+    if (m_file) {
+        // The temporary goes; the old file was never touched.
+        m_file->cancelWriting();
+        m_file.reset();
+    }
+    m_handle = SystemCalls::Handle{};
     return Status::failure(sentence.arg(SystemFile::shown(m_path), reason));
 }
 
@@ -93,38 +69,35 @@ Status Writer::open()
 {
     if (Status target = checkTarget(m_path); !target.ok())
         return target;
-    // Unbuffered, so that a full disk shows in write() itself: buffered bytes reach the disk
-    // only when commit() closes the file, and a failure there still puts a cut-short file in
-    // place of the old one.
+    m_written = 0;
     m_file = std::make_unique<QSaveFile>(m_path);
     errno = 0;
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return failure(QStringLiteral("ファイル「%1」を作成できません（%2）。"), errno);
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        const int error = errno;
+        return failure(QStringLiteral("ファイル「%1」を作成できません（%2）。"),
+                       FileReason::fromFileDevice(m_file->error(), error));
+    }
+    m_handle = SystemCalls::ofDescriptor(m_file->handle());
+    if (!m_handle.valid())
+        return failure(QStringLiteral("ファイル「%1」を作成できません（%2）。"),
+                       FileReason::fromErrno(EBADF));
     return Status::success();
 }
 
 Status Writer::write(QByteArrayView bytes)
 {
-    Q_ASSERT(m_file);
     if (!m_file)
         return Status::failure(QStringLiteral("ファイル「%1」を作成できません（%2）。")
                                    .arg(SystemFile::shown(m_path), FileReason::fromErrno(EBADF)));
-    const QString writeFailed = QStringLiteral("ファイル「%1」に書き込めません（%2）。");
-    const WriteFaults::Verdict verdict = WriteFaults::step(WriteFaults::Kind::Write, bytes.size());
-    if (!verdict.proceed) {
-        if (verdict.allowed > 0)
-            m_file->write(bytes.data(), verdict.allowed);
-        return failure(writeFailed, verdict.error);
-    }
-    // A short write is tried again, so that the system's reason for it (e.g. a full disk)
-    // reaches the message.
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        errno = 0;
-        const qint64 step = m_file->write(bytes.data() + written, bytes.size() - written);
-        if (step <= 0)
-            return failure(writeFailed, errno);
-        written += step;
+    // Straight to the temporary at its end: QSaveFile holds no byte of it back, so what the
+    // system refuses (a full disk, a size limit) is told here with its reason.
+    const SystemCalls::Moved moved = SystemCalls::current().write(
+        m_handle, m_written, reinterpret_cast<const std::byte*>(bytes.data()), bytes.size());
+    m_written += moved.count;
+    if (moved.error != 0 || moved.count < bytes.size()) {
+        const QString writeFailed = QStringLiteral("ファイル「%1」に書き込めません（%2）。");
+        return failure(writeFailed, moved.error != 0 ? FileReason::fromErrno(moved.error)
+                                                     : FileReason::shortWrite());
     }
     return Status::success();
 }
@@ -209,22 +182,35 @@ int removeRecordedTemporaries(const QString& folder)
 
 Status Writer::commit()
 {
-    Q_ASSERT(m_file);
     if (!m_file)
         return Status::failure(QStringLiteral("ファイル「%1」を作成できません（%2）。")
                                    .arg(SystemFile::shown(m_path), FileReason::fromErrno(EBADF)));
-    errno = 0;
-    if (!m_file->flush())
-        return failure(QStringLiteral("ファイル「%1」に書き込めません（%2）。"), errno);
-    const WriteFaults::Verdict synced = WriteFaults::step(WriteFaults::Kind::Sync);
-    errno = synced.proceed ? 0 : synced.error;
-    if (!synced.proceed || !syncHandle(m_file->handle()))
-        return failure(QStringLiteral("ファイル「%1」をディスクに書き込めません（%2）。"), errno);
-    const WriteFaults::Verdict renamed = WriteFaults::step(WriteFaults::Kind::Rename);
-    errno = renamed.proceed ? 0 : renamed.error;
-    if (!renamed.proceed || !m_file->commit())
-        return failure(QStringLiteral("ファイル「%1」に書き込めません（%2）。"), errno);
+    // The new bytes must be on the disk before they take the old file's place. QSaveFile's
+    // commit() syncs too, but goes on to the rename when that fails (EIO, ENOSPC) and reports
+    // success: after a power cut a cut-short file would stand where the old one was.
+    if (const int error = SystemCalls::current().sync(m_handle); error != 0)
+        return failure(QStringLiteral("ファイル「%1」をディスクに書き込めません（%2）。"),
+                       FileReason::fromErrno(error));
+    QFileDevice::FileError qtError = QFileDevice::NoError;
+    int systemError = 0;
+    const int error = SystemCalls::current().commitReplacement([&] {
+        errno = 0;
+        if (m_file->commit())
+            return 0;
+        qtError = m_file->error();
+        systemError = errno;
+        return systemError != 0 ? systemError : EIO;
+    });
+    if (error != 0) {
+        // A commit that ran and failed is told by what Qt saw; one that never ran, by the
+        // step's own error.
+        const QString reason = qtError != QFileDevice::NoError
+                                   ? FileReason::fromFileDevice(qtError, systemError)
+                                   : FileReason::fromErrno(error);
+        return failure(QStringLiteral("ファイル「%1」に書き込めません（%2）。"), reason);
+    }
     m_file.reset();
+    m_handle = SystemCalls::Handle{};
     // The new name is in place; the folder is synced so that it stays there after a power cut.
     return SystemFile::syncFolderOf(m_path);
 }

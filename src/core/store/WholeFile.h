@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/os/SystemCalls.h"
 #include "core/store/Result.h"
 
 #include <QByteArray>
@@ -12,11 +13,16 @@ class QSaveFile;
 
 namespace WholeFile {
 
-// Writes a new file in the place of path piece by piece: the bytes go to a temporary file
-// beside it, which takes the old file's place only at commit(), once every byte is on disk
-// (synced here: QSaveFile's commit() does not report a failed sync).
-// Until then, and after any failure, the file at path is as it was. A path that holds something
-// other than a regular file (a named pipe, a device, a folder) is refused, never replaced.
+// Writes a new file in the place of path piece by piece through QSaveFile: the bytes go to its
+// temporary file beside the old one (without a name where the system allows it, with the old
+// file's permissions), which takes the old file's place only at commit(), once every byte is
+// synced to the disk, in one rename over it. Until then, and after any failure, the file at path
+// is as it was. A path that holds something other than a regular file (a named pipe, a device,
+// a folder) is refused, never replaced; a link is followed to its file, which is replaced.
+//
+// The temporary is written, synced and renamed through the system's calls of this thread
+// (SystemCalls::current()): unbuffered, so that a full disk shows in write() itself, and synced
+// by this class before the commit, whose own sync Qt does not check.
 class Writer final {
 public:
     explicit Writer(QString path);
@@ -29,10 +35,12 @@ public:
     Status commit();
 
 private:
-    Status failure(const QString& sentence, int savedErrno);
+    Status failure(const QString& sentence, const QString& reason);
 
     QString m_path;
     std::unique_ptr<QSaveFile> m_file;
+    SystemCalls::Handle m_handle;
+    qint64 m_written = 0;
 };
 
 // Replaces the file at path with bytes, or leaves it as it was.

@@ -3,10 +3,10 @@
 #include "core/entry/EntryForm.h"
 #include "core/entry/EntryProblem.h"
 #include "core/ledger/LedgerWindowVariables.h"
+#include "core/ledger/ShownLedger.h"
 #include "core/print/LedgerPrintLayout.h"
 #include "core/print/PrintOffice.h"
 #include "core/store/DataFolder.h"
-#include "core/store/LedgerFile.h"
 #include "core/store/LedgerRecord.h"
 #include "core/store/LedgerStore.h"
 #include "core/store/SharedState.h"
@@ -25,7 +25,6 @@
 
 class FileDialogComponent;
 class PrintDialogs;
-class QPushButton;
 
 // The ledger window (frmDisposalNote): the entry panel and its commands above, the list of all
 // records of the shown file below. The object lives for the whole run; load() runs the load
@@ -44,6 +43,8 @@ public:
 
     const LedgerWindowUi& ui() const { return m_ui; }
     const LedgerWindowVariables& variables() const { return m_vars; }
+    // The file shown, its count and list, the cursor and the record on the panel.
+    const ShownLedger& shown() const { return m_shown; }
 
     // The options dialog and the preview of 印刷; the window's own Qt ones until replaced (the
     // tests script them). Not owned.
@@ -65,25 +66,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The record the panel shows, so an amendment writes that record and no other, and only
-    // while the file still holds it as it was read.
-    struct ShownRecord {
-        bool valid = false;
-        ViewMode viewMode = ViewMode::DataView;
-        QString path;
-        qint16 number = 0;
-        QByteArray bytes;
-    };
-
     // window
     void Form_Load();
+    // The controls as a loaded window starts with them: no list, marks, ticks or options left
+    // from the last time it was open, the lists of the combo boxes filled from the office data.
+    void resetControls();
     bool Form_Unload();
     void cmd_Close_Click();
-    void RequireRecords();
+    // Whether the shown file has records; false after telling the user it has none.
+    bool RequireRecords();
 
     // entry panel
     void limitTextBoxes();
-    bool ShowRecord(qint16 n);
+    // Record n of the shown file on the panel; false after telling why it could not be read.
+    bool ShowRecord(qint32 n);
+    void showInPanel(const LedgerRecord& record);
     EntryForm readForm() const;
     void ClearEntry();
     void ClearDevision();
@@ -108,7 +105,8 @@ private:
     // Why the panel's record cannot be amended; nothing when it can.
     std::optional<QString> amendRefusal() const;
 
-    // The states of the command buttons that the commands put the window in.
+    // The states of the command buttons that the commands put the window in
+    // (LedgerWindowStates.cpp).
     enum class CommandState {
         Loaded,     // after the load
         NewEntry,   // after 新規: only 登録
@@ -122,9 +120,10 @@ private:
         YearFileOpened, // 読　込(一期間) with a file chosen: nothing that writes or closes the year
         AllPeriodsOpened, // 読　込(全期間): nothing that adds to the ledger or closes the year
         DataViewReturned, // either 戻　る: the data file's commands, both views closed
+        Marking,          // while the range is marked: no command at all
     };
     void applyCommandState(CommandState state);
-    static std::span<const WidgetStates::Row<LedgerWindowUi>> maintenanceRows(CommandState state);
+    static std::span<const WidgetStates::Row<LedgerWindowUi>> rowsOf(CommandState state);
 
     // list
     void FillGrid();
@@ -132,16 +131,16 @@ private:
     void cmd_Show_Click();
 
     // navigation and highlighting
-    void HighlightRow(qint16 row);
+    void HighlightRow(qint32 row);
     void UnhighlightAll();
     void RefreshHighlight();
-    qint16 FindFirstLive(qint16& row);
-    bool isRowDeleted(qint16 row) const;
-    void paintRow(qint16 row, const QColor& color);
+    void paintRow(qint32 row, const QColor& color);
     void cmd_First_Click();
     void cmd_Previous_Click();
     void cmd_Next_Click();
     void cmd_Last_Click();
+    // The cursor moved as move says, or the user told why not.
+    void moveCursor(LedgerMoves::Move move);
 
     // deletion
     void cmd_Delete_Click();
@@ -175,7 +174,6 @@ private:
     // CSV export
     void cmd_CSV_Click();
     void ExportCsv();
-    QList<QStringList> gridRows() const;
 
     // views of other files
     void cmd_Open_Click();
@@ -190,13 +188,16 @@ private:
     // The data file counted, its first record shown, its list filled and marked, the cursor on
     // its first live record: the window's load and both ways back from the other views.
     void openDataView();
-    // Counts the file of the view and shows its first record and its list; false after a
-    // message when the file cannot be counted.
-    bool openView(ViewMode mode, LedgerFile::WhenMissing missing);
+    // Counts the records of the view and shows its first record and its list; false after a
+    // message when the store cannot count them.
+    bool openView(ViewMode mode);
 
     // printing
     void setUpPrint();
     void cmd_Print_Click();
+    // The book of the records the file holds now, not as the list was last filled; nothing
+    // after the user was told why not.
+    std::optional<LedgerPrint::Book> printedBook(const std::optional<OfficeRecord>& office);
     void savePrintedPdf(const LedgerPrint::Book& book);
     // Another office file for the printed header, chosen in a file dialog over parent; nothing
     // when the user cancelled or the file could not be read (after telling why).
@@ -233,16 +234,12 @@ private:
     // messages
     void reportFailure(const QString& reason);
 
-    // The record count of a ledger file; nothing, after a message, when it cannot be used.
-    std::optional<qint32> countLedger(const QString& path, LedgerFile::WhenMissing missing);
+    // The records of a view as the store counts them; nothing, after a message, when it cannot.
+    std::optional<qint32> countView(const LedgerView& view);
+    // The current period's, noting what the window read of it.
     std::optional<qint32> countDataFile();
-    // The record count of the file the window shows; 0 for a year-file view without a file.
+    // The records of the view the window shows; 0 for a year-file view without a file.
     std::optional<qint32> countShownFile();
-    QString shownFilePath() const;
-    std::unique_ptr<LedgerFile> shownFile() const;
-    // What the file shown is called in the names proposed for its exports: the period's year
-    // (令和7年度), a year file's own name, or 全期間; empty when there is nothing to say.
-    QString shownFileLabel() const;
     // base_label.extension, or base.extension without a label.
     static QString proposedName(const QString& base, const QString& label,
                                 const QString& extension);
@@ -263,13 +260,8 @@ private:
     SaveCommand m_pdfSave;
     QString m_openFolder;
     int m_progressDelayMs = 100;
-    ShownRecord m_shown;
-    ReadMark m_dataMark;
-    // A hash of the data file's records the list shows; nothing when it shows another file.
-    std::optional<size_t> m_listedData;
+    ShownLedger m_shown;
     bool m_askingCertificate = false;
-    // 印刷 is not a control of the form: it stands in its free place beside 表示.
-    QPushButton* cmd_Print = nullptr;
     std::unique_ptr<PrintDialogs> m_qtPrintDialogs;
     PrintDialogs* m_printDialogs = nullptr;
     LedgerPrint::Options m_printOptions;

@@ -11,10 +11,9 @@
 bool LedgerWindow::ValidateEntry()
 {
     const std::optional<EntryProblem> problem = ::ValidateEntry(readForm(), m_state.period);
-    m_vars.InputError = problem.has_value();
     if (problem)
         reportProblem(*problem);
-    return !m_vars.InputError;
+    return !problem;
 }
 
 void LedgerWindow::reportProblem(const EntryProblem& problem)

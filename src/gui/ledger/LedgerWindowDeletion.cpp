@@ -4,9 +4,7 @@
 #include "gui/ledger/LedgerWindow.h"
 
 #include "core/maintenance/Deletion.h"
-#include "core/store/LedgerStore.h"
 #include "gui/platform/DialogAnswer.h"
-#include "gui/platform/ListGrid.h"
 #include "gui/platform/MessageTitles.h"
 
 #include <QLineEdit>
@@ -14,8 +12,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-constexpr qsizetype DeletedAt = ledgerField("Deleted").offset;
 
 const QString& titleOf(const Deletion::Problem& problem)
 {
@@ -33,8 +29,7 @@ void refuse(Reporter& report, const Deletion::Problem& problem)
 
 void LedgerWindow::cmd_Delete_Click()
 {
-    RequireRecords();
-    if (m_vars.NoRecordFlag)
+    if (!RequireRecords())
         return;
     const std::optional<double> value = askDeletionNumber();
     if (!value)
@@ -44,29 +39,27 @@ void LedgerWindow::cmd_Delete_Click()
     if (!records)
         return;
     const std::optional<qint32> record = deletionTarget(*records, *value);
-    if (!record || !ShowRecord(static_cast<qint16>(*record)))
+    if (!record || !ShowRecord(*record))
         return;
     m_ui.txt_Delete->setText(u"1"_s);
     // The record as the panel now shows it, read a moment ago.
     const std::optional<LedgerStore::Written> written = throughStore<LedgerStore::Written>(
-        [&](const QString&) {
-            return m_store.markDeleted(*record, m_dataMark.withRecord(*record, m_shown.bytes));
-        },
+        [&](const QString&) { return m_store.markDeleted(*record, m_shown.shownRecordMark()); },
         [&] { return readAgain; });
     if (!written) {
         // The panel carries the flag the file still holds, so an amendment keeps it.
-        m_ui.txt_Delete->setText(QString::number(LedgerRecord::fromBytes(m_shown.bytes).Deleted));
+        m_ui.txt_Delete->setText(
+            QString::number(LedgerRecord::fromBytes(m_shown.record().bytes).Deleted));
         return;
     }
-    m_dataMark = written->mark;
-    m_shown.bytes[DeletedAt] = 1; // the deletion flag, as written
+    m_shown.recordDeleted(written->mark);
     relistAfterDeletion(qint32(records->size() / LedgerRecord::Size));
 }
 
 std::optional<double> LedgerWindow::askDeletionNumber()
 {
     // Only the data file takes deletions; a year file or the history shown here is not it.
-    if (m_vars.ViewMode != ViewMode::DataView) {
+    if (m_shown.view() != ViewMode::DataView) {
         m_report.refuse(u"過去のデータは削除できません。「戻　る」ボタンで現在のデータに戻して"
                         u"下さい。"_s,
                         MessageTitles::OperationError);
@@ -90,11 +83,10 @@ std::optional<QByteArray> LedgerWindow::recordsAsListed(const QString& readAgain
 {
     // The number is looked for in the file the window read, not in another put in its place.
     std::optional<QByteArray> records = throughStore<QByteArray>(
-        [&](const QString&) { return m_store.recordsForWrite(m_dataMark); },
+        [&](const QString&) { return m_store.recordsForWrite(m_shown.dataMark()); },
         [&] { return readAgain; });
     // Records written over in place keep the file and its length: the list tells them.
-    if (records && m_listedData && m_state.RecordCount == records->size() / LedgerRecord::Size &&
-        qHash(*records) != *m_listedData) {
+    if (records && m_shown.listedDataDiffers(*records)) {
         reportFailure(m_store.changedUnderneath().reason + u'\n' + readAgain);
         return std::nullopt;
     }
@@ -129,9 +121,9 @@ std::optional<qint32> LedgerWindow::deletionTarget(const QByteArray& records, do
 void LedgerWindow::relistAfterDeletion(qint32 dataCount)
 {
     // A list that did not hold the data file's records is rebuilt from the file's count.
-    if (m_state.RecordCount == dataCount && m_ui.MSFGrid->rows() == dataCount + 1)
+    if (m_shown.count() == dataCount && m_shown.rows()->count() == dataCount)
         ClearGrid();
-    m_state.RecordCount = dataCount;
+    m_shown.setCount(dataCount);
     FillGrid();
     RefreshHighlight();
 }

@@ -3,7 +3,6 @@
 #include "gui/ledger/LedgerWindow.h"
 
 #include "core/entry/EntryTextLimit.h"
-#include "core/store/LedgerFile.h"
 #include "gui/platform/Controls.h"
 #include "gui/platform/DialogAnswer.h"
 #include "gui/platform/InputLimit.h"
@@ -57,19 +56,23 @@ void LedgerWindow::limitTextBoxes()
     }
 }
 
-bool LedgerWindow::ShowRecord(qint16 n)
+bool LedgerWindow::ShowRecord(qint32 n)
 {
-    const Result<QByteArray> read = shownFile()->readRecordsBytes(n, 1);
+    const StoreResult<QByteArray> read = m_store.readRecords(m_shown.ledgerView(), n, 1);
     if (!read.ok()) {
         reportFailure(read.reason());
         return false;
     }
-    const LedgerRecord record = LedgerRecord::fromBytes(read.value());
-    m_shown = ShownRecord{true, m_vars.ViewMode, shownFilePath(), n, read.value()};
+    m_shown.showRecord(n, read.value());
+    showInPanel(LedgerRecord::fromBytes(read.value()));
+    return true;
+}
+
+void LedgerWindow::showInPanel(const LedgerRecord& record)
+{
     // Texts are shown without their pad spaces: a cursor put at the end of a text lands after
     // its last character, where typing goes on, not after spaces the field cuts off. Storing
     // pads them again, so an unchanged record is stored as the same bytes.
-
     m_ui.txt_TurnNum->setText(QString::number(record.TurnNum));
     m_ui.txt_Delete->setText(QString::number(record.Deleted));
     for (size_t i = 0; i < m_ui.chkDevision.size(); ++i)
@@ -101,7 +104,6 @@ bool LedgerWindow::ShowRecord(qint16 n)
     Controls::setOption(m_ui.opt_Charge[1], record.Charge[1] != 0);
     Controls::setComboText(m_ui.cmb_ChargeNm, LedgerRecord::unpadded(record.ChargeName));
     Controls::setMultiLineText(m_ui.txt_RemarksColumn, LedgerRecord::unpadded(record.Remarks));
-    return true;
 }
 
 EntryForm LedgerWindow::readForm() const
@@ -185,10 +187,9 @@ void LedgerWindow::opt_Individual_Click()
 
 void LedgerWindow::cmb_Date4_LostFocus()
 {
-    m_vars.Answer = m_dialogs.messageBox(this, QStringLiteral("税務代理権限証書を提出しましたか。"),
-                                         Dialogs::Buttons::YesNo, Dialogs::Icon::Warning,
-                                         QStringLiteral("税務代理権限証書の確認"));
-    if (m_vars.Answer == DialogAnswer::Yes) {
+    if (m_dialogs.messageBox(this, QStringLiteral("税務代理権限証書を提出しましたか。"),
+                             Dialogs::Buttons::YesNo, Dialogs::Icon::Warning,
+                             QStringLiteral("税務代理権限証書の確認")) == DialogAnswer::Yes) {
         m_ui.txt_Date[2]->setText(m_ui.txt_Date[1]->text());
         Controls::setComboText(m_ui.cmb_Date[3], m_ui.cmb_Date[2]->currentText());
         Controls::setComboText(m_ui.cmb_Date[5], m_ui.cmb_Date[4]->currentText());

@@ -3,7 +3,7 @@
 #include "gui/ledger/LedgerWindow.h"
 
 #include "core/print/PrintOffice.h"
-#include "core/store/LedgerFile.h"
+#include "core/print/PrintRecords.h"
 #include "gui/ledger/QtPrintDialogs.h"
 #include "gui/platform/Controls.h"
 #include "gui/platform/FileDialogComponent.h"
@@ -12,8 +12,6 @@
 #include "gui/platform/MessageTitles.h"
 #include "print/LedgerPdf.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPushButton>
 
@@ -35,13 +33,14 @@ public:
 void LedgerWindow::setUpPrint()
 {
     // The row of 新規, 登録 and 表示 has one button's room left, above >>.
-    cmd_Print = FormBuilder::button(this, u"cmd_Print"_s, FormBuilder::twips(2370, 3720, 625, 625),
-                                    u"印刷"_s);
+    QPushButton* cmd_Print = FormBuilder::button(
+        this, u"cmd_Print"_s, FormBuilder::twips(2370, 3720, 625, 625), u"印刷"_s);
     cmd_Print->setShortcut(QKeySequence::Print);
     cmd_Print->setToolTip(u"印刷（Ctrl+P）"_s);
     Controls::setBackground(cmd_Print, FormColors::Command);
     QWidget::setTabOrder(m_ui.cmd_Show, cmd_Print);
     connect(cmd_Print, &QPushButton::clicked, this, &LedgerWindow::cmd_Print_Click);
+    m_ui.cmd_Print = cmd_Print;
 
     m_qtPrintDialogs = std::make_unique<QtPrintDialogs>(m_dialogs);
     m_printDialogs = m_qtPrintDialogs.get();
@@ -49,27 +48,14 @@ void LedgerWindow::setUpPrint()
 
 void LedgerWindow::cmd_Print_Click()
 {
-    RequireRecords();
-    if (m_vars.NoRecordFlag)
+    if (!RequireRecords())
         return;
-
-    const QString path = shownFilePath();
-    PrintRequest request;
-    request.options = m_printOptions;
-    switch (m_vars.ViewMode) {
-    case ViewMode::DataView:
-        request.file = u"印刷する記録：現在の期間（一期間）の業務処理簿"_s;
-        break;
-    case ViewMode::YearFileView:
-        request.file = u"印刷する記録：年度ファイル %1"_s.arg(QDir::toNativeSeparators(path));
-        break;
-    case ViewMode::AllPeriodsView:
-        request.file = u"印刷する記録：全期間の業務処理簿"_s;
-        break;
-    }
     // A closed year is printed with the office data of its own period when the renewal left
     // a copy beside it; the user may choose another office file.
-    PrintOffice::Choice office = PrintOffice::byDefault(m_vars.ViewMode, m_folder, path);
+    PrintOffice::Choice office = PrintOffice::byDefault(m_shown.view(), m_folder, m_shown.path());
+    PrintRequest request;
+    request.options = m_printOptions;
+    request.file = PrintRecords::caption(m_shown.view(), m_shown.path());
     request.office = {office.source, office.note};
     request.chooseOffice = [this, &office](QWidget* parent) -> std::optional<PrintOfficeText> {
         std::optional<PrintOffice::Choice> chosen = choosePrintOffice(parent, office.path);
@@ -78,36 +64,32 @@ void LedgerWindow::cmd_Print_Click()
         office = std::move(*chosen);
         return PrintOfficeText{office.source, office.note};
     };
-
     const std::optional<LedgerPrint::Options> options = m_printDialogs->askOptions(this, request);
     if (!options)
         return;
     m_printOptions = *options;
 
-    // The file as it is now, not as the list was last filled.
-    const LedgerFile file(path);
-    const Result<qint32> count = file.count(LedgerFile::WhenMissing::Fail);
-    if (!count.ok()) {
-        reportFailure(count.reason());
-        return;
-    }
-    const Result<QByteArray> bytes =
-        file.readRecordsBytes(1, std::min(count.value(), LedgerFile::MaxRecords));
+    std::optional<LedgerPrint::Book> book = printedBook(office.office);
+    if (book)
+        m_printDialogs->preview(this, *book, [this, &book] { savePrintedPdf(*book); });
+}
+
+std::optional<LedgerPrint::Book>
+LedgerWindow::printedBook(const std::optional<OfficeRecord>& office)
+{
+    const StoreResult<QByteArray> bytes = m_store.readAll(m_shown.ledgerView());
     if (!bytes.ok()) {
         reportFailure(bytes.reason());
-        return;
+        return std::nullopt;
     }
     // Only where the pages begin is worked out here; each page is laid out when it is shown.
-    std::optional<LedgerPrint::Book> book;
-    {
-        const WaitCursor wait;
-        // Without office data, 社員 or 開業 as the entry panel calls the option.
-        book.emplace(LedgerPrint::Records::ofFile(bytes.value()), office.office, m_printOptions,
-                     LedgerPrint::Geometry(),
-                     m_state.OfficeKind ? LedgerPrint::OfficeKind::Corporation
-                                        : LedgerPrint::OfficeKind::Individual);
-    }
-    m_printDialogs->preview(this, *book, [this, &book] { savePrintedPdf(*book); });
+    const WaitCursor wait;
+    // Without office data, 社員 or 開業 as the entry panel calls the option.
+    return std::make_optional<LedgerPrint::Book>(LedgerPrint::Records::ofFile(bytes.value()),
+                                                 office, m_printOptions, LedgerPrint::Geometry(),
+                                                 m_state.OfficeKind
+                                                     ? LedgerPrint::OfficeKind::Corporation
+                                                     : LedgerPrint::OfficeKind::Individual);
 }
 
 std::optional<PrintOffice::Choice> LedgerWindow::choosePrintOffice(QWidget* parent,
@@ -120,7 +102,7 @@ std::optional<PrintOffice::Choice> LedgerWindow::choosePrintOffice(QWidget* pare
     const FileDialogResult chosen = m_dialogs.showOpen(parent, dialog);
     if (!chosen.accepted)
         return std::nullopt;
-    Result<PrintOffice::Choice> read = PrintOffice::chosen(m_vars.ViewMode, chosen.path);
+    Result<PrintOffice::Choice> read = PrintOffice::chosen(m_shown.view(), chosen.path);
     if (!read.ok()) {
         m_dialogs.beep();
         m_dialogs.messageBox(parent, read.reason(), Dialogs::Buttons::Ok, Dialogs::Icon::Warning,
@@ -135,7 +117,7 @@ void LedgerWindow::savePrintedPdf(const LedgerPrint::Book& book)
     m_cmnDlog->setCancelError(true);
     const std::optional<QString> chosen =
         m_pdfSave.ask(*m_cmnDlog, m_report, m_folder,
-                      proposedName(u"税理士業務処理簿"_s, shownFileLabel(), u"pdf"_s));
+                      proposedName(u"税理士業務処理簿"_s, m_shown.label(m_state.period), u"pdf"_s));
     if (!chosen)
         return;
     Status written = Status::success();

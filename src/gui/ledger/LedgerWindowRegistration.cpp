@@ -18,7 +18,7 @@ void LedgerWindow::cmd_Addnew_Click()
     ClearEntry();
     ClearDevision();
     ResetCombos();
-    m_shown = ShownRecord();
+    m_shown.forgetRecord();
     Controls::setOption(m_ui.opt_Corporation, true);
     Controls::setOption(m_ui.opt_Individual, false);
     opt_Corporation_Click();
@@ -36,9 +36,9 @@ void LedgerWindow::cmd_Addnew_Click()
     m_ui.txt_TurnNum->setFocus(Qt::OtherFocusReason);
 
     if (const std::optional<qint32> count = countDataFile())
-        m_state.RecordCount = *count;
+        m_shown.setCount(*count);
     m_ui.txt_TurnNum->setText(
-        QString::number(Registration::proposal(m_vars.NewTurnNum, m_state.RecordCount)));
+        QString::number(Registration::proposal(m_vars.NewTurnNum, m_shown.count())));
     m_ui.txt_Delete->setText(QStringLiteral("0"));
     RefreshHighlight();
 }
@@ -55,21 +55,17 @@ void LedgerWindow::cmd_Regist_Click()
     const auto numberCheck = Registration::numberCheck(record->TurnNum, m_vars.NewTurnNum);
     const std::optional<LedgerStore::Written> written = throughStore<LedgerStore::Written>(
         [&](const QString& agreed) {
-            return m_store.registerRecord({*record, m_dataMark, numberCheck, agreed});
+            return m_store.registerRecord({*record, m_shown.dataMark(), numberCheck, agreed});
         },
         [this] { return recountAdvice(); });
     if (!written)
         return;
-    m_dataMark = written->mark;
     if (written->dataRecord == 1) {
         m_report.tell(Registration::firstRecordNotice(), MessageTitles::Confirm);
         m_vars.NewTurnNum = static_cast<qint16>(record->TurnNum);
     }
-    m_state.RecordCount = written->backupRecord;
-    m_state.CurrentRecord = static_cast<qint16>(written->backupRecord);
-    // The store wrote these very bytes; the panel now shows them as record dataRecord.
-    m_shown = ShownRecord{true, ViewMode::DataView, m_folder.dataFile(),
-                          static_cast<qint16>(written->dataRecord), record->toBytes().value()};
+    // The store wrote these very bytes; the panel now shows them as that record.
+    m_shown.registered(*written, record->toBytes().value());
     applyCommandState(CommandState::Registered);
     // 表示 is the one command left; with 登録 disabled under it, the focus would otherwise run on
     // to 閉じる, where a Space asks about closing the window.
@@ -78,8 +74,7 @@ void LedgerWindow::cmd_Regist_Click()
 
 void LedgerWindow::cmd_Amend_Click()
 {
-    RequireRecords();
-    if (m_vars.NoRecordFlag)
+    if (!RequireRecords())
         return;
     if (const std::optional<QString> refusal = amendRefusal()) {
         m_report.refuse(*refusal, MessageTitles::OperationError);
@@ -89,16 +84,14 @@ void LedgerWindow::cmd_Amend_Click()
     if (!record)
         return;
     // Only the record the panel shows, and only while it holds what the panel read.
-    const qint16 n = m_shown.number;
     const std::optional<LedgerStore::Written> written = throughStore<LedgerStore::Written>(
         [&](const QString&) {
-            return m_store.amendRecord(n, *record, m_dataMark.withRecord(n, m_shown.bytes));
+            return m_store.amendRecord(m_shown.record().number, *record, m_shown.shownRecordMark());
         },
         [] { return u"「表示」ボタンで読み直し、修正するレコードをもう一度選んで下さい。"_s; });
     if (!written)
         return;
-    m_dataMark = written->mark;
-    m_shown.bytes = record->toBytes().value();
+    m_shown.recordWritten(record->toBytes().value(), written->mark);
     if (written->backupRecord == 0)
         m_report.tell(u"全期間の履歴に同じ業務のレコードが見つからないため、履歴は修正されません"
                       u"でした。"_s,
@@ -110,16 +103,16 @@ void LedgerWindow::cmd_Amend_Click()
 QString LedgerWindow::recountAdvice()
 {
     if (const std::optional<qint32> count = countDataFile())
-        m_state.RecordCount = *count;
-    return Registration::recountAdvice(m_state.RecordCount, m_vars.NewTurnNum);
+        m_shown.setCount(*count);
+    return Registration::recountAdvice(m_shown.count(), m_vars.NewTurnNum);
 }
 
 std::optional<QString> LedgerWindow::amendRefusal() const
 {
-    if (!m_shown.valid)
+    if (!m_shown.record().valid)
         return u"修正するレコードが表示されていません。"_s;
     // A year file or the history shown here is not the ledger of the period.
-    if (m_shown.viewMode != ViewMode::DataView)
+    if (m_shown.record().view != ViewMode::DataView)
         return u"過去のデータは修正できません。「戻　る」ボタンで現在のデータに戻して下さい。"_s;
     return std::nullopt;
 }

@@ -11,8 +11,7 @@ using namespace Qt::Literals::StringLiterals;
 
 void LedgerWindow::cmd_Renew_Click()
 {
-    RequireRecords();
-    if (m_vars.NoRecordFlag)
+    if (!RequireRecords())
         return;
     if (m_report.ask(u"年度更新をするとレコードの追加・削除ができません。\nよろしいですか"_s,
                      MessageTitles::ConfirmMessage) != DialogAnswer::Yes)
@@ -47,7 +46,7 @@ void LedgerWindow::showClosedYear()
     ClearGrid();
     ResetCombos();
     // Should the window stay open, it stands on the new period's book, which is empty.
-    m_vars.ViewMode = ViewMode::DataView;
+    m_shown.setView(ViewMode::DataView);
     showEmptyView();
     applyCommandState(CommandState::Loaded);
     setRangeBoxes(false);

@@ -8,6 +8,7 @@
 #include "gui/platform/FormColors.h"
 #include "gui/platform/ListGrid.h"
 #include "gui/platform/MessageTitles.h"
+#include "gui/platform/WidgetStates.h"
 #include "gui/startup/ProgressWindow.h"
 
 #include <QCoreApplication>
@@ -18,9 +19,7 @@
 #include <QThread>
 #include <QWindow>
 
-#include <algorithm>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -32,12 +31,81 @@ constexpr qint64 EventIntervalMs = 30;
 // How long the progress window may take to appear on the screen before it is painted anyway.
 constexpr qint64 MappingWaitMs = 200;
 
+// The progress window of a marking. It appears only when the marking takes longer than a
+// glance, and then is painted before the marking goes on: a window shown and hidden between two
+// events would flash up empty. Its bar runs from the range's first cell to its last, so it ends
+// full whatever the range.
+class MarkingProgress final {
+public:
+    MarkingProgress(QWidget& window, int cells, int delayMs)
+        : m_window(window), m_cells(cells), m_delayMs(delayMs)
+    {
+        m_sinceStart.start();
+        if (m_delayMs <= 0)
+            show();
+    }
+    MarkingProgress(const MarkingProgress&) = delete;
+    MarkingProgress& operator=(const MarkingProgress&) = delete;
+
+    void coloured(int cells) { m_coloured += cells; }
+
+    // Between two batches of the marking.
+    void update()
+    {
+        if (!m_progress && m_sinceStart.elapsed() >= m_delayMs)
+            show();
+        if (m_progress)
+            m_progress->ProBar()->setValue(m_coloured);
+    }
+
+    void finish()
+    {
+        if (!m_progress)
+            return;
+        m_progress->ProBar()->setValue(m_coloured);
+        m_progress->repaint();
+        m_progress->hide();
+        // Should the window system have given the progress window the keyboard after all.
+        if (!m_window.isActiveWindow()) {
+            m_window.activateWindow();
+            QCoreApplication::processEvents();
+        }
+    }
+
+private:
+    void show()
+    {
+        m_progress = std::make_unique<ProgressWindow>();
+        m_progress->load();
+        m_progress->move(m_window.frameGeometry().center() - m_progress->rect().center());
+        QProgressBar* bar = m_progress->ProBar();
+        bar->setRange(0, m_cells);
+        bar->setValue(m_coloured);
+        // The window system maps the window a moment after show(); painting waits for that.
+        QElapsedTimer mapping;
+        mapping.start();
+        while (!(m_progress->windowHandle() && m_progress->windowHandle()->isExposed()) &&
+               mapping.elapsed() < MappingWaitMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(2);
+        }
+        m_progress->repaint();
+        QCoreApplication::processEvents();
+    }
+
+    QWidget& m_window;
+    const int m_cells;
+    const int m_delayMs;
+    int m_coloured = 0;
+    QElapsedTimer m_sinceStart;
+    std::unique_ptr<ProgressWindow> m_progress;
+};
+
 } // namespace
 
 void LedgerWindow::cmd_FindAppoint_Click()
 {
-    RequireRecords();
-    if (m_vars.NoRecordFlag)
+    if (!RequireRecords())
         return;
     setRangeBoxes(true);
     m_ui.txt_find[0]->setFocus(Qt::OtherFocusReason);
@@ -49,14 +117,8 @@ void LedgerWindow::cmd_Find_Click()
     // 表示 enables the button while the boxes may be closed: then there is no range to mark.
     if (!m_ui.txt_find[0]->isEnabled())
         return;
-    const ListGrid* grid = m_ui.MSFGrid;
-    const qint32 listRows = std::min<qint32>(m_state.RecordCount, grid->rows() - 1);
-    const QString listFirst =
-        listRows >= 1 ? grid->textMatrix(1, ListTexts::TurnNumColumn) : QString();
-    const QString listLast =
-        listRows >= 1 ? grid->textMatrix(listRows, ListTexts::TurnNumColumn) : QString();
     const std::variant<RangeMarking::Rows, RangeMarking::Problem> range = RangeMarking::rows(
-        m_ui.txt_find[0]->text(), m_ui.txt_find[1]->text(), listFirst, listLast, listRows);
+        m_ui.txt_find[0]->text(), m_ui.txt_find[1]->text(), m_shown.bounds(), m_shown.listedRows());
     if (const auto* problem = std::get_if<RangeMarking::Problem>(&range)) {
         m_report.reportOnField(m_ui.txt_find[static_cast<size_t>(problem->box)], problem->message,
                                MessageTitles::InputError, {}, OpenBox);
@@ -75,84 +137,33 @@ void LedgerWindow::cmd_Find_Click()
 
 void LedgerWindow::markRange(qint32 firstRow, qint32 lastRow)
 {
-    // The window's events run while the list is marked, so no command may start meanwhile;
-    // each gets its state back at the end.
-    const auto formButtons = m_ui.commandButtons();
-    std::vector<QPushButton*> buttons(formButtons.begin(), formButtons.end());
-    buttons.push_back(cmd_Print);
-    std::vector<bool> wasEnabled;
-    for (QPushButton* button : buttons) {
-        wasEnabled.push_back(button->isEnabled());
-        button->setEnabled(false);
-    }
+    // The window's events run while the list is marked, so no command may start meanwhile.
+    const WidgetStates::Held<LedgerWindowUi> marking(m_ui, rowsOf(CommandState::Marking));
     for (QLineEdit* box : m_ui.txt_find)
         box->setEnabled(false);
-
-    // The progress window appears only when the marking takes longer than a glance, and then
-    // is painted before the marking goes on: a window shown and hidden between two events
-    // would flash up empty.
-    std::unique_ptr<ProgressWindow> progress;
-    // The bar runs from the range's first cell to its last, so it ends full whatever the range.
-    const int cells = (lastRow - firstRow + 1) * ListTexts::ColumnCount;
-    const auto showProgress = [this, &progress, cells](int coloured) {
-        progress = std::make_unique<ProgressWindow>();
-        progress->load();
-        progress->move(frameGeometry().center() - progress->rect().center());
-        QProgressBar* bar = progress->ProBar();
-        bar->setRange(0, cells);
-        bar->setValue(coloured);
-        // The window system maps the window a moment after show(); painting waits for that.
-        QElapsedTimer mapping;
-        mapping.start();
-        while (!(progress->windowHandle() && progress->windowHandle()->isExposed()) &&
-               mapping.elapsed() < MappingWaitMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(2);
-        }
-        progress->repaint();
-        QCoreApplication::processEvents();
-    };
 
     // Every cell of every row in the range, the hidden deletion column and the hidden rows of
     // deleted records included. The grid hears of the cells once per batch, and the window's
     // events run between batches.
     ListGrid* grid = m_ui.MSFGrid;
-    QElapsedTimer sinceStart;
-    sinceStart.start();
+    MarkingProgress progress(*this, (lastRow - firstRow + 1) * ListTexts::ColumnCount,
+                             m_progressDelayMs);
     QElapsedTimer sinceEvents;
     sinceEvents.start();
-    int coloured = 0;
-    if (m_progressDelayMs <= 0)
-        showProgress(coloured);
     grid->beginBatch();
     for (qint32 row = firstRow; row <= lastRow; ++row) {
         grid->setRowsBackColor(row, row, SearchMark);
-        coloured += ListTexts::ColumnCount;
+        progress.coloured(ListTexts::ColumnCount);
         if (sinceEvents.elapsed() >= EventIntervalMs) {
             grid->endBatch();
-            if (!progress && sinceStart.elapsed() >= m_progressDelayMs)
-                showProgress(coloured);
-            if (progress)
-                progress->ProBar()->setValue(coloured);
+            progress.update();
             QCoreApplication::processEvents();
             sinceEvents.restart();
             grid->beginBatch();
         }
     }
     grid->endBatch();
-    if (progress) {
-        progress->ProBar()->setValue(coloured);
-        progress->repaint();
-        progress->hide();
-        // Should the window system have given the progress window the keyboard after all.
-        if (!isActiveWindow()) {
-            activateWindow();
-            QCoreApplication::processEvents();
-        }
-    }
-
-    for (size_t i = 0; i < buttons.size(); ++i)
-        buttons[i]->setEnabled(wasEnabled[i]);
+    progress.finish();
 }
 
 void LedgerWindow::cmd_Cancel_Click()

@@ -96,13 +96,13 @@ std::optional<LedgerRecord> LedgerWindow::recordToWrite()
 
 void LedgerWindow::noteDataFileRead()
 {
-    m_dataMark = m_store.markNow();
+    m_shown.setDataMark(m_store.markNow());
 }
 
 void LedgerWindow::noteRepairOfDataFile()
 {
-    if (!m_dataMark.isEmpty())
-        m_dataMark = m_store.rebased(m_dataMark);
+    if (!m_shown.dataMark().isEmpty())
+        m_shown.setDataMark(m_store.rebased(m_shown.dataMark()));
 }
 
 void LedgerWindow::tellRepaired(const QString& sentence)

@@ -47,6 +47,9 @@ struct LedgerWindowUi final {
     QPushButton* cmd_CSV = nullptr;
     QPushButton* cmd_Renew = nullptr;
     QPushButton* cmd_Close = nullptr;
+    // 印刷 is not a control of the form: the window adds it in the free place beside 表示, and
+    // its states are kept with those of the form's buttons.
+    QPushButton* cmd_Print = nullptr;
 
     ListGrid* MSFGrid = nullptr;
     QLabel* Label17 = nullptr;
@@ -98,6 +101,6 @@ struct LedgerWindowUi final {
     // left to the window's load, which may run several times.
     void setupUi(QWidget* window);
 
-    // Every command button, for setting colours.
+    // Every command button of the form (印刷 is not one), for setting colours.
     std::array<QPushButton*, 19> commandButtons() const;
 };

@@ -3,7 +3,6 @@
 #include "gui/ledger/LedgerWindow.h"
 
 #include "core/maintenance/Views.h"
-#include "core/store/FileLedgerStore.h"
 #include "gui/platform/FileDialogComponent.h"
 #include "gui/platform/ListGrid.h"
 #include "gui/platform/MessageTitles.h"
@@ -39,8 +38,8 @@ void LedgerWindow::cmd_Open_Click()
     }
     m_openFolder = QFileInfo(path).absolutePath();
     emptyWindow();
-    m_vars.OpenPath = path;
-    if (!openView(ViewMode::YearFileView, LedgerFile::WhenMissing::Fail)) {
+    m_shown.setYearFile(path);
+    if (!openView(ViewMode::YearFileView)) {
         backToDataView();
         return;
     }
@@ -56,11 +55,9 @@ void LedgerWindow::cmd_Return_Click()
 void LedgerWindow::cmd_AllOpen_Click()
 {
     emptyWindow();
-    // A history that has gone beside the data file's records is reported, not made anew empty
-    // behind the user's back (registration asks before it starts one).
-    const bool historyGone = FileLedgerStore(m_folder).historyMissing().value();
-    if (!openView(ViewMode::AllPeriodsView,
-                  historyGone ? LedgerFile::WhenMissing::Fail : LedgerFile::WhenMissing::Create)) {
+    // A history that has gone beside the data file's records is reported by the store, not made
+    // anew empty behind the user's back (registration asks before it starts one).
+    if (!openView(ViewMode::AllPeriodsView)) {
         backToDataView();
         return;
     }
@@ -85,28 +82,28 @@ void LedgerWindow::emptyWindow()
     ClearGrid();
     ClearDevision();
     ResetCombos();
-    m_shown = ShownRecord();
+    m_shown.forgetRecord();
 }
 
 void LedgerWindow::showEmptyView()
 {
-    m_state.RecordCount = 0;
+    m_shown.setCount(0);
     FillGrid();
     // The one body row of an empty list carries no mark of the file shown before.
     paintRow(1, Unmarked);
-    m_state.CurrentRecord = 0;
+    m_shown.setCurrent(0);
 }
 
-bool LedgerWindow::openView(ViewMode mode, LedgerFile::WhenMissing missing)
+bool LedgerWindow::openView(ViewMode mode)
 {
-    m_vars.ViewMode = mode;
-    const std::optional<qint32> count = countLedger(shownFilePath(), missing);
+    m_shown.setView(mode);
+    const std::optional<qint32> count = countView(m_shown.ledgerView());
     if (!count || *count < 1) {
         showEmptyView();
         return count.has_value();
     }
-    m_state.RecordCount = *count;
-    m_state.CurrentRecord = 1;
+    m_shown.setCount(*count);
+    m_shown.setCurrent(1);
     ShowRecord(1);
     FillGrid();
     return true;
@@ -114,34 +111,24 @@ bool LedgerWindow::openView(ViewMode mode, LedgerFile::WhenMissing missing)
 
 void LedgerWindow::openDataView()
 {
-    m_vars.ViewMode = ViewMode::DataView;
-    m_state.RecordCount = countDataFile().value_or(0);
-    if (m_state.RecordCount < 1) {
+    m_shown.setView(ViewMode::DataView);
+    m_shown.setCount(countDataFile().value_or(0));
+    if (m_shown.count() < 1) {
         showEmptyView();
         return;
     }
-    m_state.CurrentRecord = 1;
     ShowRecord(1);
     FillGrid();
     RefreshHighlight();
-    m_state.CurrentRecord = FindFirstLive(m_vars.FirstLiveRow);
-    // A file whose first rows are all deleted leaves nothing found, or a row remembered from an
-    // earlier file; the panel shows record 1, so the cursor stays there.
-    if (m_state.RecordCount > 0 &&
-        (m_state.CurrentRecord < 1 || m_state.CurrentRecord > m_state.RecordCount))
-        m_state.CurrentRecord = 1;
+    // The cursor on the first live row; in a file whose first rows are all deleted, on record 1,
+    // which the panel shows.
+    m_shown.setCurrent(m_shown.firstLive().value_or(1));
 }
 
 std::optional<qint32> LedgerWindow::countShownFile()
 {
     // A year-file view whose open dialog was cancelled before any file was chosen shows nothing.
-    if (m_vars.ViewMode == ViewMode::YearFileView) {
-        if (m_vars.OpenPath.isEmpty())
-            return 0;
-        return countLedger(m_vars.OpenPath, LedgerFile::WhenMissing::Fail);
-    }
-    const bool historyGone = m_vars.ViewMode == ViewMode::AllPeriodsView &&
-                             FileLedgerStore(m_folder).historyMissing().value();
-    return countLedger(shownFilePath(), historyGone ? LedgerFile::WhenMissing::Fail
-                                                    : LedgerFile::WhenMissing::Create);
+    if (m_shown.view() == ViewMode::YearFileView && m_shown.yearFile().isEmpty())
+        return 0;
+    return countView(m_shown.ledgerView());
 }

@@ -34,8 +34,7 @@ void setFormat(QLineEdit* box, Qt::Alignment alignment, int pointSize)
 OfficeWindow::OfficeWindow(SharedState& state, const DataFolder& folder, Dialogs& dialogs,
                            QWidget* parent)
     : QWidget(parent), m_state(state), m_folder(folder), m_dialogs(dialogs),
-      m_report(dialogs, this, m_vars.Answer),
-      m_cmnDlog(std::make_unique<FileDialogComponent>(dialogs, this)),
+      m_report(dialogs, this), m_cmnDlog(std::make_unique<FileDialogComponent>(dialogs, this)),
       m_copySave({QStringLiteral("Dataの保存"), QStringLiteral("csvﾃﾞｰﾀ(*.csv)|*.csv"),
                   QStringLiteral("csv"), SavePath::Kind::Document,
                   QStringLiteral("年度更新用の事務所データ")})
@@ -118,8 +117,12 @@ void OfficeWindow::LoadOffice()
         return;
     }
     m_ui.cmd_Next->setEnabled(true);
+    ShowOffice(office.value());
+}
 
-    const OfficeRecord& record = office.value();
+// The office data as read: into the shared state and the window's own values, then the controls.
+void OfficeWindow::ShowOffice(const OfficeRecord& record)
+{
     record.applyTo(m_state);
     m_vars.OfficeAddress = record.OfficeAddress;
     m_vars.OfficeName = record.OfficeName;

@@ -28,8 +28,6 @@ class OfficeWindow final : public QWidget {
 public:
     // Window-level variables besides the controls.
     struct Variables {
-        bool InputError = false; // set by ValidateOffice: the data was rejected
-        int Answer = 0;          // the answer of the window's last message box
         // As read from OfficeReg.csv.
         QString OfficeAddress;
         QString OfficeName;
@@ -61,6 +59,7 @@ private:
     // start-up and the form
     void Form_Load();
     void LoadOffice();
+    void ShowOffice(const OfficeRecord& record);
     void ClearOffice();
     void opt_Corporation_Click();
     void opt_Individual_Click();

@@ -18,7 +18,6 @@
 bool OfficeWindow::checkPeriod(Period& period)
 {
     const OfficeValidation::PeriodCheck check = OfficeValidation::checkPeriod(periodTexts());
-    m_vars.InputError = check.problem.has_value();
     if (check.problem) {
         reportProblem(*check.problem);
         return false;
@@ -72,11 +71,12 @@ void OfficeWindow::cmd_Save_Click()
     // A failure to create the folder matters only to the office file; the Yes save says so.
     m_folder.ensureExists();
 
-    m_report.ask(QStringLiteral("「新規登録」又は「追加」､「修正」のための保存ですか。"),
-                 MessageTitles::Confirm, Dialogs::Buttons::YesNoCancel);
-    if (m_vars.Answer == DialogAnswer::Yes)
+    const int answer =
+        m_report.ask(QStringLiteral("「新規登録」又は「追加」､「修正」のための保存ですか。"),
+                     MessageTitles::Confirm, Dialogs::Buttons::YesNoCancel);
+    if (answer == DialogAnswer::Yes)
         saveOffice(period);
-    else if (m_vars.Answer == DialogAnswer::No)
+    else if (answer == DialogAnswer::No)
         saveYearEndCopy(period);
 }
 

@@ -24,8 +24,7 @@ class QTableView;
 // a later one. Colours and alignments stay on their row and column through any change of Rows.
 //
 // The first fixed row is shown as the table's header and so stays in view while the body
-// scrolls; FixedCols is kept but draws no fixed column. The user can scroll and click, never
-// edit.
+// scrolls. The user can scroll and click, never edit.
 class ListGrid final : public QWidget {
     Q_OBJECT
 
@@ -39,8 +38,6 @@ public:
     int cols() const;
     void setFixedRows(int fixedRows);
     int fixedRows() const;
-    void setFixedCols(int fixedCols) { m_fixedCols = fixedCols; }
-    int fixedCols() const { return m_fixedCols; }
 
     void setColWidth(int col, int twips);
     // The width last set in twips, or -1 when the column has the default width.
@@ -101,7 +98,6 @@ private:
 
     ListGridModel* m_model;
     QTableView* m_view;
-    int m_fixedCols = 1;
     int m_row = 0;
     int m_col = 0;
     std::vector<int> m_colWidths;  // twips, -1 default

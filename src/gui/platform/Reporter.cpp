@@ -5,9 +5,7 @@
 
 #include <QWidget>
 
-Reporter::Reporter(Dialogs& dialogs, QWidget* window, int& answer)
-    : m_dialogs(dialogs), m_window(window), m_answer(answer)
-{}
+Reporter::Reporter(Dialogs& dialogs, QWidget* window) : m_dialogs(dialogs), m_window(window) {}
 
 void Reporter::refuse(const QString& text, const QString& title, Dialogs::Icon icon)
 {
@@ -17,13 +15,12 @@ void Reporter::refuse(const QString& text, const QString& title, Dialogs::Icon i
 
 void Reporter::tell(const QString& text, const QString& title, Dialogs::Icon icon)
 {
-    m_answer = m_dialogs.messageBox(m_window, text, Dialogs::Buttons::Ok, icon, title);
+    m_dialogs.messageBox(m_window, text, Dialogs::Buttons::Ok, icon, title);
 }
 
 int Reporter::ask(const QString& text, const QString& title, Dialogs::Buttons buttons)
 {
-    m_answer = m_dialogs.messageBox(m_window, text, buttons, Dialogs::Icon::Warning, title);
-    return m_answer;
+    return m_dialogs.messageBox(m_window, text, buttons, Dialogs::Icon::Warning, title);
 }
 
 void Reporter::reportOnField(QWidget* field, const QString& text, const QString& title,

@@ -10,12 +10,12 @@
 
 class QWidget;
 
-// How a window speaks to the user: every message box of a window goes through one of these,
-// and its answer is kept in the window's Answer. A refusal beeps first; a message about one
+// How a window speaks to the user: every message box of a window goes through one of these. A
+// refusal beeps first; a message about one
 // field marks that field while the box is on screen and gives it the focus afterwards.
 class Reporter final {
 public:
-    Reporter(Dialogs& dialogs, QWidget* window, int& answer);
+    Reporter(Dialogs& dialogs, QWidget* window);
 
     // Beep, then the message with OK and the warning icon (or the icon given).
     void refuse(const QString& text, const QString& title,
@@ -37,5 +37,4 @@ public:
 private:
     Dialogs& m_dialogs;
     QWidget* m_window;
-    int& m_answer;
 };
