@@ -7,8 +7,9 @@
 # line per piece of work saying whether its goal holds. Builds a Release tree with the benchmarks
 # in build-bench first (MILTONA_BENCH_BUILD_DIR picks another folder). The window's numbers come
 # from bench_ledgerwindow and bench_rangemarking on the offscreen platform, the search's from
-# bench_search; miltona-ledger and iconv run as whole processes on a generated full ledger. Exits
-# 1 when a goal does not hold.
+# bench_search; miltona-ledger and iconv run as whole processes on a generated full ledger; the
+# ledger on a server from bench_serverstore, on a throw-away PostgreSQL cluster started here
+# (tests/support/pg-cluster.sh) beside the file store. Exits 1 when a goal does not hold.
 #
 #   scripts/bench.sh
 set -euo pipefail
@@ -22,10 +23,19 @@ done
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMILTONA_BENCHMARKS=ON >/dev/null
 nice cmake --build "$build" --parallel 2 --target miltona-ledger bench_makeledger \
-  bench_ledgerwindow bench_rangemarking bench_print bench_search >/dev/null
+  bench_ledgerwindow bench_rangemarking bench_print bench_search bench_serverstore >/dev/null
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+clusters=""
+# shellcheck disable=SC2317 # run by the trap
+cleanup() {
+  if [ -n "$clusters" ]; then
+    "$root/tests/support/pg-cluster.sh" stop-all "$clusters" || true
+    rmdir "$clusters" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
 ledger="$work/Vandrel01.dat"
 "$build/bench/bench_makeledger" "$ledger"
 file_bytes=$(stat -c %s "$ledger")
@@ -83,6 +93,15 @@ export QT_QPA_PLATFORM=offscreen
 "$build/bench/bench_rangemarking" 2>/dev/null | grep '^BENCH ' >"$work/marking" || true
 "$build/bench/bench_print" 2>/dev/null | grep '^BENCH ' >"$work/print" || true
 "$build/bench/bench_search" 2>/dev/null | grep '^BENCH ' >"$work/search" || true
+# The server's numbers need a PostgreSQL of their own; without PostgreSQL their rows show "-".
+clusters=$(mktemp -d /tmp/miltona-pg-bench.XXXXXXXX)
+chmod 711 "$clusters"
+export MILTONA_PG_CLUSTER_ROOT="$clusters"
+: >"$work/server"
+if cluster=$("$root/tests/support/pg-cluster.sh" start 2>/dev/null); then
+  MILTONA_TEST_PG=$("$root/tests/support/pg-cluster.sh" conninfo "$cluster") \
+    "$build/bench/bench_serverstore" 2>/dev/null | grep '^BENCH ' >"$work/server" || true
+fi
 value() { awk -v key="$2" '$2 == key { printf "%.1f", $3 }' "$work/$1"; }
 decode_ms=$(value window decode_floor_ms)
 load_ms=$(value window load_ms)
@@ -99,6 +118,13 @@ preview_kb=$(value print preview_above_window_kb | cut -d. -f1)
 preview_pages=$(value print preview_pages | cut -d. -f1)
 search_ms=$(value search search_slowest_ms)
 search_floor_ms=$(value search decode_floor_ms)
+server_load_ms=$(value server window_load_server_ms)
+server_load_file_ms=$(value server window_load_file_ms)
+server_show_ms=$(value server window_show_server_ms)
+server_show_file_ms=$(value server window_show_file_ms)
+server_register_ms=$(value server register_server_ms)
+server_register_file_ms=$(value server register_file_ms)
+server_proposed_ms=$(value server register_server_proposed_ms)
 
 verdicts=()
 failed=()
@@ -190,6 +216,30 @@ r=$(ratio "$search_ms" "$search_floor_ms")
 printf "$format" "絞込（全件、6通りの条件で最も遅いもの）" "${search_ms:--} ms" "復号の下限" \
   "${search_floor_ms:--} ms" "$r" "≤ 1.0×" "-"
 check "絞込" "$(holds "$r" 1.0)" "復号の下限の ${r} 倍（目標 1.0 倍以下）"
+
+# The ledger on a local PostgreSQL server beside the file store, in the same run: the window
+# loaded on the full ledger (the store connected first), 表示 in it, and one registration as the
+# window makes it (its typed number checked among nearly a full period's records).
+r=$(ratio "$server_load_ms" "$server_load_file_ms")
+# shellcheck disable=SC2059
+printf "$format" "サーバーの台帳で台帳画面の読込（全件）" "${server_load_ms:--} ms" \
+  "ファイルの台帳で同じ読込" "${server_load_file_ms:--} ms" "$r" "≤ 3×" "-"
+check "サーバーからの読込" "$(holds "$r" 3)" "ファイルの台帳の ${r} 倍（目標 3 倍以下）"
+r=$(ratio "$server_show_ms" "$server_show_file_ms")
+# shellcheck disable=SC2059
+printf "$format" "サーバーの台帳で表示（読み直し）" "${server_show_ms:--} ms" "ファイルの台帳で表示" \
+  "${server_show_file_ms:--} ms" "$r" "≤ 3×" "-"
+check "サーバーでの表示" "$(holds "$r" 3)" "ファイルの台帳の ${r} 倍（目標 3 倍以下）"
+# shellcheck disable=SC2059
+printf "$format" "サーバーへの登録1件（整理番号の確認つき）" "${server_register_ms:--} ms" \
+  "ファイルへの同じ登録" "${server_register_file_ms:--} ms" \
+  "$(ratio "$server_register_ms" "$server_register_file_ms")" "≤ 10 ms" "-"
+check "サーバーへの登録" "$(holds "${server_register_ms:--}" 10)" "${server_register_ms:--} ms（目標 10 ms 以下）"
+# shellcheck disable=SC2059
+printf "$format" "サーバーへの登録1件（整理番号はサーバーが決める）" "${server_proposed_ms:--} ms" \
+  "-" "-" "-" "≤ 10 ms" "-"
+check "サーバーへの登録（番号はサーバー）" "$(holds "${server_proposed_ms:--}" 10)" \
+  "${server_proposed_ms:--} ms（目標 10 ms 以下）"
 
 r=$(ratio "$preview_ms" "$preview_layout_ms")
 # shellcheck disable=SC2059

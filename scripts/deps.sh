@@ -11,6 +11,7 @@ packages=(
   fonts-noto-cjk
   xvfb xauth xdotool
   poppler-utils
+  postgresql libpq-dev
   clang-format
   clang libclang-rt-14-dev
   time

@@ -43,14 +43,16 @@ Result<ToolArguments> ToolArguments::read(const Syntax& syntax, const QStringLis
             return Result<ToolArguments>::failure(
                 u"「%1」のオプション「%2」が二度指定されています。"_s.arg(syntax.command,
                                                                           argument));
-        QString value;
+        QStringList values;
         if (!option->valueName.isEmpty()) {
             if (i + 1 >= arguments.size() || isOption(arguments[i + 1]))
                 return Result<ToolArguments>::failure(
                     u"「%1」の後に%2を指定してください。"_s.arg(argument, option->valueName));
-            value = arguments[++i];
+            values << arguments[++i];
+            while (option->many && i + 1 < arguments.size() && !isOption(arguments[i + 1]))
+                values << arguments[++i];
         }
-        given.m_options.append({argument, value});
+        given.m_options.append({argument, values});
     }
     if (given.m_paths.size() != syntax.paths)
         return Result<ToolArguments>::failure(wrongArguments(syntax));
@@ -65,9 +67,14 @@ bool ToolArguments::has(const QString& option) const
 
 QString ToolArguments::value(const QString& option) const
 {
-    for (const auto& [name, value] : m_options) {
+    return values(option).value(0);
+}
+
+QStringList ToolArguments::values(const QString& option) const
+{
+    for (const auto& [name, values] : m_options) {
         if (name == option)
-            return value;
+            return values;
     }
-    return QString();
+    return {};
 }

@@ -14,6 +14,8 @@ public:
     struct Option {
         QString name;      // "--office"
         QString valueName; // what must follow it, as a failure names it; empty for a switch
+        // It takes every argument up to the next option, one at least: "--year a.dat b.dat".
+        bool many = false;
     };
 
     // How a command's arguments go.
@@ -37,8 +39,10 @@ public:
     bool has(const QString& option) const;
     // The value that followed the option; empty when it was not given.
     QString value(const QString& option) const;
+    // The values of an option that takes many, in the order given.
+    QStringList values(const QString& option) const;
 
 private:
     QStringList m_paths;
-    QList<std::pair<QString, QString>> m_options; // name and value, in the order given
+    QList<std::pair<QString, QStringList>> m_options; // name and values, in the order given
 };

@@ -9,8 +9,8 @@ class ToolConsole;
 // One command of miltona-ledger: how its arguments go, its lines in the help, and what it does
 // with the arguments once they are read.
 struct ToolCommand {
-    ToolArguments::Syntax syntax;
-    QString help; // each line ends with a line end
+    ToolArguments::Syntax syntax; // a command of two words ("server init") has a space
+    QString help;                 // each line ends with a line end
     int (*run)(ToolConsole& console, const ToolArguments& arguments);
     // It draws pages, which needs fonts: main() makes a QGuiApplication for it on the offscreen
     // platform; every other command runs on a QCoreApplication.
@@ -40,5 +40,14 @@ ToolCommand pdf();
 // CheckCommands.cpp: what is wrong with a file and its data folder, and the one repair.
 ToolCommand check();
 ToolCommand repair();
+
+// AddCommand.cpp: records registered from JSON lines, into a data folder or a server.
+ToolCommand add();
+
+// ServerCommands.cpp: the office ledger on a PostgreSQL server, and an office's files moved
+// onto it and back.
+ToolCommand serverInit();
+ToolCommand serverImport();
+ToolCommand serverExport();
 
 } // namespace ToolCommands

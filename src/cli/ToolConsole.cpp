@@ -52,6 +52,14 @@ QString ToolConsole::answer()
     return m_in.readLine().trimmed();
 }
 
+std::optional<QString> ToolConsole::inputLine()
+{
+    QString line;
+    if (!m_in.readLineInto(&line))
+        return std::nullopt;
+    return line;
+}
+
 Status ToolConsole::streamRecords(LedgerReader& reader, ToolOutput& target, QByteArray& buffer,
                                   const std::function<Status(QByteArrayView, qint32)>& perRecord)
 {

@@ -8,6 +8,7 @@
 #include <QTextStream>
 
 #include <functional>
+#include <optional>
 
 class LedgerReader;
 class ToolOutput;
@@ -35,6 +36,8 @@ public:
     void note(const QString& line);
     // The line the user types in answer to a question, without its surrounding white space.
     QString answer();
+    // The next line of the standard input as it is, without its line end; nothing at its end.
+    std::optional<QString> inputLine();
 
     // Goes through the records of an opened ledger a block at a time: perRecord appends each
     // record's answer to buffer, which is handed to target whenever it has grown to a block.

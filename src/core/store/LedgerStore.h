@@ -100,6 +100,8 @@ public:
         qint32 dataRecord = 0;   // the record written in the current period
         qint32 backupRecord = 0; // the record written in the history; 0: none
         ReadMark mark;           // the ledger as the write left it, for the next write's check
+        // The reference number registration wrote when the store chose it (numberProposed).
+        std::optional<qint32> turnNum{};
     };
 
     // 登録: the record, the read it follows, and the check of its reference number.
@@ -111,6 +113,11 @@ public:
         std::function<std::optional<QString>(QByteArrayView records)> numberQuestion{};
         // The question the user has said Yes to: asked again, the registration goes on.
         QString agreed{};
+        // The record's reference number is the one proposed for it, not one the user typed. A
+        // store that several programs write at once gives the record the period's next number
+        // as it writes, so that two registering together never get the same; the file store,
+        // which one program writes at a time, writes the record's own, which is that number.
+        bool numberProposed = false;
     };
 
     virtual ~LedgerStore() = default;
