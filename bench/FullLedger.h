@@ -1,9 +1,9 @@
 #pragma once
 
 #include "LedgerGenerator.h"
+#include "core/office/SharedState.h"
 #include "core/store/DataFolder.h"
 #include "core/store/FileLedgerStore.h"
-#include "core/store/SharedState.h"
 #include "gui/ledger/LedgerWindow.h"
 #include "support/ScriptedDialogs.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/base/Result.h"
 #include "core/history/ChangeEntry.h"
 #include "core/store/DataFolder.h"
-#include "core/store/Result.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "core/entry/EntryRecord.h"
 
+#include "core/base/NumberText.h"
 #include "core/entry/EntryTextLimit.h"
 #include "core/entry/EntryValidation.h"
 #include "core/store/Cp932.h"
-#include "core/store/NumberText.h"
 
 namespace {
 

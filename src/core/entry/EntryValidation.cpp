@@ -1,6 +1,6 @@
 #include "core/entry/EntryValidation.h"
 
-#include "core/store/NumberText.h"
+#include "core/base/NumberText.h"
 
 QString EntryProblem::title() const
 {

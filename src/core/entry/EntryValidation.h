@@ -2,7 +2,7 @@
 
 #include "core/entry/EntryForm.h"
 #include "core/entry/EntryProblem.h"
-#include "core/store/Period.h"
+#include "core/office/Period.h"
 
 #include <optional>
 

@@ -4,10 +4,10 @@
 #include "core/ledger/ListRows.h"
 #include "core/ledger/ViewMode.h"
 #include "core/maintenance/ReferenceBounds.h"
+#include "core/office/Period.h"
 #include "core/search/SearchConditions.h"
 #include "core/store/DataFolder.h"
 #include "core/store/LedgerStore.h"
-#include "core/store/Period.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/base/Result.h"
 #include "core/maintenance/ListRowBytes.h"
-#include "core/store/Result.h"
 #include "core/store/Undecodable.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #include "core/maintenance/Deletion.h"
 
+#include "core/base/NumberText.h"
 #include "core/maintenance/ReferenceNumbers.h"
-#include "core/store/NumberText.h"
 
 #include <QtEndian>
 

@@ -1,6 +1,6 @@
 #include "core/maintenance/RangeMarking.h"
 
-#include "core/store/NumberText.h"
+#include "core/base/NumberText.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/office/Period.h"
 #include "core/store/DataFolder.h"
-#include "core/store/Period.h"
 
 #include <QString>
 

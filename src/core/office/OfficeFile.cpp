@@ -1,7 +1,7 @@
 #include "core/office/OfficeFile.h"
 
+#include "core/base/NumberText.h"
 #include "core/store/Cp932.h"
-#include "core/store/NumberText.h"
 #include "core/store/SystemFile.h"
 #include "core/store/WholeFile.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/base/Result.h"
 #include "core/office/OfficeRecord.h"
-#include "core/store/Result.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

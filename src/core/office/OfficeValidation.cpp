@@ -1,8 +1,8 @@
 #include "core/office/OfficeValidation.h"
 
+#include "core/base/NumberText.h"
 #include "core/office/OfficeFile.h"
 #include "core/store/Cp932.h"
-#include "core/store/NumberText.h"
 
 namespace OfficeValidation {
 

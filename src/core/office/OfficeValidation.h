@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/office/OfficeRecord.h"
-#include "core/store/Period.h"
+#include "core/office/Period.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/base/Result.h"
 #include "core/ledger/ViewMode.h"
 #include "core/office/OfficeRecord.h"
 #include "core/store/DataFolder.h"
-#include "core/store/Result.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/base/Result.h"
 #include "core/server/FolderLedger.h"
-#include "core/store/Result.h"
 
 #include <QList>
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/base/Result.h"
 #include "core/history/ChangeAuthor.h"
 #include "core/history/ChangeFile.h"
 #include "core/store/DataFolder.h"
 #include "core/store/LedgerJournal.h"
 #include "core/store/LedgerStore.h"
-#include "core/store/Result.h"
 #include "core/store/SystemFile.h"
 
 #include <QDateTime>

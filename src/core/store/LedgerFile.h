@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/base/Result.h"
 #include "core/store/LedgerRecord.h"
-#include "core/store/Result.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/base/Result.h"
 #include "core/history/ChangeFile.h"
-#include "core/store/Result.h"
 #include "core/store/SystemFile.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #include "gui/office/OfficeWindow.h"
 
+#include "core/base/NumberText.h"
 #include "core/office/OfficeFile.h"
-#include "core/store/NumberText.h"
 #include "core/store/SystemFile.h"
 #include "gui/office/RetireDateDialog.h"
 #include "gui/platform/Controls.h"

@@ -2,8 +2,8 @@
 
 #include "core/office/OfficeRecord.h"
 #include "core/office/OfficeValidation.h"
+#include "core/office/SharedState.h"
 #include "core/store/DataFolder.h"
-#include "core/store/SharedState.h"
 #include "gui/office/OfficeWindowUi.h"
 #include "gui/platform/Dialogs.h"
 #include "gui/platform/Reporter.h"

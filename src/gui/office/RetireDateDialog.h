@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/store/SharedState.h"
+#include "core/office/SharedState.h"
 #include "gui/office/RetireDateDialogUi.h"
 
 #include <QWidget>

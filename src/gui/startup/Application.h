@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/office/SharedState.h"
 #include "core/startup/HelpPage.h"
 #include "core/store/DataFolder.h"
-#include "core/store/SharedState.h"
 
 #include <QObject>
 #include <QPoint>

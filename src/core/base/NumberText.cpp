@@ -1,4 +1,4 @@
-#include "core/store/NumberText.h"
+#include "core/base/NumberText.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/store/Period.h"
+#include "core/office/Period.h"
 
 #include <QString>
 
