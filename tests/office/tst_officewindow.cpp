@@ -203,6 +203,7 @@ void TestOfficeWindow::controls_data()
     control(u"cmd_Save"_s, "QPushButton", {404, 688, 100, 33}, u"保　 存"_s);
     control(u"cmd_Next"_s, "QPushButton", {504, 688, 100, 33}, u"次　　へ"_s);
     control(u"cmd_Close"_s, "QPushButton", {604, 688, 100, 33}, u"閉じる"_s);
+    control(u"cmd_Server"_s, "QPushButton", {100, 688, 100, 33}, u"接続先"_s);
 }
 
 void TestOfficeWindow::controls()
@@ -284,7 +285,7 @@ void TestOfficeWindow::tabOrder()
         u"txt_Name06"_s,   u"txt_Name08"_s,    u"txt_Name10"_s,      u"txt_Name12"_s,
         u"txt_Retire_1"_s, u"txt_Retire_3"_s,  u"txt_Retire_5"_s,    u"txt_Retire_7"_s,
         u"txt_Retire_9"_s, u"txt_Retire_11"_s, u"cmd_New"_s,         u"cmd_Save"_s,
-        u"cmd_Next"_s,     u"cmd_Close"_s};
+        u"cmd_Next"_s,     u"cmd_Close"_s,     u"cmd_Server"_s};
 
     QStringList visited;
     QWidget* start = f.ui().txt_Date[0];

@@ -47,6 +47,7 @@ OfficeWindow::OfficeWindow(SharedState& state, const DataFolder& folder, Dialogs
     connect(m_ui.cmd_Save, &QPushButton::clicked, this, &OfficeWindow::cmd_Save_Click);
     connect(m_ui.cmd_Next, &QPushButton::clicked, this, &OfficeWindow::cmd_Next_Click);
     connect(m_ui.cmd_Close, &QPushButton::clicked, this, &OfficeWindow::cmd_Close_Click);
+    connect(m_ui.cmd_Server, &QPushButton::clicked, this, &OfficeWindow::serverRequested);
     // A user's click runs the option's behaviour; the load selects an option from code and
     // calls the handler itself.
     connect(m_ui.opt_Corporation, &QRadioButton::clicked, this,

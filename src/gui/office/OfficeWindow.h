@@ -45,6 +45,8 @@ public:
     const Variables& variables() const { return m_vars; }
 
 signals:
+    // 接続先 was pressed: where the ledger is kept from the next start.
+    void serverRequested();
     // The window has closed (by cmd_Next, cmd_Close or its close box).
     void unloaded();
     // 次へ: the period and the names are in the shared state and the window has closed; the

@@ -105,6 +105,7 @@ void OfficeWindowUi::setupUi(QWidget* window)
     Label16->setWordWrap(true);
     Label16->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
+    cmd_Server = button(window, u"cmd_Server"_s, twips(1500, 10320, 1500, 500), u"接続先"_s);
     cmd_New = button(window, u"cmd_New"_s, twips(4560, 10320, 1500, 500), u"新規作成"_s);
     cmd_Save = button(window, u"cmd_Save"_s, twips(6060, 10320, 1500, 500), u"保　 存"_s);
     cmd_Next = button(window, u"cmd_Next"_s, twips(7560, 10320, 1500, 500), u"次　　へ"_s);
@@ -124,7 +125,7 @@ void OfficeWindowUi::setupUi(QWidget* window)
         Controls::setBackground(names[slot], FormColors::Entry);
         Controls::setBackground(txt_Retire[slot], FormColors::Entry);
     }
-    Controls::setBackground({cmd_New, cmd_Save, cmd_Next}, FormColors::Command);
+    Controls::setBackground({cmd_Server, cmd_New, cmd_Save, cmd_Next}, FormColors::Command);
     Controls::setBackground(cmd_Close, FormColors::Close);
 
     // Down the period and the office, then each column of accountants with their retirement
@@ -138,7 +139,7 @@ void OfficeWindowUi::setupUi(QWidget* window)
         for (std::size_t slot = column; slot < names.size(); slot += 2)
             tabOrder.push_back(txt_Retire[slot]);
     }
-    tabOrder.insert(tabOrder.end(), {cmd_New, cmd_Save, cmd_Next, cmd_Close});
+    tabOrder.insert(tabOrder.end(), {cmd_New, cmd_Save, cmd_Next, cmd_Close, cmd_Server});
     FormBuilder::setTabOrder(tabOrder);
 }
 

@@ -59,6 +59,7 @@ struct OfficeWindowUi final {
 
     QLabel* Label16 = nullptr;
 
+    QPushButton* cmd_Server = nullptr;
     QPushButton* cmd_New = nullptr;
     QPushButton* cmd_Save = nullptr;
     QPushButton* cmd_Next = nullptr;

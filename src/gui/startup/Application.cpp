@@ -1,5 +1,7 @@
 #include "gui/startup/Application.h"
 
+#include "core/server/ConnectionString.h"
+#include "core/server/ServerLedgerStore.h"
 #include "core/startup/InstanceLock.h"
 #include "core/store/FileLedgerStore.h"
 #include "gui/history/RecordHistoryWindow.h"
@@ -9,6 +11,7 @@
 #include "gui/platform/QtDialogs.h"
 #include "gui/startup/AppResources.h"
 #include "gui/startup/PreviewWindow.h"
+#include "gui/startup/ServerDialog.h"
 #include "gui/startup/WebBrowserWindow.h"
 #include "gui/startup/WindowPlacement.h"
 
@@ -18,15 +21,35 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
+#include <QSettings>
 #include <QTextStream>
 #include <QTranslator>
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+std::unique_ptr<LedgerStore> storeFor(const LedgerLocation& location, const DataFolder& folder)
+{
+    if (location.onServer())
+        return std::make_unique<ServerLedgerStore>(location.server);
+    return std::make_unique<FileLedgerStore>(folder);
+}
+
+} // namespace
+
 Application::Application(DataFolder folder, std::unique_ptr<Dialogs> dialogs, HelpPage helpPage,
                          QObject* parent)
-    : QObject(parent), m_folder(std::move(folder)), m_dialogs(std::move(dialogs)),
-      m_store(std::make_unique<FileLedgerStore>(m_folder)),
+    : Application(std::move(folder), LedgerLocation{}, nullptr, std::move(dialogs),
+                  std::move(helpPage), parent)
+{}
+
+Application::Application(DataFolder folder, LedgerLocation location,
+                         std::unique_ptr<QSettings> settings, std::unique_ptr<Dialogs> dialogs,
+                         HelpPage helpPage, QObject* parent)
+    : QObject(parent), m_folder(std::move(folder)), m_location(std::move(location)),
+      m_settings(std::move(settings)), m_dialogs(std::move(dialogs)),
+      m_store(storeFor(m_location, m_folder)),
       m_ledger(std::make_unique<LedgerWindow>(m_state, m_folder, *m_store, *m_dialogs)),
       m_history(std::make_unique<RecordHistoryWindow>(*m_store, *m_dialogs)),
       m_office(std::make_unique<OfficeWindow>(m_state, m_folder, *m_dialogs)),
@@ -38,6 +61,7 @@ Application::Application(DataFolder folder, std::unique_ptr<Dialogs> dialogs, He
     // The windows never hold each other: the way from one to the next runs through here.
     connect(m_office.get(), &OfficeWindow::wentOnToLedger, this, &Application::openLedger);
     connect(m_ledger.get(), &LedgerWindow::yearClosed, m_office.get(), &OfficeWindow::load);
+    connect(m_office.get(), &OfficeWindow::serverRequested, this, &Application::openServerDialog);
     connectHistory(*m_ledger, *m_history);
 }
 
@@ -65,6 +89,12 @@ bool Application::start()
             Dialogs::Buttons::Ok, Dialogs::Icon::Warning, u"操作エラー"_s);
         return false;
     }
+    if (m_location.onServer()) {
+        if (!connectToServer())
+            return false;
+        showIntro();
+        return true;
+    }
     auto lock = std::make_unique<InstanceLock>(m_folder);
     if (!lock->tryLock() && lock->isHeldByAnotherComputer()) {
         const int answer = m_dialogs->messageBox(nullptr, lock->question(), Dialogs::Buttons::YesNo,
@@ -85,7 +115,42 @@ bool Application::start()
     }
     m_lock = std::move(lock);
     settleTheStore();
+    showIntro();
+    return true;
+}
 
+bool Application::connectToServer()
+{
+    // The server was chosen: falling back to the data folder would split the office's ledger
+    // in two without anyone noticing, so the run ends here instead.
+    const auto refuse = [this](const QString& reason) {
+        m_dialogs->beep();
+        m_dialogs->messageBox(nullptr,
+                              u"接続先のサーバーに接続できません。\n%1\n\n接続先: %2"_s.arg(
+                                  reason, m_location.server),
+                              Dialogs::Buttons::Ok, Dialogs::Icon::Warning, u"操作エラー"_s);
+        return false;
+    };
+    if (const auto parsed = ConnectionString::parse(m_location.server); !parsed.ok())
+        return refuse(parsed.reason());
+    if (const Status connected = static_cast<ServerLedgerStore&>(*m_store).connect();
+        !connected.ok())
+        return refuse(connected.reason());
+    return true;
+}
+
+void Application::openServerDialog()
+{
+    if (m_serverDialog == nullptr) {
+        if (!m_settings)
+            m_settings = std::make_unique<QSettings>();
+        m_serverDialog = new ServerDialog(*m_settings, *m_dialogs, m_office.get());
+    }
+    m_serverDialog->load();
+}
+
+void Application::showIntro()
+{
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen != nullptr) {
         QRect frame = m_preview->frameGeometry();
@@ -93,7 +158,6 @@ bool Application::start()
         m_preview->move(frame.topLeft());
     }
     m_preview->load();
-    return true;
 }
 
 void Application::settleTheStore()
@@ -175,13 +239,17 @@ QString Application::usage(const DataFolder& folder, const HelpPage& helpPage)
 {
     const QString manual =
         helpPage.found() ? QDir::toNativeSeparators(helpPage.path()) : u"（見つかりません）"_s;
-    return u"使い方: miltona [--data-dir フォルダー]\n"
+    return u"使い方: miltona [--data-dir フォルダー] [--server 接続先]\n"
            "\n"
            "税理士業務処理簿を記録・管理します。\n"
            "\n"
            "  --data-dir フォルダー  データフォルダー（Vandrel01.dat、Vandrel_Bup.dat、\n"
            "                         OfficeReg.csv）を指定します。環境変数\n"
            "                         MILTONA_DATA_DIR でも指定できます。\n"
+           "  --server 接続先        PostgreSQL サーバーの処理簿（libpq の接続文字列\n"
+           "                         または URI）を使います。パスワードは書かずに\n"
+           "                         ~/.pgpass 等をお使い下さい。省略時は事務所\n"
+           "                         画面の「接続先」で保存した接続先を使います。\n"
            "  -h, --help             この説明を表示します。\n"
            "\n"
            "データフォルダー: %1\n"
@@ -190,6 +258,7 @@ QString Application::usage(const DataFolder& folder, const HelpPage& helpPage)
 
 int Application::run(const QStringList& arguments)
 {
+    QApplication::setOrganizationName(u"Miltona"_s);
     QApplication::setApplicationName(u"Miltona"_s);
     QGuiApplication::setDesktopFileName(u"miltona"_s);
     QApplication::setWindowIcon(AppResources::applicationIcon());
@@ -203,7 +272,15 @@ int Application::run(const QStringList& arguments)
         QTextStream(stderr) << folder.reason() << u'\n';
         return 2;
     }
-    Application application(folder.value(), std::make_unique<QtDialogs>(), HelpPage::locate());
+    auto settings = std::make_unique<QSettings>();
+    const Result<LedgerLocation> location =
+        LedgerLocation::resolve(arguments, LedgerLocation::savedServer(*settings));
+    if (!location.ok()) {
+        QTextStream(stderr) << location.reason() << u'\n';
+        return 2;
+    }
+    Application application(folder.value(), location.value(), std::move(settings),
+                            std::make_unique<QtDialogs>(), HelpPage::locate());
     if (!application.start())
         return 1;
     return QApplication::exec();

@@ -2,6 +2,7 @@
 
 #include "core/office/SharedState.h"
 #include "core/startup/HelpPage.h"
+#include "core/startup/LedgerLocation.h"
 #include "core/store/DataFolder.h"
 
 #include <QObject>
@@ -16,7 +17,9 @@ class LedgerStore;
 class LedgerWindow;
 class OfficeWindow;
 class PreviewWindow;
+class QSettings;
 class RecordHistoryWindow;
+class ServerDialog;
 class QWidget;
 class WebBrowserWindow;
 
@@ -29,6 +32,10 @@ class Application final : public QObject {
 public:
     Application(DataFolder folder, std::unique_ptr<Dialogs> dialogs, HelpPage helpPage,
                 QObject* parent = nullptr);
+    // location: the ledger on a server, or in the data folder; settings: where 接続先 keeps the
+    // connection string (the program's own settings when none is given).
+    Application(DataFolder folder, LedgerLocation location, std::unique_ptr<QSettings> settings,
+                std::unique_ptr<Dialogs> dialogs, HelpPage helpPage, QObject* parent = nullptr);
     ~Application() override;
 
     // What main() does once QApplication exists; returns the exit code.
@@ -40,7 +47,9 @@ public:
     // where this program finds its manual.
     static QString usage(const DataFolder& folder, const HelpPage& helpPage);
 
-    // Makes sure of the data folder, takes it for this run, settles the store (leftover
+    // Makes sure of the data folder; on a server, connects to it (the user is told the server's
+    // reason when it cannot) and takes no lock, since any number of programs share a server
+    // ledger. Otherwise takes the data folder for this run, settles the store (leftover
     // temporary files, a pair write a crash interrupted) and shows the intro window. False,
     // after telling the user why, when the folder cannot be used (another copy holds it). A
     // folder that cannot be written to is opened for viewing, after a notice that says so.
@@ -54,6 +63,10 @@ public:
     OfficeWindow& office() { return *m_office; }
     LedgerWindow& ledger() { return *m_ledger; }
     RecordHistoryWindow& history() { return *m_history; }
+    const LedgerLocation& location() const { return m_location; }
+    LedgerStore& store() { return *m_store; }
+    // The 接続先 dialog, once the office window has asked for it.
+    ServerDialog* serverDialog() { return m_serverDialog; }
 
     // The ledger window's 履歴 opens the history window, whose 復元 the ledger window carries
     // out; a record written shows anew in the history window; the history window closes with
@@ -61,7 +74,10 @@ public:
     static void connectHistory(LedgerWindow& ledger, RecordHistoryWindow& history);
 
 private:
+    bool connectToServer();
+    void showIntro();
     void settleTheStore();
+    void openServerDialog();
     void previewUnloaded();
     void startPressed();
     void openLedger();
@@ -70,6 +86,8 @@ private:
 
     SharedState m_state;
     DataFolder m_folder;
+    LedgerLocation m_location;
+    std::unique_ptr<QSettings> m_settings;
     std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<InstanceLock> m_lock;
     std::unique_ptr<LedgerStore> m_store;
@@ -78,6 +96,7 @@ private:
     std::unique_ptr<OfficeWindow> m_office;
     std::unique_ptr<WebBrowserWindow> m_browser;
     std::unique_ptr<PreviewWindow> m_preview;
+    ServerDialog* m_serverDialog = nullptr; // owned by the office window
     // Where the office and the ledger window open, once the windows are placed.
     QPoint m_workingPosition;
     bool m_placed = false;

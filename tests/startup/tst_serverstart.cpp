@@ -1,0 +1,338 @@
+#include "core/server/ServerLedgerStore.h"
+#include "core/startup/InstanceLock.h"
+#include "core/startup/LedgerLocation.h"
+#include "gui/ledger/LedgerWindow.h"
+#include "gui/office/OfficeWindow.h"
+#include "gui/platform/Controls.h"
+#include "gui/platform/ListGrid.h"
+#include "gui/startup/Application.h"
+#include "gui/startup/PreviewWindow.h"
+#include "gui/startup/ServerDialog.h"
+#include "server/ServerTestCase.h"
+#include "support/ScriptedDialogs.h"
+#include "support/Typing.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using Kind = DialogInteraction::Kind;
+
+namespace {
+
+const QString Unreachable = u"host=/nonexistent-miltona-socket dbname=office connect_timeout=2"_s;
+const QString PasswordRefusal =
+    u"接続先にパスワードを書かないでください。Miltona はパスワードを保存しません。"
+    u"パスワードはパスワードファイル（~/.pgpass）かサービスファイルに書くか、"
+    u"パスワードの要らない認証（ピア認証、証明書）をお使いください。"_s;
+
+struct Run {
+    ScriptedDialogs* dialogs = nullptr; // owned by the application
+    std::unique_ptr<Application> application;
+
+    Run(const QString& dataFolder, const QString& server, const QString& settingsFile = {})
+    {
+        auto scripted = std::make_unique<ScriptedDialogs>();
+        dialogs = scripted.get();
+        std::unique_ptr<QSettings> settings;
+        if (!settingsFile.isEmpty())
+            settings = std::make_unique<QSettings>(settingsFile, QSettings::IniFormat);
+        application = std::make_unique<Application>(
+            DataFolder(dataFolder), LedgerLocation{server}, std::move(settings),
+            std::move(scripted), HelpPage::locate(dataFolder + u"/bin"_s, dataFolder));
+    }
+};
+
+void writeOffice(const QString& folder)
+{
+    QVERIFY(QDir().mkpath(folder));
+    QFile office(DataFolder(folder).officeFile());
+    QVERIFY(office.open(QIODevice::WriteOnly));
+    office.write("15\r\n16\r\n4\r\n3\r\n1\r\n31\r\n#TRUE#\r\n\"Tokyo\"\r\n\"Office\"\r\n" +
+                 QByteArray("\"\",").repeated(11) + "\"\"\r\n" +
+                 QByteArray("\"\"\r\n").repeated(12));
+}
+
+void selectOption(QRadioButton* option)
+{
+    QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(8, option->height() / 2));
+}
+
+// A corporate entry that passes every check in the period 15/4/1 to 16/3/31.
+void fillEntry(const LedgerWindowUi& ui, const QString& client)
+{
+    ui.chkDevision[0]->setChecked(true);
+    selectOption(ui.opt_NonAppendLetter);
+    Controls::setMultiLineText(ui.txt_Entrust_0, u"東京都"_s);
+    Typing::type(ui.txt_Entrust_1, client);
+    Typing::type(ui.txt_Date[0], u"15"_s);
+    Controls::setComboText(ui.cmb_Date[1], u"3"_s);
+    Controls::setComboText(ui.cmb_Contents, u"法人税申告"_s);
+    Controls::setComboText(ui.cmb_Disposal, u"確定申告"_s);
+    Typing::type(ui.txt_Date[1], u"15"_s);
+    Controls::setComboText(ui.cmb_Date[2], u"5"_s);
+    Controls::setComboText(ui.cmb_Date[4], u"20"_s);
+    Typing::type(ui.txt_Date[2], u"0"_s);
+    Controls::setComboText(ui.cmb_Date[3], u"0"_s);
+    Controls::setComboText(ui.cmb_Date[5], u"0"_s);
+    selectOption(ui.opt_Charge[0]);
+}
+
+} // namespace
+
+class TestServerStart final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void twoProgramsRegisterOnOneServerLedger();
+    void serverThatCannotBeUsedEndsTheRun_data();
+    void serverThatCannotBeUsedEndsTheRun();
+    void dialogRefusesWhatItMustNotKeep_data();
+    void dialogRefusesWhatItMustNotKeep();
+    void dialogKeepsTheConnectionString_data();
+    void dialogKeepsTheConnectionString();
+    void connectionTestTellsWhatHappened();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_data;
+    QString m_settings;
+};
+
+void TestServerStart::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_data = m_dir->filePath(u"data"_s);
+    m_settings = m_dir->filePath(u"miltona.conf"_s);
+}
+
+void TestServerStart::cleanup()
+{
+    QCOMPARE(QApplication::topLevelWidgets().count(), 0);
+    m_dir.reset();
+}
+
+void TestServerStart::twoProgramsRegisterOnOneServerLedger()
+{
+    TestServer* server = nullptr;
+    MILTONA_REQUIRE_SERVER(server);
+    const std::unique_ptr<TestServer::Database> ledger = ServerTestCase::newLedger(*server);
+    QVERIFY(ledger);
+    writeOffice(m_data);
+
+    // Two programs on the same data folder and server: the folder's lock is not taken.
+    Run first(m_data, ledger->conninfo());
+    Run second(m_data, ledger->conninfo());
+    QVERIFY(first.application->start());
+    QVERIFY(second.application->start());
+    QVERIFY(!QFile::exists(QDir(m_data).filePath(InstanceLock::fileName())));
+
+    for (Run* run : {&first, &second}) {
+        QTest::mouseClick(run->application->preview().cmd_Start(), Qt::LeftButton);
+        QTest::mouseClick(run->application->office().ui().cmd_Next, Qt::LeftButton);
+        QVERIFY(run->application->ledger().isVisible());
+    }
+    const LedgerWindowUi& a = first.application->ledger().ui();
+    const LedgerWindowUi& b = second.application->ledger().ui();
+    QTest::mouseClick(a.cmd_Addnew, Qt::LeftButton);
+    fillEntry(a, u"ABC商事"_s);
+    QTest::mouseClick(a.cmd_Regist, Qt::LeftButton);
+    QTest::mouseClick(b.cmd_Addnew, Qt::LeftButton);
+    fillEntry(b, u"XYZ工業"_s);
+    QTest::mouseClick(b.cmd_Regist, Qt::LeftButton);
+
+    // Each sees the other's record after 表示.
+    for (Run* run : {&first, &second}) {
+        QTest::mouseClick(run->application->ledger().ui().cmd_Show, Qt::LeftButton);
+        QCOMPARE(run->application->ledger().shown().count(), 2);
+        QVERIFY2(!run->dialogs->hasFailures(), qPrintable(run->dialogs->failures().join(u'\n')));
+        for (const DialogInteraction& shown : run->dialogs->interactions())
+            QVERIFY2(shown.title != u"操作エラー"_s && shown.title != u"入力エラー"_s,
+                     qPrintable(shown.text));
+    }
+
+    // The records are on the server, as typed, in the order they were registered.
+    const ServerLedgerStore store(ledger->conninfo());
+    const StoreResult<QByteArray> records = store.readAll(LedgerView::current());
+    QVERIFY2(records.ok(), qPrintable(records.reason()));
+    QCOMPARE(records.value().size(), 2 * LedgerRecord::Size);
+    QList<QString> clients;
+    for (int i = 0; i < 2; ++i) {
+        const LedgerRecord record = LedgerRecord::fromBytes(
+            records.value().mid(i * LedgerRecord::Size, LedgerRecord::Size));
+        clients << record.EntrustName.trimmed();
+    }
+    QCOMPARE(clients, (QList<QString>{u"ABC商事"_s, u"XYZ工業"_s}));
+}
+
+void TestServerStart::serverThatCannotBeUsedEndsTheRun_data()
+{
+    QTest::addColumn<QString>("conninfo");
+    QTest::addColumn<QString>("reason"); // empty: the server's own, whatever it says
+
+    QTest::newRow("no server there") << Unreachable << QString();
+    QTest::newRow("password") << u"host=/tmp dbname=office password=secret"_s << PasswordRefusal;
+    QTest::newRow("password in a URI")
+        << u"postgresql://clerk:secret@localhost/office"_s << PasswordRefusal;
+}
+
+void TestServerStart::serverThatCannotBeUsedEndsTheRun()
+{
+    QFETCH(QString, conninfo);
+    QFETCH(QString, reason);
+
+    Run run(m_data, conninfo);
+    QVERIFY(!run.application->start());
+    QVERIFY(!run.application->preview().isVisible());
+    QVERIFY(!QFile::exists(QDir(m_data).filePath(InstanceLock::fileName())));
+
+    const QList<DialogInteraction>& shown = run.dialogs->interactions();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0].kind, Kind::Beep);
+    QCOMPARE(shown[1].kind, Kind::MessageBox);
+    QCOMPARE(shown[1].title, u"操作エラー"_s);
+    const QStringList lines = shown[1].text.split(u'\n');
+    QCOMPARE(lines.first(), u"接続先のサーバーに接続できません。"_s);
+    QCOMPARE(lines.last(), u"接続先: "_s + conninfo);
+    if (reason.isEmpty())
+        QVERIFY2(lines.size() >= 4 && !lines[1].isEmpty(), qPrintable(shown[1].text));
+    else
+        QCOMPARE(lines[1], reason);
+}
+
+void TestServerStart::dialogRefusesWhatItMustNotKeep_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("reason"); // empty: libpq's reading of the text
+
+    QTest::newRow("password keyword")
+        << u"host=db dbname=office password=secret"_s << PasswordRefusal;
+    QTest::newRow("password in a URI")
+        << u"postgresql://clerk:secret@db/office"_s << PasswordRefusal;
+    QTest::newRow("unreadable") << u"host='db dbname=office"_s << QString();
+    QTest::newRow("unknown keyword") << u"hots=db"_s << QString();
+}
+
+void TestServerStart::dialogRefusesWhatItMustNotKeep()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, reason);
+
+    {
+        QSettings settings(m_settings, QSettings::IniFormat);
+        QVERIFY(LedgerLocation::saveServer(settings, u"host=earlier"_s).ok());
+    }
+    // Reached from the office window, as a clerk reaches it.
+    Run run(m_data, QString(), m_settings);
+    QVERIFY(run.application->start());
+    QTest::mouseClick(run.application->preview().cmd_Start(), Qt::LeftButton);
+    QTest::mouseClick(run.application->office().ui().cmd_Server, Qt::LeftButton);
+    ServerDialog* dialog = run.application->serverDialog();
+    QVERIFY(dialog != nullptr && dialog->isVisible());
+    QCOMPARE(dialog->txt_Server->text(), u"host=earlier"_s);
+    QCOMPARE(dialog->txt_Server->accessibleName(), u"txt_Server"_s);
+
+    Typing::type(dialog->txt_Server, typed);
+    for (QPushButton* command : {dialog->cmd_OK, dialog->cmd_Test}) {
+        run.dialogs->clear();
+        QTest::mouseClick(command, Qt::LeftButton);
+        const QList<DialogInteraction>& shown = run.dialogs->interactions();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].kind, Kind::Beep);
+        QCOMPARE(shown[1].title, u"入力エラー"_s);
+        if (reason.isEmpty())
+            QVERIFY2(shown[1].text.contains(typed), qPrintable(shown[1].text));
+        else
+            QCOMPARE(shown[1].text, reason);
+        QVERIFY(dialog->isVisible());
+    }
+    // Nothing typed was kept: the earlier string stays, alone.
+    const QSettings settings(m_settings, QSettings::IniFormat);
+    QCOMPARE(settings.allKeys(), QStringList{LedgerLocation::settingsKey()});
+    QCOMPARE(LedgerLocation::savedServer(settings), u"host=earlier"_s);
+    QVERIFY(!QFile(m_settings).open(QIODevice::ReadOnly) ||
+            !QFile(m_settings).readAll().contains("secret"));
+}
+
+void TestServerStart::dialogKeepsTheConnectionString_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("ok");      // OK, else キャンセル
+    QTest::addColumn<QString>("kept"); // empty: the data folder
+
+    QTest::newRow("string") << u"host=db.example dbname=office sslmode=verify-full"_s << true
+                            << u"host=db.example dbname=office sslmode=verify-full"_s;
+    QTest::newRow("URI") << u"postgresql://clerk@db/office?sslmode=verify-full"_s << true
+                         << u"postgresql://clerk@db/office?sslmode=verify-full"_s;
+    QTest::newRow("empty: the data folder") << QString() << true << QString();
+    QTest::newRow("cancelled") << u"host=elsewhere"_s << false << u"host=earlier"_s;
+}
+
+void TestServerStart::dialogKeepsTheConnectionString()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, ok);
+    QFETCH(QString, kept);
+
+    QSettings settings(m_settings, QSettings::IniFormat);
+    QVERIFY(LedgerLocation::saveServer(settings, u"host=earlier"_s).ok());
+    ScriptedDialogs dialogs;
+    ServerDialog dialog(settings, dialogs);
+    dialog.load();
+    Typing::type(dialog.txt_Server, typed);
+    QTest::mouseClick(ok ? dialog.cmd_OK : dialog.cmd_Cancel, Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), ok ? QDialog::Accepted : QDialog::Rejected);
+    for (const DialogInteraction& shown : dialogs.interactions())
+        QCOMPARE(shown.title, u"操作確認"_s);
+
+    const QSettings reread(m_settings, QSettings::IniFormat);
+    QCOMPARE(LedgerLocation::savedServer(reread), kept);
+    QCOMPARE(reread.allKeys(),
+             kept.isEmpty() ? QStringList() : QStringList{LedgerLocation::settingsKey()});
+}
+
+void TestServerStart::connectionTestTellsWhatHappened()
+{
+    TestServer* server = nullptr;
+    MILTONA_REQUIRE_SERVER(server);
+    const std::unique_ptr<TestServer::Database> ledger = ServerTestCase::newLedger(*server);
+    QVERIFY(ledger);
+
+    QSettings settings(m_settings, QSettings::IniFormat);
+    ScriptedDialogs dialogs;
+    ServerDialog dialog(settings, dialogs);
+    dialog.load();
+
+    Typing::type(dialog.txt_Server, ledger->conninfo());
+    QTest::mouseClick(dialog.cmd_Test, Qt::LeftButton);
+    QCOMPARE(dialogs.interactions().size(), 1);
+    QCOMPARE(dialogs.interactions()[0].text, u"接続できました。"_s);
+
+    dialogs.clear();
+    Typing::type(dialog.txt_Server, Unreachable);
+    QTest::mouseClick(dialog.cmd_Test, Qt::LeftButton);
+    QCOMPARE(dialogs.interactions().size(), 2);
+    QCOMPARE(dialogs.interactions()[1].title, u"操作エラー"_s);
+    QVERIFY(!dialogs.interactions()[1].text.isEmpty());
+
+    // A test saves nothing.
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(settings.allKeys(), QStringList());
+}
+
+QTEST_MAIN(TestServerStart)
+#include "tst_serverstart.moc"
