@@ -4,6 +4,7 @@
 // refused line writes nothing, and the rest go on. The records expected are built here byte by
 // byte.
 
+#include "ToolFixtures.h"
 #include "core/history/ChangeFile.h"
 #include "core/startup/InstanceLock.h"
 #include "core/store/DataFolder.h"
@@ -11,29 +12,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QByteArray hx(const char* hex)
-{
-    return QByteArray::fromHex(hex);
-}
-
-void put16(QByteArray& bytes, int offset, qint16 value)
-{
-    bytes[offset] = char(quint16(value) & 0xFF);
-    bytes[offset + 1] = char(quint16(value) >> 8);
-}
-
-void putText(QByteArray& bytes, int offset, int width, const QByteArray& text)
-{
-    bytes.replace(offset, width, text + QByteArray(width - text.size(), ' '));
-}
 
 // The record the line of work() below registers: a corporation's 法人税申告 for 東京都, no
 // documents attached (so no certificate date), the first accountant.
@@ -96,20 +80,10 @@ struct Run final {
 
 Run add(const QStringList& arguments, const QByteArray& input)
 {
-    QProcess process;
-    process.start(QStringLiteral(MILTONA_LEDGER_BIN), QStringList{u"add"_s} + arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    Run run;
-    if (!process.waitForFinished(120'000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    RunWith with;
+    with.input = input;
+    const Outcome outcome = runTool(QStringList{u"add"_s} + arguments, with);
+    return Run{outcome.exitCode, QString::fromUtf8(outcome.out), QString::fromUtf8(outcome.err)};
 }
 
 } // namespace
