@@ -39,6 +39,19 @@ void LedgerWindow::cmd_Renew_Click()
     emit yearClosed();
 }
 
+void LedgerWindow::closeForYearClosedElsewhere()
+{
+    if (!isVisible())
+        return;
+    m_report.tell(u"他の端末で年度更新が行われました。\n"
+                  u"この画面の年度には登録できません。事務所登録の画面に戻ります。"_s,
+                  MessageTitles::Confirm);
+    m_closingWithoutQuestion = true;
+    close();
+    m_closingWithoutQuestion = false;
+    emit yearClosed();
+}
+
 void LedgerWindow::showClosedYear()
 {
     ClearEntry();
