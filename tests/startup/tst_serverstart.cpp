@@ -1,9 +1,12 @@
+#include "core/server/ServerConnection.h"
 #include "core/server/ServerLedgerStore.h"
+#include "core/server/ServerLedgerWatch.h"
 #include "core/startup/InstanceLock.h"
 #include "core/startup/LedgerLocation.h"
 #include "gui/ledger/LedgerWindow.h"
 #include "gui/office/OfficeWindow.h"
 #include "gui/platform/Controls.h"
+#include "gui/platform/DialogAnswer.h"
 #include "gui/platform/ListGrid.h"
 #include "gui/startup/Application.h"
 #include "gui/startup/PreviewWindow.h"
@@ -17,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -97,6 +101,10 @@ private slots:
     void cleanup();
 
     void twoProgramsRegisterOnOneServerLedger();
+    void anotherProgramsWriteMarksTheListStale_data();
+    void anotherProgramsWriteMarksTheListStale();
+    void yearClosedElsewhereReturnsToTheOfficeWindow();
+    void ledgerInAFolderIsNotWatched();
     void serverThatCannotBeUsedEndsTheRun_data();
     void serverThatCannotBeUsedEndsTheRun();
     void dialogRefusesWhatItMustNotKeep_data();
@@ -176,6 +184,163 @@ void TestServerStart::twoProgramsRegisterOnOneServerLedger()
         clients << record.EntrustName.trimmed();
     }
     QCOMPARE(clients, (QList<QString>{u"ABC商事"_s, u"XYZ工業"_s}));
+}
+
+namespace {
+
+void openLedgerWindow(Run& run)
+{
+    QTest::mouseClick(run.application->preview().cmd_Start(), Qt::LeftButton);
+    QTest::mouseClick(run.application->office().ui().cmd_Next, Qt::LeftButton);
+    QVERIFY(run.application->ledger().isVisible());
+}
+
+} // namespace
+
+void TestServerStart::anotherProgramsWriteMarksTheListStale_data()
+{
+    QTest::addColumn<bool>("ownWrite"); // the write made by the watching program itself
+    QTest::addColumn<bool>("typing");   // the watching clerk has a new entry half typed
+    QTest::addColumn<bool>("stale");
+
+    QTest::newRow("another program's registration, entry half typed") << false << true << true;
+    QTest::newRow("another program's registration, empty list") << false << false << true;
+    QTest::newRow("this program's own registration") << true << true << false;
+}
+
+void TestServerStart::anotherProgramsWriteMarksTheListStale()
+{
+    QFETCH(bool, ownWrite);
+    QFETCH(bool, typing);
+    QFETCH(bool, stale);
+
+    TestServer* server = nullptr;
+    MILTONA_REQUIRE_SERVER(server);
+    const std::unique_ptr<TestServer::Database> ledger = ServerTestCase::newLedger(*server);
+    QVERIFY(ledger);
+    writeOffice(m_data);
+
+    Run first(m_data, ledger->conninfo());
+    Run second(m_data, ledger->conninfo());
+    QVERIFY(first.application->start());
+    QVERIFY(second.application->start());
+    openLedgerWindow(first);
+    openLedgerWindow(second);
+    QVERIFY(second.application->watch() != nullptr);
+    QVERIFY(second.application->watch()->isListening());
+    const LedgerWindowUi& a = first.application->ledger().ui();
+    const LedgerWindowUi& b = second.application->ledger().ui();
+    QVERIFY(!b.lbl_Stale->isVisible());
+    QStringList notes;
+    QObject::connect(second.application->watch(), &ServerLedgerWatch::changedElsewhere,
+                     second.application.get(), [&notes](const QString& note) { notes << note; });
+
+    // The clerk of the second desk has an entry half typed when the other desk registers.
+    if (typing) {
+        QTest::mouseClick(b.cmd_Addnew, Qt::LeftButton);
+        Typing::type(b.txt_Entrust_1, u"入力途中の委嘱者"_s);
+    }
+    const LedgerWindowUi& writer = ownWrite ? b : a;
+    if (ownWrite) {
+        fillEntry(b, u"自社登録"_s);
+    } else {
+        QTest::mouseClick(a.cmd_Addnew, Qt::LeftButton);
+        fillEntry(a, u"ABC商事"_s);
+    }
+    QTest::mouseClick(writer.cmd_Regist, Qt::LeftButton);
+    QCOMPARE(ServerLedgerStore(ledger->conninfo()).count(LedgerView::current()).value(), 1);
+
+    // A marker sent after the write arrives after the write's own notice: once the watch has
+    // passed it on, whatever the write caused has happened.
+    const std::unique_ptr<ServerConnection> other = ServerTestCase::connectTo(ledger->conninfo());
+    QVERIFY(other);
+    QVERIFY(other
+                ->execute(u"SELECT pg_notify($1, $2)"_s,
+                          {ServerLedgerWatch::channel(), u"marker"_s}, QString())
+                .ok());
+    QTRY_VERIFY(notes.contains(u"marker"_s));
+    if (!stale) {
+        // The own write was not passed on; the marker alone was.
+        QCOMPARE(notes, QStringList{u"marker"_s});
+        return;
+    }
+    QCOMPARE(notes.size(), 2);
+    QVERIFY2(notes.constFirst().startsWith(u"register "_s), qPrintable(notes.constFirst()));
+    QVERIFY(b.lbl_Stale->isVisible());
+    QCOMPARE(b.lbl_Stale->text(), u"他の端末で変更がありました。「表示」で読み直してください。"_s);
+    QCOMPARE(b.lbl_Stale->accessibleName(), b.lbl_Stale->objectName());
+    // The list has not been read behind the clerk's back, and what they typed is still there.
+    QCOMPARE(second.application->ledger().shown().count(), 0);
+    int records = 1;
+    if (typing) {
+        QCOMPARE(b.txt_Entrust_1->text(), u"入力途中の委嘱者"_s);
+        // The entry is finished and registered; 表示 is there again once it is.
+        fillEntry(b, u"入力途中の委嘱者"_s);
+        // The number proposed before the other desk took it is in use now: the clerk is asked.
+        second.dialogs->queueAnswer(DialogAnswer::Yes);
+        QTest::mouseClick(b.cmd_Regist, Qt::LeftButton);
+        QCOMPARE(second.dialogs->pendingAnswers(), 0);
+        for (const DialogInteraction& shown : second.dialogs->interactions())
+            QVERIFY2(shown.title != u"操作エラー"_s && shown.title != u"入力エラー"_s,
+                     qPrintable(shown.text));
+        records = 2;
+    }
+
+    // 表示 reads the list again, even one that was empty when it was last read.
+    QTest::mouseClick(b.cmd_Show, Qt::LeftButton);
+    QVERIFY(!b.lbl_Stale->isVisible());
+    QCOMPARE(second.application->ledger().shown().count(), records);
+    if (typing) {
+        const StoreResult<QByteArray> stored =
+            ServerLedgerStore(ledger->conninfo()).readAll(LedgerView::current());
+        QVERIFY(stored.ok());
+        QCOMPARE(
+            LedgerRecord::fromBytes(stored.value().mid(LedgerRecord::Size)).EntrustName.trimmed(),
+            u"入力途中の委嘱者"_s);
+    }
+    QVERIFY2(!second.dialogs->hasFailures(), qPrintable(second.dialogs->failures().join(u'\n')));
+}
+
+void TestServerStart::yearClosedElsewhereReturnsToTheOfficeWindow()
+{
+    TestServer* server = nullptr;
+    MILTONA_REQUIRE_SERVER(server);
+    const std::unique_ptr<TestServer::Database> ledger = ServerTestCase::newLedger(*server);
+    QVERIFY(ledger);
+    writeOffice(m_data);
+
+    Run run(m_data, ledger->conninfo());
+    QVERIFY(run.application->start());
+    openLedgerWindow(run);
+    const LedgerWindowUi& ui = run.application->ledger().ui();
+    QTest::mouseClick(ui.cmd_Addnew, Qt::LeftButton);
+    Typing::type(ui.txt_Entrust_1, u"入力途中の委嘱者"_s);
+    run.dialogs->clearRecord();
+
+    // The notice a 年度更新 on another desk sends at its commit.
+    const std::unique_ptr<ServerConnection> other = ServerTestCase::connectTo(ledger->conninfo());
+    QVERIFY(other);
+    QVERIFY(other
+                ->execute(u"SELECT pg_notify($1, $2)"_s,
+                          {ServerLedgerWatch::channel(), u"renew 1 2"_s}, QString())
+                .ok());
+    QTRY_VERIFY(!run.application->ledger().isVisible());
+    QVERIFY(run.application->office().isVisible());
+    // The user was told why, and not asked whether to close.
+    QCOMPARE(run.dialogs->interactions().size(), 1);
+    const DialogInteraction& told = run.dialogs->interactions().constFirst();
+    QCOMPARE(told.kind, Kind::MessageBox);
+    QCOMPARE(told.title, u"操作確認"_s);
+    QVERIFY2(told.text.startsWith(u"他の端末で年度更新が行われました。"_s), qPrintable(told.text));
+    QVERIFY2(!run.dialogs->hasFailures(), qPrintable(run.dialogs->failures().join(u'\n')));
+}
+
+void TestServerStart::ledgerInAFolderIsNotWatched()
+{
+    writeOffice(m_data);
+    Run run(m_data, QString());
+    QVERIFY(run.application->start());
+    QCOMPARE(run.application->watch(), nullptr);
 }
 
 void TestServerStart::serverThatCannotBeUsedEndsTheRun_data()

@@ -301,3 +301,29 @@ QString ServerConnection::failure(const QString& doing) const
     return ServerReason::describe(doing, QString(), QString::fromUtf8(PQerrorMessage(m_connection)),
                                   !isConnected());
 }
+
+int ServerConnection::backendPid() const
+{
+    return PQbackendPID(m_connection);
+}
+
+int ServerConnection::socket() const
+{
+    return PQsocket(m_connection);
+}
+
+Result<QList<ServerConnection::Notification>> ServerConnection::takeNotifications()
+{
+    using Taken = Result<QList<Notification>>;
+    if (PQconsumeInput(m_connection) == 0) {
+        m_broken = true;
+        return Taken::failure(failure(u"サーバーからの知らせを受け取れませんでした。"_s));
+    }
+    QList<Notification> taken;
+    while (PGnotify* note = PQnotifies(m_connection)) {
+        taken.append(
+            {note->be_pid, QString::fromUtf8(note->relname), QString::fromUtf8(note->extra)});
+        PQfreemem(note);
+    }
+    return Taken::success(std::move(taken));
+}

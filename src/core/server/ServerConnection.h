@@ -3,6 +3,7 @@
 #include "core/base/Result.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -75,6 +76,20 @@ public:
 
     // doing, the cause and libpq's message of the last failure of the connection itself.
     QString failure(const QString& doing) const;
+
+    // The server process that serves this connection, as notifications name their sender.
+    int backendPid() const;
+    // The socket to watch for what the server sends unasked; -1 when there is none.
+    int socket() const;
+    // A notification the server delivered: the sending connection's process and the payload.
+    struct Notification final {
+        int senderPid = 0;
+        QString channel;
+        QString payload;
+    };
+    // Reads what the server has sent without waiting, and hands over the notifications that
+    // arrived; a failure when the connection is lost.
+    Result<QList<Notification>> takeNotifications();
 
 private:
     explicit ServerConnection(pg_conn* connection);

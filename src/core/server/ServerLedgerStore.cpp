@@ -312,6 +312,11 @@ ServerLedgerStore::~ServerLedgerStore()
     }
 }
 
+bool ServerLedgerStore::wroteThrough(int serverPid) const
+{
+    return m_ownPids.contains(serverPid);
+}
+
 QString ServerLedgerStore::changedMessage()
 {
     return u"他の端末で変更されています。「表示」で読み直してください。"_s;
@@ -349,6 +354,7 @@ ServerLedgerStore::Session* ServerLedgerStore::session(QString& reason) const
             return nullptr;
         }
     }
+    m_ownPids.append(connection.backendPid());
     m_session = std::make_unique<Session>(Session{std::move(opened.value())});
     return m_session.get();
 }

@@ -107,6 +107,10 @@ public:
 
     static QString changedMessage();
 
+    // Whether serverPid is the server process of a connection this store has written through,
+    // so that a notification of its own write is told from another program's.
+    bool wroteThrough(int serverPid) const;
+
     // For tests: runs inside every write's transaction just before it is committed, where a
     // test stops the server or the program.
     void setBeforeCommit(std::function<void()> hook);
@@ -164,4 +168,7 @@ private:
     // The row version an overwrite leaves, for m_seenVersions once it is committed.
     mutable qint64 m_pendingVersion = 0;
     std::function<void()> m_beforeCommit;
+    // The server processes of every connection this store opened, the lost ones included: a
+    // notification of a write may come in after its connection was replaced.
+    mutable QList<int> m_ownPids;
 };

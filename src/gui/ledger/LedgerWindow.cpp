@@ -114,6 +114,7 @@ void LedgerWindow::load()
 
 void LedgerWindow::Form_Load()
 {
+    m_ui.lbl_Stale->hide();
     resetControls();
     applyCommandState(CommandState::Loaded);
     setRangeBoxes(false);
@@ -178,7 +179,7 @@ bool LedgerWindow::Form_Unload()
 
 void LedgerWindow::closeEvent(QCloseEvent* event)
 {
-    if (!Form_Unload()) {
+    if (!m_closingWithoutQuestion && !Form_Unload()) {
         event->ignore();
         return;
     }

@@ -61,6 +61,13 @@ public:
     // and the panel read again.
     void restoreRecord(qint32 n);
 
+    // Another program changed the ledger: the list says it is out of date until 表示 reads it
+    // again. The entry on the panel stays as the user left it.
+    void markStale();
+    // Another program closed the year: the user is told, and the window closes without its
+    // closing question and announces yearClosed, as its own 年度更新 does.
+    void closeForYearClosedElsewhere();
+
 signals:
     // 履歴 of a record was asked for.
     void historyRequested(const HistorySubject& subject);
@@ -316,6 +323,8 @@ private:
     // The filter in force as it was typed, for the dialog the next time.
     SearchForm m_filterForm;
     bool m_askingCertificate = false;
+    // The window closes for a 年度更新 on another desk: there is nothing left to ask.
+    bool m_closingWithoutQuestion = false;
     std::unique_ptr<PrintDialogs> m_qtPrintDialogs;
     PrintDialogs* m_printDialogs = nullptr;
     LedgerPrint::Options m_printOptions;

@@ -8,6 +8,7 @@
 #include "gui/platform/ListGrid.h"
 #include "gui/platform/ListGridTextSource.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 #include <memory>
@@ -110,7 +111,8 @@ void LedgerWindow::ClearGrid()
 
 void LedgerWindow::cmd_Show_Click()
 {
-    if (!RequireRecords())
+    // A list marked out of date may have been empty when it was read: it is read all the same.
+    if (!m_ui.lbl_Stale->isVisible() && !RequireRecords())
         return;
     // Another file shown (a year file, the history) is counted and listed itself, never read
     // past its end, and keeps the commands of its view switched off.
@@ -121,6 +123,7 @@ void LedgerWindow::cmd_Show_Click()
         noteDataFileRead();
     m_shown.setCount(*count);
     FillGrid();
+    m_ui.lbl_Stale->hide();
     applyCommandState(CommandState::Shown);
     if (m_shown.view() == ViewMode::YearFileView)
         applyCommandState(CommandState::YearFileOpened);
@@ -129,4 +132,10 @@ void LedgerWindow::cmd_Show_Click()
     // The filter stays: the records read anew are sifted by it.
     if (m_shown.isFiltered())
         applyCommandState(CommandState::Filtered);
+}
+
+void LedgerWindow::markStale()
+{
+    if (isVisible())
+        m_ui.lbl_Stale->show();
 }

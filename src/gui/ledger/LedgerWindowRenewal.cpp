@@ -39,6 +39,20 @@ void LedgerWindow::cmd_Renew_Click()
     emit yearClosed();
 }
 
+void LedgerWindow::closeForYearClosedElsewhere()
+{
+    // The message box runs the event loop, where another notice may be read meanwhile.
+    if (!isVisible() || m_closingWithoutQuestion)
+        return;
+    m_closingWithoutQuestion = true;
+    m_report.tell(u"他の端末で年度更新が行われました。\n"
+                  u"この画面の年度には登録できません。事務所登録の画面に戻ります。"_s,
+                  MessageTitles::Confirm);
+    close();
+    m_closingWithoutQuestion = false;
+    emit yearClosed();
+}
+
 void LedgerWindow::showClosedYear()
 {
     ClearEntry();

@@ -58,6 +58,9 @@ struct LedgerWindowUi final {
     QPushButton* cmd_Filter = nullptr;
     QPushButton* cmd_FilterCancel = nullptr;
     QLabel* lbl_FilterCount = nullptr;
+    // Beside it, the line that tells that another program changed the ledger since the list
+    // was read.
+    QLabel* lbl_Stale = nullptr;
     // 履歴 and the list's 削除したものも表示 are not controls of the form either: the window adds
     // them with the change history (LedgerWindowHistory.cpp).
     QPushButton* cmd_History = nullptr;

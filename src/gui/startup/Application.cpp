@@ -2,6 +2,7 @@
 
 #include "core/server/ConnectionString.h"
 #include "core/server/ServerLedgerStore.h"
+#include "core/server/ServerLedgerWatch.h"
 #include "core/startup/InstanceLock.h"
 #include "core/store/FileLedgerStore.h"
 #include "gui/history/RecordHistoryWindow.h"
@@ -92,6 +93,7 @@ bool Application::start()
     if (m_location.onServer()) {
         if (!connectToServer())
             return false;
+        watchTheServer();
         showIntro();
         return true;
     }
@@ -137,6 +139,23 @@ bool Application::connectToServer()
         !connected.ok())
         return refuse(connected.reason());
     return true;
+}
+
+void Application::watchTheServer()
+{
+    const auto& store = static_cast<const ServerLedgerStore&>(*m_store);
+    m_watch = std::make_unique<ServerLedgerWatch>(
+        m_location.server, [&store](int serverPid) { return store.wroteThrough(serverPid); });
+    connect(m_watch.get(), &ServerLedgerWatch::changedElsewhere, m_ledger.get(),
+            &LedgerWindow::markStale);
+    connect(m_watch.get(), &ServerLedgerWatch::yearClosedElsewhere, m_ledger.get(),
+            &LedgerWindow::closeForYearClosedElsewhere);
+    // Without the watch the program still works as before: the list is read again at 表示.
+    // The office window's 次へ tries again, so that a server back after a restart is
+    // listened to once more.
+    (void)m_watch->start();
+    connect(m_office.get(), &OfficeWindow::wentOnToLedger, m_watch.get(),
+            [this] { (void)m_watch->start(); });
 }
 
 void Application::openServerDialog()

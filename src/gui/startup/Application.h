@@ -20,6 +20,7 @@ class PreviewWindow;
 class QSettings;
 class RecordHistoryWindow;
 class ServerDialog;
+class ServerLedgerWatch;
 class QWidget;
 class WebBrowserWindow;
 
@@ -67,6 +68,8 @@ public:
     LedgerStore& store() { return *m_store; }
     // The 接続先 dialog, once the office window has asked for it.
     ServerDialog* serverDialog() { return m_serverDialog; }
+    // What tells this run of other programs' writes on a server ledger; nullptr on files.
+    ServerLedgerWatch* watch() { return m_watch.get(); }
 
     // The ledger window's 履歴 opens the history window, whose 復元 the ledger window carries
     // out; a record written shows anew in the history window; the history window closes with
@@ -75,6 +78,7 @@ public:
 
 private:
     bool connectToServer();
+    void watchTheServer();
     void showIntro();
     void settleTheStore();
     void openServerDialog();
@@ -91,6 +95,7 @@ private:
     std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<InstanceLock> m_lock;
     std::unique_ptr<LedgerStore> m_store;
+    std::unique_ptr<ServerLedgerWatch> m_watch;
     std::unique_ptr<LedgerWindow> m_ledger;
     std::unique_ptr<RecordHistoryWindow> m_history;
     std::unique_ptr<OfficeWindow> m_office;
