@@ -5,6 +5,7 @@
 // (FileLedgerStore::find: the view opened and counted, the file read a block at a time). Each
 // step runs five times; the median counts. Lines starting with "BENCH" are for
 // scripts/bench.sh: BENCH <name> <value>.
+#include "BenchTiming.h"
 #include "LedgerGenerator.h"
 #include "core/store/Cp932.h"
 #include "core/store/DataFolder.h"
@@ -22,29 +23,9 @@
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
+using namespace BenchTiming;
 
 namespace {
-
-constexpr int Runs = 5;
-
-double medianMs(const std::function<void()>& step)
-{
-    std::vector<double> times;
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-void report(const char* name, double value)
-{
-    std::printf("BENCH %s %.3f\n", name, value);
-    std::fflush(stdout);
-}
 
 qsizetype decodeAll(const QString& path)
 {

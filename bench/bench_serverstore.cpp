@@ -5,6 +5,7 @@
 // read. Each step runs five times; the median counts. The server is the one MILTONA_TEST_PG names
 // (scripts/bench.sh starts one), else one started for this run. Lines starting with "BENCH" are for
 // scripts/bench.sh.
+#include "BenchTiming.h"
 #include "LedgerGenerator.h"
 #include "core/ledger/ListRows.h"
 #include "core/ledger/ListTexts.h"
@@ -31,29 +32,9 @@
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
+using namespace BenchTiming;
 
 namespace {
-
-constexpr int Runs = 5;
-
-double medianMs(const std::function<void()>& step)
-{
-    std::vector<double> times;
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-void report(const char* name, double value)
-{
-    std::printf("BENCH %s %.3f\n", name, value);
-    std::fflush(stdout);
-}
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
