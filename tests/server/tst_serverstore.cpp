@@ -584,25 +584,44 @@ private slots:
         QCOMPARE(late.count(LedgerView::closedYear(u"h30.DAT"_s)).value(), 4);
     }
 
-    // 年度更新 waits for no one: it is refused while another program has the ledger open,
-    // and goes through once that program is gone.
-    void renewalAlone()
+    // 年度更新 goes through while other programs have the ledger open, but not in the middle of
+    // another program's write: it waits for that write and closes the year with its record.
+    void renewalWaitsForWrites()
     {
         const QString conninfo = ledgerWith(records(1, 3, "C"));
         QVERIFY(!conninfo.isEmpty());
         const ServerLedgerStore closing(conninfo, {u"closing"_s, u"desk1"_s});
-        {
-            const ServerLedgerStore open(conninfo, {u"open"_s, u"desk2"_s});
-            QVERIFY(open.connect().ok());
-            const StoreResult<QString> refused = closing.renew(u"H30.dat"_s);
-            QVERIFY(!refused.ok());
-            QVERIFY2(refused.reason().contains(u"他の端末で業務処理簿が開かれているため"_s),
-                     qPrintable(refused.reason()));
-            QCOMPARE(closing.count(LedgerView::current()).value(), 3);
-            // A name a closed period has already is refused too.
-        }
-        QVERIFY(closing.renew(u"H30.dat"_s).ok());
+        ServerLedgerStore open(conninfo, {u"open"_s, u"desk2"_s});
+        QVERIFY(open.connect().ok());
+        QVERIFY(closing.connect().ok());
+
+        StoreResult<QString> renewed = StoreResult<QString>::success(u"not run"_s);
+        std::atomic<bool> renewalDone = false;
+        std::thread renewal;
+        open.setBeforeCommit([&] {
+            renewal = std::thread([&] {
+                renewed = closing.renew(u"H30.dat"_s);
+                renewalDone = true;
+            });
+            // Long enough for the renewal to reach the period this write holds.
+            QTest::qWait(500);
+            QVERIFY(!renewalDone);
+        });
+        const StoreResult<LedgerStore::Written> written =
+            open.registerRecord({ledgerRecord(named(4, "under way")), open.markNow()});
+        open.setBeforeCommit({});
+        renewal.join();
+        QVERIFY2(written.ok(), qPrintable(written.reason()));
+        QVERIFY2(renewed.ok(), qPrintable(renewed.reason()));
+        QCOMPARE(closing.count(LedgerView::closedYear(u"H30.dat"_s)).value(), 4);
+        QCOMPARE(closing.count(LedgerView::current()).value(), 0);
+
+        // The program that stayed open cannot write into the year now closed.
+        QCOMPARE(open.registerRecord({ledgerRecord(named(5, "too late")), written.value().mark})
+                     .kind(),
+                 Kind::ChangedUnderneath);
         QVERIFY(closing.registerRecord({ledgerRecord(named(1, "next")), closing.markNow()}).ok());
+        // A name a closed period has already is refused.
         const StoreResult<QString> twice = closing.renew(u"h30.dat"_s);
         QVERIFY(!twice.ok());
         QVERIFY2(twice.reason().contains(u"既にあります"_s), qPrintable(twice.reason()));

@@ -11,6 +11,7 @@
 #include "gui/startup/Application.h"
 #include "gui/startup/PreviewWindow.h"
 #include "gui/startup/ServerDialog.h"
+#include "server/ServerFixtures.h"
 #include "server/ServerTestCase.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Typing.h"
@@ -104,6 +105,7 @@ private slots:
     void anotherProgramsWriteMarksTheListStale_data();
     void anotherProgramsWriteMarksTheListStale();
     void yearClosedElsewhereReturnsToTheOfficeWindow();
+    void proposalCountsOnFromAnotherDesksFirstRecord();
     void ledgerInAFolderIsNotWatched();
     void serverThatCannotBeUsedEndsTheRun_data();
     void serverThatCannotBeUsedEndsTheRun();
@@ -317,13 +319,15 @@ void TestServerStart::yearClosedElsewhereReturnsToTheOfficeWindow()
     Typing::type(ui.txt_Entrust_1, u"入力途中の委嘱者"_s);
     run.dialogs->clearRecord();
 
-    // The notice a 年度更新 on another desk sends at its commit.
-    const std::unique_ptr<ServerConnection> other = ServerTestCase::connectTo(ledger->conninfo());
-    QVERIFY(other);
+    // Another desk closes the year while this window is open on it: the server lets it, and
+    // the notice of its commit sends this window back.
+    const ServerLedgerStore other(ledger->conninfo(), {u"other"_s, u"desk2"_s});
     QVERIFY(other
-                ->execute(u"SELECT pg_notify($1, $2)"_s,
-                          {ServerLedgerWatch::channel(), u"renew 1 2"_s}, QString())
+                .registerRecord({LedgerRecord::fromBytes(ServerFixtures::records(1, 1, "R")),
+                                 other.markNow()})
                 .ok());
+    const StoreResult<QString> renewed = other.renew(u"H15.dat"_s);
+    QVERIFY2(renewed.ok(), qPrintable(renewed.reason()));
     QTRY_VERIFY(!run.application->ledger().isVisible());
     QVERIFY(run.application->office().isVisible());
     // The user was told why, and not asked whether to close.
@@ -332,6 +336,33 @@ void TestServerStart::yearClosedElsewhereReturnsToTheOfficeWindow()
     QCOMPARE(told.kind, Kind::MessageBox);
     QCOMPARE(told.title, u"操作確認"_s);
     QVERIFY2(told.text.startsWith(u"他の端末で年度更新が行われました。"_s), qPrintable(told.text));
+    QVERIFY2(!run.dialogs->hasFailures(), qPrintable(run.dialogs->failures().join(u'\n')));
+}
+
+void TestServerStart::proposalCountsOnFromAnotherDesksFirstRecord()
+{
+    TestServer* server = nullptr;
+    MILTONA_REQUIRE_SERVER(server);
+    const std::unique_ptr<TestServer::Database> ledger = ServerTestCase::newLedger(*server);
+    QVERIFY(ledger);
+    writeOffice(m_data);
+
+    // This desk opens the ledger while it is still empty; another desk then registers the
+    // first record with the number the office starts its year at.
+    Run run(m_data, ledger->conninfo());
+    QVERIFY(run.application->start());
+    openLedgerWindow(run);
+    const ServerLedgerStore other(ledger->conninfo(), {u"other"_s, u"desk2"_s});
+    ServerFixtures::Rec first;
+    first.TurnNum = 101;
+    QVERIFY(other
+                .registerRecord({LedgerRecord::fromBytes(ServerFixtures::record(first)),
+                                 other.markNow()})
+                .ok());
+
+    const LedgerWindowUi& ui = run.application->ledger().ui();
+    QTest::mouseClick(ui.cmd_Addnew, Qt::LeftButton);
+    QCOMPARE(ui.txt_TurnNum->text(), u"102"_s);
     QVERIFY2(!run.dialogs->hasFailures(), qPrintable(run.dialogs->failures().join(u'\n')));
 }
 

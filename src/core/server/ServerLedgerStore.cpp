@@ -301,16 +301,7 @@ ServerLedgerStore::ServerLedgerStore(QString conninfo, ChangeAuthor author)
     : m_conninfo(std::move(conninfo)), m_author(std::move(author))
 {}
 
-ServerLedgerStore::~ServerLedgerStore()
-{
-    // The server lets the shared lock go once it notices the connection closed, which may be a
-    // moment later: a 年度更新 asked for right after this program is gone must not be refused.
-    if (m_session && m_session->connection->isConnected()) {
-        m_session->connection->rollback();
-        (void)m_session->connection->execute(
-            u"SELECT pg_advisory_unlock_shared(%1)"_s.arg(InUseLockKey), {}, QString());
-    }
-}
+ServerLedgerStore::~ServerLedgerStore() = default;
 
 bool ServerLedgerStore::wroteThrough(int serverPid) const
 {
@@ -344,11 +335,9 @@ ServerLedgerStore::Session* ServerLedgerStore::session(QString& reason) const
     }
     const QString doing = u"サーバーの台帳を使う準備ができませんでした。"_s;
     // A write waits for another one's lock only so long, and a program that stops halfway
-    // through a write (a frozen window) does not hold the others up for good. The shared lock
-    // tells 年度更新 that this program has the ledger open.
+    // through a write (a frozen window) does not hold the others up for good.
     for (const QString& statement :
-         {u"SET lock_timeout = '15s'"_s, u"SET idle_in_transaction_session_timeout = '60s'"_s,
-          u"SELECT pg_advisory_lock_shared(%1)"_s.arg(InUseLockKey)}) {
+         {u"SET lock_timeout = '15s'"_s, u"SET idle_in_transaction_session_timeout = '60s'"_s}) {
         if (Status done = connection.execute(statement, {}, doing); !done.ok()) {
             reason = done.reason();
             return nullptr;
@@ -993,18 +982,13 @@ StoreResult<QString> ServerLedgerStore::renew(const QString& yearFile) const
         return failed<QString>(Kind::Io, reason);
     const QString doing = u"年度更新できませんでした。"_s;
     Write write(*connection);
-    const Result<QVariant> alone =
-        connection->single(u"SELECT pg_try_advisory_xact_lock(%1)"_s.arg(InUseLockKey), {}, doing);
-    if (!alone.ok())
-        return abandon<QString>(alone.reason());
-    if (!alone.value().toBool())
-        return refuse<QString>(StoreFailure::of(
-            Kind::Io, u"他の端末で業務処理簿が開かれているため、年度更新できません。他の端末の"
-                      u"Miltona を終了してから、もう一度「年度更新」を押してください。"_s));
     if (Status locked = connection->execute(
             u"SELECT pg_advisory_xact_lock(%1)"_s.arg(ServerSchema::LedgerLockKey), {}, doing);
         !locked.ok())
         return abandon<QString>(locked.reason());
+    // Every write holds the current period's row until it commits: the year is closed once the
+    // writes under way are done, and a write after it finds its period closed and is refused.
+    // Other programs may keep the ledger open; the notice of the commit sends them back.
     const Result<qint32> period = lockCurrentPeriod(write, false);
     if (!period.ok())
         return abandon<QString>(period.reason());

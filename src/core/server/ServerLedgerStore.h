@@ -115,10 +115,6 @@ public:
     // test stops the server or the program.
     void setBeforeCommit(std::function<void()> hook);
 
-    // The key of the advisory lock that every store's connection holds shared for as long as
-    // it lasts, and 年度更新 takes alone.
-    static constexpr qint64 InUseLockKey = 0x4D494C544F4E42;
-
 private:
     struct Session;
     using Write = ServerWrites::Write;

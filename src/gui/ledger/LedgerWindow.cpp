@@ -128,12 +128,16 @@ void LedgerWindow::Form_Load()
     m_folder.ensureExists();
     openDataView();
     // Record 1's reference number, from which the proposals count on.
-    if (const ShownLedger::Record& first = m_shown.record(); first.valid) {
-        const qint32 turnNum = LedgerRecord::fromBytes(first.bytes).TurnNum;
-        if (turnNum >= std::numeric_limits<qint16>::min() &&
-            turnNum <= std::numeric_limits<qint16>::max())
-            m_vars.NewTurnNum = static_cast<qint16>(turnNum);
-    }
+    if (const ShownLedger::Record& first = m_shown.record(); first.valid)
+        takeFirstNumber(first.bytes);
+}
+
+void LedgerWindow::takeFirstNumber(QByteArrayView recordBytes)
+{
+    const qint32 turnNum = LedgerRecord::fromBytes(recordBytes).TurnNum;
+    if (turnNum >= std::numeric_limits<qint16>::min() &&
+        turnNum <= std::numeric_limits<qint16>::max())
+        m_vars.NewTurnNum = static_cast<qint16>(turnNum);
 }
 
 void LedgerWindow::resetControls()
@@ -208,8 +212,16 @@ void LedgerWindow::reportFailure(const QString& reason)
 std::optional<qint32> LedgerWindow::countDataFile()
 {
     const std::optional<qint32> count = countView(LedgerView::current());
-    if (count)
-        noteDataFileRead();
+    if (!count)
+        return count;
+    noteDataFileRead();
+    // On a shared ledger another desk may have registered the first record since this window
+    // found the ledger empty: the proposals count on from that record's number, not from 0.
+    if (*count > 0 && m_vars.NewTurnNum == 0) {
+        if (const StoreResult<QByteArray> first = m_store.readRecords(LedgerView::current(), 1, 1);
+            first.ok() && first.value().size() == LedgerRecord::Size)
+            takeFirstNumber(first.value());
+    }
     return count;
 }
 

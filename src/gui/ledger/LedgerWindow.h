@@ -295,6 +295,8 @@ private:
     std::optional<qint32> countView(const LedgerView& view);
     // The current period's, noting what the window read of it.
     std::optional<qint32> countDataFile();
+    // Proposals count on from record 1's reference number, when it fits the form's 16 bits.
+    void takeFirstNumber(QByteArrayView recordBytes);
     // The records of the view the window shows; 0 for a year-file view without a file.
     std::optional<qint32> countShownFile();
     // base_label.extension, or base.extension without a label.
