@@ -617,9 +617,9 @@ private slots:
         QCOMPARE(closing.count(LedgerView::current()).value(), 0);
 
         // The program that stayed open cannot write into the year now closed.
-        QCOMPARE(open.registerRecord({ledgerRecord(named(5, "too late")), written.value().mark})
-                     .kind(),
-                 Kind::ChangedUnderneath);
+        QCOMPARE(
+            open.registerRecord({ledgerRecord(named(5, "too late")), written.value().mark}).kind(),
+            Kind::ChangedUnderneath);
         QVERIFY(closing.registerRecord({ledgerRecord(named(1, "next")), closing.markNow()}).ok());
         // A name a closed period has already is refused.
         const StoreResult<QString> twice = closing.renew(u"h30.dat"_s);

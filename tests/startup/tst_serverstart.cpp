@@ -106,6 +106,7 @@ private slots:
     void anotherProgramsWriteMarksTheListStale();
     void yearClosedElsewhereReturnsToTheOfficeWindow();
     void proposalCountsOnFromAnotherDesksFirstRecord();
+    void connectionsLostAreMadeAgain();
     void ledgerInAFolderIsNotWatched();
     void serverThatCannotBeUsedEndsTheRun_data();
     void serverThatCannotBeUsedEndsTheRun();
@@ -323,8 +324,8 @@ void TestServerStart::yearClosedElsewhereReturnsToTheOfficeWindow()
     // the notice of its commit sends this window back.
     const ServerLedgerStore other(ledger->conninfo(), {u"other"_s, u"desk2"_s});
     QVERIFY(other
-                .registerRecord({LedgerRecord::fromBytes(ServerFixtures::records(1, 1, "R")),
-                                 other.markNow()})
+                .registerRecord(
+                    {LedgerRecord::fromBytes(ServerFixtures::records(1, 1, "R")), other.markNow()})
                 .ok());
     const StoreResult<QString> renewed = other.renew(u"H15.dat"_s);
     QVERIFY2(renewed.ok(), qPrintable(renewed.reason()));
@@ -356,13 +357,64 @@ void TestServerStart::proposalCountsOnFromAnotherDesksFirstRecord()
     ServerFixtures::Rec first;
     first.TurnNum = 101;
     QVERIFY(other
-                .registerRecord({LedgerRecord::fromBytes(ServerFixtures::record(first)),
-                                 other.markNow()})
+                .registerRecord(
+                    {LedgerRecord::fromBytes(ServerFixtures::record(first)), other.markNow()})
                 .ok());
 
     const LedgerWindowUi& ui = run.application->ledger().ui();
     QTest::mouseClick(ui.cmd_Addnew, Qt::LeftButton);
     QCOMPARE(ui.txt_TurnNum->text(), u"102"_s);
+    QVERIFY2(!run.dialogs->hasFailures(), qPrintable(run.dialogs->failures().join(u'\n')));
+}
+
+void TestServerStart::connectionsLostAreMadeAgain()
+{
+    TestServer* server = nullptr;
+    MILTONA_REQUIRE_SERVER(server);
+    const std::unique_ptr<TestServer::Database> ledger = ServerTestCase::newLedger(*server);
+    QVERIFY(ledger);
+    writeOffice(m_data);
+    Run run(m_data, ledger->conninfo());
+    QVERIFY(run.application->start());
+    openLedgerWindow(run);
+    const LedgerWindowUi& ui = run.application->ledger().ui();
+    QVERIFY(run.application->watch()->isListening());
+
+    // The server ends every connection of the program, as a restart or an administrator does.
+    const std::unique_ptr<ServerConnection> admin = ServerTestCase::connectTo(ledger->conninfo());
+    QVERIFY(admin);
+    QVERIFY(admin
+                ->execute(u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
+                          u" WHERE datname = current_database() AND pid <> pg_backend_pid()"_s,
+                          {}, QString())
+                .ok());
+    // The list says that other desks' changes are no longer heard of.
+    QTRY_VERIFY(ui.lbl_Stale->isVisible());
+    QCOMPARE(ui.lbl_Stale->text(),
+             u"他の端末の変更を受け取れません。「表示」で読み直してください。"_s);
+    QVERIFY(!ui.lbl_Stale->toolTip().isEmpty());
+
+    // The next command connects again: the clerk's registration goes through as usual.
+    QTest::mouseClick(ui.cmd_Addnew, Qt::LeftButton);
+    fillEntry(ui, u"再接続商事"_s);
+    QTest::mouseClick(ui.cmd_Regist, Qt::LeftButton);
+    for (const DialogInteraction& shown : run.dialogs->interactions())
+        QVERIFY2(shown.title != u"操作エラー"_s && shown.title != u"入力エラー"_s,
+                 qPrintable(shown.text));
+    QCOMPARE(ServerLedgerStore(ledger->conninfo()).count(LedgerView::current()).value(), 1);
+
+    // 表示 listens again and reads the list; another desk's write is heard of once more.
+    QTest::mouseClick(ui.cmd_Show, Qt::LeftButton);
+    QVERIFY(run.application->watch()->isListening());
+    QVERIFY(!ui.lbl_Stale->isVisible());
+    QCOMPARE(run.application->ledger().shown().count(), 1);
+    const ServerLedgerStore other(ledger->conninfo(), {u"other"_s, u"desk2"_s});
+    QVERIFY(other
+                .registerRecord(
+                    {LedgerRecord::fromBytes(ServerFixtures::records(2, 1, "R")), other.markNow()})
+                .ok());
+    QTRY_VERIFY(ui.lbl_Stale->isVisible());
+    QCOMPARE(ui.lbl_Stale->text(), u"他の端末で変更がありました。「表示」で読み直してください。"_s);
     QVERIFY2(!run.dialogs->hasFailures(), qPrintable(run.dialogs->failures().join(u'\n')));
 }
 

@@ -315,7 +315,9 @@ int ServerConnection::socket() const
 Result<QList<ServerConnection::Notification>> ServerConnection::takeNotifications()
 {
     using Taken = Result<QList<Notification>>;
-    if (PQconsumeInput(m_connection) == 0) {
+    // The server's last words before it closes the connection can still be read; the closed
+    // connection shows in its status.
+    if (PQconsumeInput(m_connection) == 0 || PQstatus(m_connection) == CONNECTION_BAD) {
         m_broken = true;
         return Taken::failure(failure(u"サーバーからの知らせを受け取れませんでした。"_s));
     }

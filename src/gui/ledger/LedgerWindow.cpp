@@ -114,7 +114,7 @@ void LedgerWindow::load()
 
 void LedgerWindow::Form_Load()
 {
-    m_ui.lbl_Stale->hide();
+    m_ui.lbl_Stale->setVisible(m_changesUnheard);
     resetControls();
     applyCommandState(CommandState::Loaded);
     setRangeBoxes(false);

@@ -64,6 +64,10 @@ public:
     // Another program changed the ledger: the list says it is out of date until 表示 reads it
     // again. The entry on the panel stays as the user left it.
     void markStale();
+    // Whether the program has stopped hearing of other programs' changes (its connection for
+    // them was lost, reason tells why) or hears of them again: while it does not, the list
+    // always says it may be out of date.
+    void setChangesUnheard(bool unheard, const QString& reason = {});
     // Another program closed the year: the user is told, and the window closes without its
     // closing question and announces yearClosed, as its own 年度更新 does.
     void closeForYearClosedElsewhere();
@@ -78,6 +82,9 @@ signals:
     // The year-end renewal has made the data file a year file: the office window is to open,
     // whether or not this window closed.
     void yearClosed();
+    // 表示 is about to read the list: whatever listens for other programs' changes is to be
+    // listening again before it does.
+    void listToBeRead();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -327,6 +334,7 @@ private:
     bool m_askingCertificate = false;
     // The window closes for a 年度更新 on another desk: there is nothing left to ask.
     bool m_closingWithoutQuestion = false;
+    bool m_changesUnheard = false;
     std::unique_ptr<PrintDialogs> m_qtPrintDialogs;
     PrintDialogs* m_printDialogs = nullptr;
     LedgerPrint::Options m_printOptions;

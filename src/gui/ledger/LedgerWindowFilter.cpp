@@ -60,13 +60,13 @@ void LedgerWindow::setUpFilter()
     count->hide();
     m_ui.lbl_FilterCount = count;
 
-    QLabel* stale =
-        FormBuilder::label(this, u"lbl_Stale"_s, FormBuilder::twips(8100, 4995, 6795, 285),
-                           u"他の端末で変更がありました。「表示」で読み直してください。"_s);
+    QLabel* stale = FormBuilder::label(this, u"lbl_Stale"_s,
+                                       FormBuilder::twips(8100, 4995, 6795, 285), QString());
     stale->setFont(bold);
     Controls::setBackground(stale, FilterLine);
     stale->hide();
     m_ui.lbl_Stale = stale;
+    setChangesUnheard(false);
 
     connect(m_ui.MSFGrid, &ListGrid::rowClicked, this, &LedgerWindow::MSFGrid_Click);
 }

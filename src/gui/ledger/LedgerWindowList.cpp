@@ -13,6 +13,8 @@
 
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 const QColor HeaderColor(221, 238, 176);
@@ -114,6 +116,7 @@ void LedgerWindow::cmd_Show_Click()
     // A list marked out of date may have been empty when it was read: it is read all the same.
     if (!m_ui.lbl_Stale->isVisible() && !RequireRecords())
         return;
+    emit listToBeRead();
     // Another file shown (a year file, the history) is counted and listed itself, never read
     // past its end, and keeps the commands of its view switched off.
     const std::optional<qint32> count = countShownFile();
@@ -123,7 +126,7 @@ void LedgerWindow::cmd_Show_Click()
         noteDataFileRead();
     m_shown.setCount(*count);
     FillGrid();
-    m_ui.lbl_Stale->hide();
+    m_ui.lbl_Stale->setVisible(m_changesUnheard);
     applyCommandState(CommandState::Shown);
     if (m_shown.view() == ViewMode::YearFileView)
         applyCommandState(CommandState::YearFileOpened);
@@ -137,5 +140,16 @@ void LedgerWindow::cmd_Show_Click()
 void LedgerWindow::markStale()
 {
     if (isVisible())
+        m_ui.lbl_Stale->show();
+}
+
+void LedgerWindow::setChangesUnheard(bool unheard, const QString& reason)
+{
+    m_changesUnheard = unheard;
+    m_ui.lbl_Stale->setText(
+        unheard ? u"他の端末の変更を受け取れません。「表示」で読み直してください。"_s
+                : u"他の端末で変更がありました。「表示」で読み直してください。"_s);
+    m_ui.lbl_Stale->setToolTip(reason);
+    if (unheard && isVisible())
         m_ui.lbl_Stale->show();
 }

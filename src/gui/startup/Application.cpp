@@ -150,12 +150,21 @@ void Application::watchTheServer()
             &LedgerWindow::markStale);
     connect(m_watch.get(), &ServerLedgerWatch::yearClosedElsewhere, m_ledger.get(),
             &LedgerWindow::closeForYearClosedElsewhere);
-    // Without the watch the program still works as before: the list is read again at 表示.
-    // The office window's 次へ tries again, so that a server back after a restart is
-    // listened to once more.
-    (void)m_watch->start();
-    connect(m_office.get(), &OfficeWindow::wentOnToLedger, m_watch.get(),
-            [this] { (void)m_watch->start(); });
+    connect(m_watch.get(), &ServerLedgerWatch::lost, m_ledger.get(),
+            [this](const QString& reason) { m_ledger->setChangesUnheard(true, reason); });
+    // Without the watch the program still works as before: the list is read again at 表示, and
+    // every write is checked against what the clerk was shown. The list says so until the watch
+    // listens again, which 表示 and the office window's 次へ try, so that a server back after a
+    // restart is listened to once more.
+    const auto listen = [this] {
+        if (m_watch->isListening())
+            return;
+        const Status started = m_watch->start();
+        m_ledger->setChangesUnheard(!started.ok(), started.ok() ? QString() : started.reason());
+    };
+    listen();
+    connect(m_office.get(), &OfficeWindow::wentOnToLedger, m_watch.get(), listen);
+    connect(m_ledger.get(), &LedgerWindow::listToBeRead, m_watch.get(), listen);
 }
 
 void Application::openServerDialog()
