@@ -5,6 +5,7 @@
 #include "ServerFixtures.h"
 #include "ServerTestCase.h"
 #include "core/office/OfficeFile.h"
+#include "core/print/PrintOffice.h"
 #include "core/server/ServerLedgerStore.h"
 #include "core/store/DataFolder.h"
 #include "core/store/FileLedgerStore.h"
@@ -88,6 +89,8 @@ private slots:
     void closedPeriodKeepsItsOfficeData_data();
     void closedPeriodKeepsItsOfficeData();
     void exportGivesTheSavedFile();
+    void printTakesTheViewsOfficeData_data();
+    void printTakesTheViewsOfficeData();
     void officeThatCannotBeStoredWritesNothing();
 
 private:
@@ -345,6 +348,64 @@ void ServerOfficeTest::exportGivesTheSavedFile()
     QVERIFY(read.ok());
     QCOMPARE(read.value().state, State::Read);
     QCOMPARE(read.value().office, office);
+}
+
+void ServerOfficeTest::printTakesTheViewsOfficeData_data()
+{
+    QTest::addColumn<int>("view"); // ViewMode
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QByteArray>("address"); // of the office data printed, in code page 932
+    QTest::addColumn<bool>("withPeriod");
+    QTest::addColumn<QString>("noteStart");
+
+    QTest::newRow("current period") << int(ViewMode::DataView) << QString() << Tokyo << true
+                                    << u"作成期間と作成者は事務所データから印刷します。"_s;
+    QTest::newRow("closed year with its copy")
+        << int(ViewMode::YearFileView) << u"/desk/処理簿_平成29年度.dat"_s << Chiyoda << true
+        << u"作成期間と作成者は、年度更新で保存した事務所データの写しから印刷します。"_s;
+    QTest::newRow("closed year without a copy")
+        << int(ViewMode::YearFileView) << u"処理簿_平成28年度.dat"_s << Tokyo << false
+        << PrintOffice::CurrentNote + u"\nサーバーの台帳にはこの年度の事務所データの写しが"_s;
+    QTest::newRow("all periods") << int(ViewMode::AllPeriodsView) << QString() << Tokyo << false
+                                 << u"作成者は事務所データから印刷します。"_s;
+}
+
+void ServerOfficeTest::printTakesTheViewsOfficeData()
+{
+    QFETCH(int, view);
+    QFETCH(QString, year);
+    QFETCH(QByteArray, address);
+    QFETCH(bool, withPeriod);
+    QFETCH(QString, noteStart);
+
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"office"_s);
+    const QByteArray a = records(1, 2, "A");
+    const QByteArray b = records(1, 2, "B");
+    const QByteArray c = records(1, 2, "C");
+    const QStringList yearPaths =
+        layOut(OfficeFiles{c,
+                           a + b + c,
+                           officeFile(),
+                           {{u"処理簿_平成28年度.dat"_s, a, std::nullopt},
+                            {u"処理簿_平成29年度.dat"_s, b, officeFile(Chiyoda)}}},
+               folder, dir.filePath(u"years"_s));
+    QString conninfo;
+    const std::unique_ptr<TestServer::Database> db = ledgerWithClerk(conninfo);
+    QVERIFY(db);
+    QVERIFY(importFolder(db->conninfo(), folder, yearPaths, false).ok());
+
+    const PrintOffice::Choice choice =
+        PrintOffice::byDefault(ViewMode(view), ServerLedgerStore(conninfo), year);
+    QVERIFY(choice.office);
+    QCOMPARE(choice.office->OfficeAddress, parsed(officeFile(address)).OfficeAddress);
+    QCOMPARE(choice.office->period == Period{}, !withPeriod);
+    if (withPeriod)
+        QCOMPARE(choice.office->period.PeriodFromYear, qint16(30));
+    QVERIFY2(choice.note.startsWith(noteStart), qPrintable(choice.note));
+    // No file to start another choice from: the data is the server's.
+    QVERIFY(choice.path.isEmpty());
+    QVERIFY2(choice.source.startsWith(u"事務所データ：サーバーの"_s), qPrintable(choice.source));
 }
 
 void ServerOfficeTest::officeThatCannotBeStoredWritesNothing()

@@ -139,6 +139,7 @@ private slots:
     void officeRegisteredOnOneDeskIsShownOnAnother();
     void officeSavedElsewhereSinceRead_data();
     void officeSavedElsewhereSinceRead();
+    void yearClosedOnTheServerKeepsItsOfficeData();
     void ledgerInAFolderIsNotWatched();
     void serverThatCannotBeUsedEndsTheRun_data();
     void serverThatCannotBeUsedEndsTheRun();
@@ -499,6 +500,46 @@ void TestServerStart::officeSavedElsewhereSinceRead()
     QCOMPARE(saved.AccountantName[1], answer == DialogAnswer::Yes ? u"Kato"_s : u"Suzuki"_s);
     noErrorsShown(*first.dialogs);
     noErrorsShown(*second.dialogs);
+}
+
+void TestServerStart::yearClosedOnTheServerKeepsItsOfficeData()
+{
+    TestServer* server = nullptr;
+    MILTONA_REQUIRE_SERVER(server);
+    const std::unique_ptr<TestServer::Database> ledger = ServerTestCase::newLedger(*server);
+    QVERIFY(ledger);
+    registerOffice(ledger->conninfo());
+    // An office file left in the data folder from before is no part of a server ledger.
+    writeOffice(m_data);
+
+    Run run(m_data, ledger->conninfo());
+    QVERIFY(run.application->start());
+    openLedgerWindow(run);
+    const LedgerWindowUi& ui = run.application->ledger().ui();
+    QTest::mouseClick(ui.cmd_Addnew, Qt::LeftButton);
+    fillEntry(ui, u"ABC商事"_s);
+    QTest::mouseClick(ui.cmd_Regist, Qt::LeftButton);
+    QTest::mouseClick(ui.cmd_Show, Qt::LeftButton);
+    QVERIFY(ui.cmd_Renew->isEnabled());
+
+    const QString year = m_dir->filePath(u"処理簿_平成15年度.dat"_s);
+    run.dialogs->clearRecord();
+    run.dialogs->queueAnswer(DialogAnswer::Yes); // close the year
+    run.dialogs->queueFileChosen(year);
+    run.dialogs->queueAnswer(DialogAnswer::Yes); // close the window
+    QTest::mouseClick(ui.cmd_Renew, Qt::LeftButton);
+    QCOMPARE(run.dialogs->pendingAnswers(), 0);
+    QVERIFY(run.application->office().isVisible());
+    noErrorsShown(*run.dialogs);
+
+    // The server kept the office data with the year; no copy was written beside the name.
+    const ServerLedgerStore store(ledger->conninfo());
+    const StoreResult<OfficeData> kept = store.officeData(LedgerView::closedYear(year));
+    QVERIFY2(kept.ok(), qPrintable(kept.reason()));
+    QCOMPARE(kept.value().state, OfficeData::State::Read);
+    QCOMPARE(kept.value().office.OfficeName, u"Office"_s);
+    QCOMPARE(QDir(m_dir->path()).entryList({u"*_事務所.csv"_s}), QStringList());
+    QCOMPARE(QDir(m_data).entryList({u"*_事務所.csv"_s}), QStringList());
 }
 
 void TestServerStart::ledgerInAFolderIsNotWatched()
