@@ -242,7 +242,7 @@ void TestSaveCommands::paths()
         f.click(f.window->findChild<QPushButton*>(u"cmd_Print"_s));
         break;
     case Command::OfficeCopy:
-        office = std::make_unique<OfficeWindow>(f.state, f.folder, f.dialogs);
+        office = std::make_unique<OfficeWindow>(f.state, f.folder, f.store, f.dialogs);
         office->load();
         f.dialogs.clearRecord();
         f.dialogs.queueAnswer(DialogAnswer::No); // the year-end copy, not OfficeReg.csv

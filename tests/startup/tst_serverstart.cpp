@@ -1,3 +1,4 @@
+#include "core/office/OfficeFile.h"
 #include "core/server/ServerConnection.h"
 #include "core/server/ServerLedgerStore.h"
 #include "core/server/ServerLedgerWatch.h"
@@ -57,14 +58,45 @@ struct Run {
     }
 };
 
+const QByteArray OfficeBytes =
+    "15\r\n16\r\n4\r\n3\r\n1\r\n31\r\n#TRUE#\r\n\"Tokyo\"\r\n\"Office\"\r\n" +
+    QByteArray("\"\",").repeated(11) + "\"\"\r\n" + QByteArray("\"\"\r\n").repeated(12);
+
 void writeOffice(const QString& folder)
 {
     QVERIFY(QDir().mkpath(folder));
     QFile office(DataFolder(folder).officeFile());
     QVERIFY(office.open(QIODevice::WriteOnly));
-    office.write("15\r\n16\r\n4\r\n3\r\n1\r\n31\r\n#TRUE#\r\n\"Tokyo\"\r\n\"Office\"\r\n" +
-                 QByteArray("\"\",").repeated(11) + "\"\"\r\n" +
-                 QByteArray("\"\"\r\n").repeated(12));
+    office.write(OfficeBytes);
+}
+
+// The office data registered on the server, as another desk's office window saves it.
+void registerOffice(const QString& conninfo)
+{
+    const Result<OfficeRecord> office = OfficeFile::parse(OfficeBytes);
+    QVERIFY2(office.ok(), qPrintable(office.reason()));
+    const StoreResult<OfficeSaved> saved =
+        ServerLedgerStore(conninfo).saveOffice(office.value(), 0);
+    QVERIFY2(saved.ok(), qPrintable(saved.reason()));
+}
+
+// The office data on the server as a new store reads it.
+OfficeRecord officeOnServer(const QString& conninfo)
+{
+    const StoreResult<OfficeData> read =
+        ServerLedgerStore(conninfo).officeData(LedgerView::current());
+    if (!read.ok() || read.value().state != OfficeData::State::Read)
+        return OfficeRecord();
+    return read.value().office;
+}
+
+// No message told of a failure or a wrong entry.
+void noErrorsShown(const ScriptedDialogs& dialogs)
+{
+    QVERIFY2(!dialogs.hasFailures(), qPrintable(dialogs.failures().join(u'\n')));
+    for (const DialogInteraction& shown : dialogs.interactions())
+        QVERIFY2(shown.title != u"操作エラー"_s && shown.title != u"入力エラー"_s,
+                 qPrintable(shown.text));
 }
 
 void selectOption(QRadioButton* option)
@@ -107,6 +139,10 @@ private slots:
     void yearClosedElsewhereReturnsToTheOfficeWindow();
     void proposalCountsOnFromAnotherDesksFirstRecord();
     void connectionsLostAreMadeAgain();
+    void officeRegisteredOnOneDeskIsShownOnAnother();
+    void officeSavedElsewhereSinceRead_data();
+    void officeSavedElsewhereSinceRead();
+    void yearClosedOnTheServerKeepsItsOfficeData();
     void ledgerInAFolderIsNotWatched();
     void serverThatCannotBeUsedEndsTheRun_data();
     void serverThatCannotBeUsedEndsTheRun();
@@ -142,7 +178,7 @@ void TestServerStart::twoProgramsRegisterOnOneServerLedger()
     MILTONA_REQUIRE_SERVER(server);
     const std::unique_ptr<TestServer::Database> ledger = ServerTestCase::newLedger(*server);
     QVERIFY(ledger);
-    writeOffice(m_data);
+    registerOffice(ledger->conninfo());
 
     // Two programs on the same data folder and server: the folder's lock is not taken.
     Run first(m_data, ledger->conninfo());
@@ -221,7 +257,7 @@ void TestServerStart::anotherProgramsWriteMarksTheListStale()
     MILTONA_REQUIRE_SERVER(server);
     const std::unique_ptr<TestServer::Database> ledger = ServerTestCase::newLedger(*server);
     QVERIFY(ledger);
-    writeOffice(m_data);
+    registerOffice(ledger->conninfo());
 
     Run first(m_data, ledger->conninfo());
     Run second(m_data, ledger->conninfo());
@@ -310,7 +346,7 @@ void TestServerStart::yearClosedElsewhereReturnsToTheOfficeWindow()
     MILTONA_REQUIRE_SERVER(server);
     const std::unique_ptr<TestServer::Database> ledger = ServerTestCase::newLedger(*server);
     QVERIFY(ledger);
-    writeOffice(m_data);
+    registerOffice(ledger->conninfo());
 
     Run run(m_data, ledger->conninfo());
     QVERIFY(run.application->start());
@@ -346,7 +382,7 @@ void TestServerStart::proposalCountsOnFromAnotherDesksFirstRecord()
     MILTONA_REQUIRE_SERVER(server);
     const std::unique_ptr<TestServer::Database> ledger = ServerTestCase::newLedger(*server);
     QVERIFY(ledger);
-    writeOffice(m_data);
+    registerOffice(ledger->conninfo());
 
     // This desk opens the ledger while it is still empty; another desk then registers the
     // first record with the number the office starts its year at.
@@ -373,7 +409,7 @@ void TestServerStart::connectionsLostAreMadeAgain()
     MILTONA_REQUIRE_SERVER(server);
     const std::unique_ptr<TestServer::Database> ledger = ServerTestCase::newLedger(*server);
     QVERIFY(ledger);
-    writeOffice(m_data);
+    registerOffice(ledger->conninfo());
     Run run(m_data, ledger->conninfo());
     QVERIFY(run.application->start());
     openLedgerWindow(run);
@@ -416,6 +452,177 @@ void TestServerStart::connectionsLostAreMadeAgain()
     QTRY_VERIFY(ui.lbl_Stale->isVisible());
     QCOMPARE(ui.lbl_Stale->text(), u"他の端末で変更がありました。「表示」で読み直してください。"_s);
     QVERIFY2(!run.dialogs->hasFailures(), qPrintable(run.dialogs->failures().join(u'\n')));
+}
+
+void TestServerStart::officeRegisteredOnOneDeskIsShownOnAnother()
+{
+    TestServer* server = nullptr;
+    MILTONA_REQUIRE_SERVER(server);
+    const std::unique_ptr<TestServer::Database> ledger = ServerTestCase::newLedger(*server);
+    QVERIFY(ledger);
+    const QString deskA = m_dir->filePath(u"deskA"_s);
+    const QString deskB = m_dir->filePath(u"deskB"_s);
+
+    // The first desk registers the office: nothing is there yet.
+    Run first(deskA, ledger->conninfo());
+    QVERIFY(first.application->start());
+    QTest::mouseClick(first.application->preview().cmd_Start(), Qt::LeftButton);
+    const OfficeWindowUi& a = first.application->office().ui();
+    QVERIFY(!a.cmd_Next->isEnabled());
+    Typing::type(a.txt_Date[0], u"30"_s);
+    Typing::type(a.txt_Date[1], u"31"_s);
+    Typing::type(a.cmb_Date[0], u"4"_s);
+    Typing::type(a.cmb_Date[1], u"3"_s);
+    Typing::type(a.txt_Name[0], u"東京都"_s);
+    Typing::type(a.txt_Name[1], u"Milton"_s);
+    Typing::type(a.txt_Name01, u"Sato Ichiro"_s);
+    first.dialogs->queueAnswer(DialogAnswer::Yes); // the office data, not the year-end copy
+    QTest::mouseClick(a.cmd_Save, Qt::LeftButton);
+    QCOMPARE(first.dialogs->pendingAnswers(), 0);
+    QVERIFY(a.cmd_Next->isEnabled());
+    noErrorsShown(*first.dialogs);
+
+    // The server holds the office file's bytes as typed (東京都 in code page 932).
+    const QByteArray expected =
+        "30\r\n31\r\n4\r\n3\r\n1\r\n31\r\n#TRUE#\r\n\"" + QByteArray::fromHex("938c8b9e9373") +
+        "\"\r\n\"Milton\"\r\n\"Sato Ichiro\"" + QByteArray(",\"\"").repeated(11) + "\r\n" +
+        QByteArray("\"\"\r\n").repeated(12);
+    const StoreResult<std::optional<QByteArray>> stored =
+        ServerLedgerStore(ledger->conninfo()).officeFile();
+    QVERIFY2(stored.ok() && stored.value(), qPrintable(stored.reason()));
+    QCOMPARE(*stored.value(), expected);
+
+    // A second desk with a data folder of its own, empty, shows it and goes on with it.
+    Run second(deskB, ledger->conninfo());
+    QVERIFY(second.application->start());
+    QTest::mouseClick(second.application->preview().cmd_Start(), Qt::LeftButton);
+    const OfficeWindowUi& b = second.application->office().ui();
+    QCOMPARE(b.txt_Date[0]->text(), u"30"_s);
+    QCOMPARE(b.txt_Date[1]->text(), u"31"_s);
+    QCOMPARE(b.cmb_Date[0]->currentText(), u"4"_s);
+    QCOMPARE(b.cmb_Date[1]->currentText(), u"3"_s);
+    QVERIFY(b.opt_Corporation->isChecked());
+    QCOMPARE(b.txt_Name[0]->text(), u"東京都"_s);
+    QCOMPARE(b.txt_Name[1]->text(), u"Milton"_s);
+    QCOMPARE(b.txt_Name01->text(), u"Sato Ichiro"_s);
+    QVERIFY(b.cmd_Next->isEnabled());
+    QTest::mouseClick(b.cmd_Next, Qt::LeftButton);
+    QVERIFY(second.application->ledger().isVisible());
+    noErrorsShown(*second.dialogs);
+
+    // Neither desk's data folder got an office file.
+    for (const QString& desk : {deskA, deskB})
+        QVERIFY2(!QFile::exists(DataFolder(desk).officeFile()), qPrintable(desk));
+}
+
+void TestServerStart::officeSavedElsewhereSinceRead_data()
+{
+    QTest::addColumn<int>("answer"); // to the question whether to show the other desk's data
+
+    QTest::newRow("show the other desk's data") << int(DialogAnswer::Yes);
+    QTest::newRow("keep what was typed") << int(DialogAnswer::No);
+}
+
+void TestServerStart::officeSavedElsewhereSinceRead()
+{
+    QFETCH(int, answer);
+
+    TestServer* server = nullptr;
+    MILTONA_REQUIRE_SERVER(server);
+    const std::unique_ptr<TestServer::Database> ledger = ServerTestCase::newLedger(*server);
+    QVERIFY(ledger);
+    registerOffice(ledger->conninfo());
+
+    // Both desks read the office data, then the first one saves a change.
+    Run first(m_dir->filePath(u"deskA"_s), ledger->conninfo());
+    Run second(m_dir->filePath(u"deskB"_s), ledger->conninfo());
+    for (Run* run : {&first, &second}) {
+        QVERIFY(run->application->start());
+        QTest::mouseClick(run->application->preview().cmd_Start(), Qt::LeftButton);
+    }
+    const OfficeWindowUi& a = first.application->office().ui();
+    const OfficeWindowUi& b = second.application->office().ui();
+    QCOMPARE(b.txt_Name[1]->text(), u"Office"_s);
+    Typing::type(a.txt_Name[1], u"Ａ事務所"_s);
+    first.dialogs->queueAnswer(DialogAnswer::Yes);
+    QTest::mouseClick(a.cmd_Save, Qt::LeftButton);
+    QCOMPARE(officeOnServer(ledger->conninfo()).OfficeName, u"Ａ事務所"_s);
+
+    // The second desk's save finds the data changed: nothing is written, and the clerk is asked.
+    Typing::type(b.txt_Name[1], u"Ｂ事務所"_s);
+    Typing::type(b.txt_Name02, u"Suzuki"_s);
+    second.dialogs->clearRecord();
+    second.dialogs->queueAnswer(DialogAnswer::Yes); // the office data
+    second.dialogs->queueAnswer(answer);
+    QTest::mouseClick(b.cmd_Save, Qt::LeftButton);
+    QCOMPARE(second.dialogs->pendingAnswers(), 0);
+    const DialogInteraction asked = second.dialogs->lastMessageBox();
+    QCOMPARE(asked.text,
+             u"他の端末で事務所データが変更されています。入力した内容は保存していません。"
+             u"\n他の端末で保存された事務所データを表示しますか。"_s);
+    QCOMPARE(asked.buttons, Dialogs::Buttons::YesNoDefaultNo);
+    QCOMPARE(officeOnServer(ledger->conninfo()).OfficeName, u"Ａ事務所"_s);
+    QVERIFY(officeOnServer(ledger->conninfo()).AccountantName[1].isEmpty());
+
+    if (answer == DialogAnswer::Yes) {
+        // The other desk's data is shown, what was typed is gone, and it is saved over as read.
+        QCOMPARE(b.txt_Name[1]->text(), u"Ａ事務所"_s);
+        QVERIFY(b.txt_Name02->text().isEmpty());
+        Typing::type(b.txt_Name02, u"Kato"_s);
+    } else {
+        // What was typed stays, and the next save replaces the other desk's data.
+        QCOMPARE(b.txt_Name[1]->text(), u"Ｂ事務所"_s);
+        QCOMPARE(b.txt_Name02->text(), u"Suzuki"_s);
+    }
+    second.dialogs->clearRecord();
+    second.dialogs->queueAnswer(DialogAnswer::Yes);
+    QTest::mouseClick(b.cmd_Save, Qt::LeftButton);
+    QCOMPARE(second.dialogs->interactions().size(), 1); // the save's own question alone
+    const OfficeRecord saved = officeOnServer(ledger->conninfo());
+    QCOMPARE(saved.OfficeName, answer == DialogAnswer::Yes ? u"Ａ事務所"_s : u"Ｂ事務所"_s);
+    QCOMPARE(saved.AccountantName[1], answer == DialogAnswer::Yes ? u"Kato"_s : u"Suzuki"_s);
+    noErrorsShown(*first.dialogs);
+    noErrorsShown(*second.dialogs);
+}
+
+void TestServerStart::yearClosedOnTheServerKeepsItsOfficeData()
+{
+    TestServer* server = nullptr;
+    MILTONA_REQUIRE_SERVER(server);
+    const std::unique_ptr<TestServer::Database> ledger = ServerTestCase::newLedger(*server);
+    QVERIFY(ledger);
+    registerOffice(ledger->conninfo());
+    // An office file left in the data folder from before is no part of a server ledger.
+    writeOffice(m_data);
+
+    Run run(m_data, ledger->conninfo());
+    QVERIFY(run.application->start());
+    openLedgerWindow(run);
+    const LedgerWindowUi& ui = run.application->ledger().ui();
+    QTest::mouseClick(ui.cmd_Addnew, Qt::LeftButton);
+    fillEntry(ui, u"ABC商事"_s);
+    QTest::mouseClick(ui.cmd_Regist, Qt::LeftButton);
+    QTest::mouseClick(ui.cmd_Show, Qt::LeftButton);
+    QVERIFY(ui.cmd_Renew->isEnabled());
+
+    const QString year = m_dir->filePath(u"処理簿_平成15年度.dat"_s);
+    run.dialogs->clearRecord();
+    run.dialogs->queueAnswer(DialogAnswer::Yes); // close the year
+    run.dialogs->queueFileChosen(year);
+    run.dialogs->queueAnswer(DialogAnswer::Yes); // close the window
+    QTest::mouseClick(ui.cmd_Renew, Qt::LeftButton);
+    QCOMPARE(run.dialogs->pendingAnswers(), 0);
+    QVERIFY(run.application->office().isVisible());
+    noErrorsShown(*run.dialogs);
+
+    // The server kept the office data with the year; no copy was written beside the name.
+    const ServerLedgerStore store(ledger->conninfo());
+    const StoreResult<OfficeData> kept = store.officeData(LedgerView::closedYear(year));
+    QVERIFY2(kept.ok(), qPrintable(kept.reason()));
+    QCOMPARE(kept.value().state, OfficeData::State::Read);
+    QCOMPARE(kept.value().office.OfficeName, u"Office"_s);
+    QCOMPARE(QDir(m_dir->path()).entryList({u"*_事務所.csv"_s}), QStringList());
+    QCOMPARE(QDir(m_data).entryList({u"*_事務所.csv"_s}), QStringList());
 }
 
 void TestServerStart::ledgerInAFolderIsNotWatched()

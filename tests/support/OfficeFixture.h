@@ -40,7 +40,7 @@ public:
     OfficeWindow* open()
     {
         ledger = std::make_unique<LedgerWindow>(state, folder, store, dialogs);
-        window = std::make_unique<OfficeWindow>(state, folder, dialogs);
+        window = std::make_unique<OfficeWindow>(state, folder, store, dialogs);
         // As the application does: the office window's 次へ opens the ledger window.
         QObject::connect(window.get(), &OfficeWindow::wentOnToLedger, ledger.get(),
                          &LedgerWindow::load);

@@ -1,10 +1,8 @@
 #include "core/print/PrintOffice.h"
 
-#include "core/maintenance/OfficeCopy.h"
 #include "core/office/OfficeFile.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -21,18 +19,18 @@ QString sourceText(const QString& path)
 }
 
 // The current office data; its period only for the current period's own book.
-Choice current(const DataFolder& folder, bool withPeriod)
+Choice current(const LedgerStore& store, bool withPeriod)
 {
     Choice choice;
-    choice.path = folder.officeFile();
-    choice.source = sourceText(choice.path);
-    const Result<OfficeRecord> read = OfficeFile::load(choice.path);
-    if (!read.ok()) {
-        choice.path.clear();
+    const StoreResult<OfficeData> read = store.officeData(LedgerView::current());
+    if (read.ok())
+        choice.source = sourceText(read.value().place);
+    if (!read.ok() || read.value().state != OfficeData::State::Read) {
         choice.note = u"事務所データを読めないため、"_s + Blank;
         return choice;
     }
-    choice.office = read.value();
+    choice.path = read.value().path;
+    choice.office = read.value().office;
     if (!withPeriod) {
         choice.office->period = Period{};
         choice.note = u"作成者は事務所データから印刷します。"_s + NoPeriod;
@@ -44,29 +42,28 @@ Choice current(const DataFolder& folder, bool withPeriod)
 
 } // namespace
 
-Choice byDefault(ViewMode view, const DataFolder& folder, const QString& yearPath)
+Choice byDefault(ViewMode view, const LedgerStore& store, const QString& yearPath)
 {
     switch (view) {
     case ViewMode::DataView:
-        return current(folder, true);
+        return current(store, true);
     case ViewMode::YearFileView: {
-        const QString copy = OfficeCopy::pathFor(yearPath);
-        const QFileInfo info(copy);
-        QString why = u"年度ファイルの横に事務所データの写しがありません。"_s;
-        if (info.exists() || info.isSymLink()) {
-            const Result<OfficeRecord> read = OfficeFile::load(copy);
-            if (read.ok()) {
-                Choice choice;
-                choice.office = read.value();
-                choice.path = copy;
-                choice.source = sourceText(copy);
-                choice.note = u"作成期間と作成者は、年度更新で年度ファイルの横に保存した事務所"
-                              u"データの写しから印刷します。"_s;
-                return choice;
-            }
-            why = read.reason();
+        const StoreResult<OfficeData> read = store.officeData(LedgerView::closedYear(yearPath));
+        if (read.ok() && read.value().state == OfficeData::State::Read) {
+            Choice choice;
+            choice.office = read.value().office;
+            choice.path = read.value().path;
+            choice.source = sourceText(read.value().place);
+            // A copy with no file of its own is the one the server kept at the renewal.
+            choice.note = choice.path.isEmpty()
+                              ? u"作成期間と作成者は、年度更新で保存した事務所データの写しから"
+                                u"印刷します。"_s
+                              : u"作成期間と作成者は、年度更新で年度ファイルの横に保存した事務所"
+                                u"データの写しから印刷します。"_s;
+            return choice;
         }
-        Choice choice = current(folder, false);
+        const QString why = read.ok() ? read.value().reason : read.reason();
+        Choice choice = current(store, false);
         choice.note =
             (choice.office ? CurrentNote + u"\n"_s : QString()) + why + u"\n"_s + choice.note;
         return choice;
@@ -74,7 +71,7 @@ Choice byDefault(ViewMode view, const DataFolder& folder, const QString& yearPat
     case ViewMode::AllPeriodsView:
         break;
     }
-    return current(folder, false);
+    return current(store, false);
 }
 
 Result<Choice> chosen(ViewMode view, const QString& path)

@@ -3,14 +3,14 @@
 #include "core/base/Result.h"
 #include "core/ledger/ViewMode.h"
 #include "core/office/OfficeRecord.h"
-#include "core/store/DataFolder.h"
+#include "core/store/LedgerStore.h"
 
 #include <QString>
 
 #include <optional>
 
 // Which office data the printed ledger's header comes from. The current period prints the
-// office file; a closed year prints the copy the renewal put beside its year file, or the
+// office data; a closed year prints the copy its renewal kept, or the
 // current office data without a period when there is none; the history of every period prints
 // the current office data without a period. The user may choose another office file.
 namespace PrintOffice {
@@ -24,8 +24,9 @@ struct Choice final {
 
 inline const QString CurrentNote = QStringLiteral("現在の事務所データで印刷します");
 
-// The office data the view prints unless the user chooses another file.
-Choice byDefault(ViewMode view, const DataFolder& folder, const QString& yearPath);
+// The office data the view prints unless the user chooses another file, as the store keeps
+// it: the current office data, or a closed year's copy (LedgerStore::officeData).
+Choice byDefault(ViewMode view, const LedgerStore& store, const QString& yearPath);
 
 // The office file the user chose; its reason when it cannot be read.
 Result<Choice> chosen(ViewMode view, const QString& path);

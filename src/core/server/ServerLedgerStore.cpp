@@ -4,6 +4,7 @@
 #include "core/history/RecordHistory.h"
 #include "core/maintenance/ReferenceNumbers.h"
 #include "core/maintenance/Registration.h"
+#include "core/office/OfficeFile.h"
 #include "core/search/RecordMatcher.h"
 #include "core/server/FolderLedger.h"
 #include "core/server/PeriodLayout.h"
@@ -688,6 +689,18 @@ template <typename T>
 StoreResult<T> ServerLedgerStore::commit(ServerConnection& connection, const QByteArray& requestId,
                                          T value) const
 {
+    return commitFound<T>(connection, std::move(value), [&requestId](ServerConnection& again) {
+        return again.single(
+            u"SELECT EXISTS (SELECT 1 FROM miltona.change_history WHERE request_id = $1)"_s,
+            {requestId}, ReadFailed);
+    });
+}
+
+template <typename T>
+StoreResult<T> ServerLedgerStore::commitFound(
+    ServerConnection& connection, T value,
+    const std::function<Result<QVariant>(ServerConnection&)>& written) const
+{
     if (m_beforeCommit)
         m_beforeCommit();
     const Status committed = connection.commit(WriteFailed);
@@ -703,9 +716,7 @@ StoreResult<T> ServerLedgerStore::commit(ServerConnection& connection, const QBy
                          committed.reason() +
                              u"書き込みが確定したかどうか分かりません。サーバーに接続できるよう"
                              u"になってから、「表示」で確かめてください。"_s);
-    const Result<QVariant> found = s->connection->single(
-        u"SELECT EXISTS (SELECT 1 FROM miltona.change_history WHERE request_id = $1)"_s,
-        {requestId}, ReadFailed);
+    const Result<QVariant> found = written(*s->connection);
     forgetLostConnection();
     if (!found.ok())
         return failed<T>(
@@ -1066,6 +1077,150 @@ StoreResult<std::optional<QByteArray>> ServerLedgerStore::officeFile() const
             return StoreResult<Office>::success(std::nullopt);
         return StoreResult<Office>::success(found.value().bytes(0, 0));
     });
+}
+
+namespace {
+
+const QString OfficeSaveFailed = u"事務所データを保存できませんでした。\n"_s;
+
+// The office data in bytes as read: its values, or why they cannot be read.
+OfficeData officeOf(const QByteArray& bytes, OfficeData data)
+{
+    const Result<OfficeRecord> parsed = OfficeFile::parse(bytes);
+    if (!parsed.ok()) {
+        data.state = OfficeData::State::Unreadable;
+        data.reason = u"%1を読み込めません。%2"_s.arg(data.place, parsed.reason());
+        return data;
+    }
+    data.state = OfficeData::State::Read;
+    data.office = parsed.value();
+    return data;
+}
+
+} // namespace
+
+StoreResult<OfficeData> ServerLedgerStore::officeData(const LedgerView& view) const
+{
+    return reading<OfficeData>([&view](ServerConnection& connection) -> StoreResult<OfficeData> {
+        OfficeData data;
+        if (view.kind == LedgerView::Kind::Year) {
+            const QString name = QFileInfo(view.year).fileName();
+            data.place = u"サーバーの年度「%1」の事務所データ"_s.arg(name);
+            const Result<ServerRows> found =
+                connection.run(u"SELECT office_copy FROM miltona.periods WHERE NOT is_current"
+                               u" AND lower(year_file_name) = lower($1)"_s,
+                               {name}, ReadFailed, ServerConnection::Rows::Binary);
+            if (!found.ok())
+                return failed<OfficeData>(Kind::Io, found.reason());
+            if (found.value().count() == 0)
+                return failed<OfficeData>(Kind::Io, noYearMessage(view.year));
+            if (found.value().isNull(0, 0)) {
+                data.reason = u"サーバーの台帳にはこの年度の事務所データの写しがありません。"_s;
+                return StoreResult<OfficeData>::success(data);
+            }
+            return StoreResult<OfficeData>::success(officeOf(found.value().bytes(0, 0), data));
+        }
+        data.place = u"サーバーの事務所データ"_s;
+        const Result<ServerRows> found =
+            connection.run(u"SELECT row_version, file_bytes FROM miltona.office WHERE id = 1"_s, {},
+                           ReadFailed, ServerConnection::Rows::Binary);
+        if (!found.ok())
+            return failed<OfficeData>(Kind::Io, found.reason());
+        if (found.value().count() == 0)
+            return StoreResult<OfficeData>::success(data);
+        data.version = found.value().integer(0, 0);
+        data.onSave = u"サーバーの事務所データは変更していません。保存すると、サーバーの事務所"
+                      u"データを入力した内容で置き換えます。"_s;
+        data = officeOf(found.value().bytes(0, 1), data);
+        if (data.state == OfficeData::State::Read)
+            data.onSave.clear();
+        return StoreResult<OfficeData>::success(data);
+    });
+}
+
+StoreResult<OfficeSaved> ServerLedgerStore::saveOffice(const OfficeRecord& office,
+                                                       qint64 asRead) const
+{
+    const Result<QByteArray> made = OfficeFile::saveBytes(office);
+    if (!made.ok())
+        return failed<OfficeSaved>(Kind::NotStorable, OfficeSaveFailed + made.reason());
+    const QByteArray& bytes = made.value();
+
+    QString reason;
+    ServerConnection* connection = beginWrite(reason);
+    if (connection == nullptr)
+        return failed<OfficeSaved>(Kind::Io, OfficeSaveFailed + reason);
+    Write write(*connection);
+    const auto abandoned = [this](const QString& why) {
+        return abandon<OfficeSaved>(OfficeSaveFailed + why);
+    };
+    const auto changed = [this] {
+        return refuse<OfficeSaved>(
+            StoreFailure::of(Kind::ChangedUnderneath,
+                             u"他の端末で事務所データが変更されています。"_s + NothingWritten));
+    };
+    const Result<ServerRows> held =
+        write.run(u"SELECT row_version FROM miltona.office WHERE id = 1 FOR UPDATE"_s, {});
+    if (!held.ok())
+        return abandoned(held.reason());
+    const qint64 found = held.value().count() > 0 ? held.value().integer(0, 0) : 0;
+    if (found != asRead)
+        return changed();
+
+    const Period& p = office.period;
+    const QVariantList values{bytes,
+                              int(p.PeriodFromYear),
+                              int(p.PeriodToYear),
+                              int(p.PeriodFromMonth),
+                              int(p.PeriodToMonth),
+                              int(p.PeriodFromDay),
+                              int(p.PeriodToDay),
+                              office.OfficeKind,
+                              RecordColumns::columnText(office.OfficeAddress),
+                              RecordColumns::columnText(office.OfficeName)};
+    // Two first saves at once both find no row: the second one's insert waits for the first
+    // one's and then inserts nothing, which counts as a change.
+    const Result<ServerRows> written =
+        asRead == 0
+            ? write.run(u"INSERT INTO miltona.office (file_bytes, period_from_year,"
+                        u" period_to_year, period_from_month, period_to_month, period_from_day,"
+                        u" period_to_day, corporation, office_address, office_name)"
+                        u" VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)"
+                        u" ON CONFLICT (id) DO NOTHING RETURNING row_version"_s,
+                        values)
+            : write.run(u"UPDATE miltona.office SET row_version = row_version + 1,"
+                        u" file_bytes = $1, period_from_year = $2, period_to_year = $3,"
+                        u" period_from_month = $4, period_to_month = $5, period_from_day = $6,"
+                        u" period_to_day = $7, corporation = $8, office_address = $9,"
+                        u" office_name = $10 WHERE id = 1 RETURNING row_version"_s,
+                        values);
+    if (!written.ok())
+        return abandoned(written.reason());
+    if (written.value().count() == 0)
+        return changed();
+    const qint64 version = written.value().integer(0, 0);
+    for (std::size_t slot = 0; slot < office.AccountantName.size(); ++slot) {
+        if (Status done = write.execute(
+                u"INSERT INTO miltona.office_accountants (slot, name, retire_text)"
+                u" VALUES ($1, $2, $3) ON CONFLICT (slot) DO UPDATE"
+                u" SET name = EXCLUDED.name, retire_text = EXCLUDED.retire_text"_s,
+                {int(slot + 1), RecordColumns::columnText(office.AccountantName[slot]),
+                 RecordColumns::columnText(office.RetireText[slot])});
+            !done.ok())
+            return abandoned(done.reason());
+    }
+    if (Status told = write.execute(u"SELECT pg_notify($1, $2)"_s, {Channel, u"office"_s});
+        !told.ok())
+        return abandoned(told.reason());
+    StoreResult<OfficeSaved> committed = commitFound<OfficeSaved>(
+        *connection, OfficeSaved{version, QString()}, [&bytes, version](ServerConnection& again) {
+            return again.single(u"SELECT EXISTS (SELECT 1 FROM miltona.office WHERE id = 1"
+                                u" AND row_version = $1 AND file_bytes = $2)"_s,
+                                {version, bytes}, ReadFailed);
+        });
+    if (!committed.ok())
+        return failed<OfficeSaved>(Kind::Io, OfficeSaveFailed + committed.reason());
+    return committed;
 }
 
 StoreResult<QStringList> ServerLedgerStore::closedYears() const

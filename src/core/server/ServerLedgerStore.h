@@ -100,6 +100,18 @@ public:
     // current period's records are held against their last entries.
     StoreResult<ChangeCheck> verifyChanges() const override;
 
+    // miltona.office, which holds OfficeReg.csv's bytes as the truth; a closed period's is the
+    // copy its 年度更新 kept (periods.office_copy). The version is the office row's.
+    StoreResult<OfficeData> officeData(const LedgerView& view) const override;
+    // One transaction: the office row (its bytes those OfficeFile::saveBytes gives, and its
+    // values as import fills them) and the twelve accountants' rows. It is inserted when the
+    // read found none (asRead 0), else updated, and only while it is still the version read: a
+    // row another program inserted or saved since refuses the save (ChangedUnderneath). The
+    // other programs are told on the ledger's channel ("office"); the change history is for
+    // the records and takes no entry.
+    StoreResult<OfficeSaved> saveOffice(const OfficeRecord& office, qint64 asRead) const override;
+    bool renewKeepsOffice() const override { return true; }
+
     // The names of the closed periods whose records are kept, oldest first.
     StoreResult<QStringList> closedYears() const;
     // The office data (OfficeReg.csv's bytes); nothing when the ledger has none yet.
@@ -129,6 +141,11 @@ private:
     ServerConnection* beginWrite(QString& reason) const;
     template <typename T>
     StoreResult<T> commit(ServerConnection& connection, const QByteArray& requestId, T value) const;
+    // The same, where written tells, on a new connection, whether the write went through.
+    template <typename T>
+    StoreResult<T>
+    commitFound(ServerConnection& connection, T value,
+                const std::function<Result<QVariant>(ServerConnection&)>& written) const;
     template <typename T> StoreResult<T> abandon(const QString& reason) const;
     template <typename T> StoreResult<T> refuse(StoreFailure failure) const;
     // 修正, 削除 and 復元: change writes over record n once the checks have let it.

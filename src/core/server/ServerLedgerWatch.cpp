@@ -58,6 +58,9 @@ void ServerLedgerWatch::readNotices()
     for (const ServerConnection::Notification& notice : std::as_const(taken.value())) {
         if (notice.channel != channel() || m_ownWrite(notice.senderPid))
             continue;
+        // A save of the office data changes no record: the list stays as it is.
+        if (notice.payload == u"office"_s)
+            continue;
         if (notice.payload.startsWith(u"renew "_s)) {
             // Whatever else came in was in the period now closed.
             emit yearClosedElsewhere();

@@ -30,7 +30,8 @@ public:
     bool isListening() const;
 
     // The notice's channel; its payload names the write ("register", "amend", "delete",
-    // "restore" or "renew", then the period and the record or the next period).
+    // "restore" or "renew", then the period and the record or the next period; "office" alone
+    // for a save of the office data).
     static QString channel();
 
 signals:

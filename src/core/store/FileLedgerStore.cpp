@@ -1,7 +1,9 @@
 #include "core/store/FileLedgerStore.h"
 
 #include "core/history/RecordHistory.h"
+#include "core/maintenance/OfficeCopy.h"
 #include "core/maintenance/Renewal.h"
+#include "core/office/OfficeFile.h"
 #include "core/search/RecordMatcher.h"
 #include "core/store/LedgerFile.h"
 #include "core/store/LedgerJournal.h"
@@ -10,6 +12,7 @@
 #include "core/store/WholeFile.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -1226,4 +1229,65 @@ StoreResult<ChangeCheck> FileLedgerStore::verifyChanges() const
             result.disagreements << disagreement.message;
     }
     return StoreResult<ChangeCheck>::success(result);
+}
+
+using namespace Qt::Literals::StringLiterals;
+
+StoreResult<OfficeData> FileLedgerStore::officeData(const LedgerView& view) const
+{
+    OfficeData data;
+    if (view.kind == LedgerView::Kind::Year) {
+        data.path = OfficeCopy::pathFor(view.year);
+        data.place = QDir::toNativeSeparators(data.path);
+        const QFileInfo info(data.path);
+        if (!info.exists() && !info.isSymLink()) {
+            data.reason = u"年度ファイルの横に事務所データの写しがありません。"_s;
+            return StoreResult<OfficeData>::success(data);
+        }
+    } else {
+        data.path = m_folder.officeFile();
+        data.place = QDir::toNativeSeparators(data.path);
+        // Only a missing file means a first start; anything else at the path (a folder, a link
+        // that leads nowhere readable) is reported by the load with its reason.
+        if (SystemFile::kindOf(data.path).type == FileKind::Type::Missing)
+            return StoreResult<OfficeData>::success(data);
+        data.onSave = u"読み込めなかったファイルは変更していません。保存すると、元のファイルは控え"
+                      u"（%1など）として同じフォルダーに残します。"_s.arg(
+                          QFileInfo(data.path).fileName() + u".bak"_s);
+    }
+    const Result<OfficeRecord> read = OfficeFile::load(data.path);
+    if (!read.ok()) {
+        data.state = OfficeData::State::Unreadable;
+        data.reason = read.reason();
+        return StoreResult<OfficeData>::success(data);
+    }
+    data.state = OfficeData::State::Read;
+    data.office = read.value();
+    data.onSave.clear();
+    return StoreResult<OfficeData>::success(data);
+}
+
+StoreResult<OfficeSaved> FileLedgerStore::saveOffice(const OfficeRecord& office, qint64) const
+{
+    using Saved = StoreResult<OfficeSaved>;
+    if (const Status made = m_folder.create(); !made.ok())
+        return Saved::failure(
+            Kind::Io,
+            u"データフォルダー「%1」を作成できないため、事務所データを保存できません。\n%2"_s.arg(
+                QDir::toNativeSeparators(m_folder.path()), made.reason()));
+
+    const QString path = m_folder.officeFile();
+    OfficeSaved saved;
+    if (QFileInfo(path).isFile() && !OfficeFile::load(path).ok()) {
+        const Result<QString> kept = WholeFile::keepCopy(path);
+        if (!kept.ok())
+            return Saved::failure(Kind::Io, u"読み込めなかった事務所データの控えを残せないため、"
+                                            u"保存しませんでした。\n%1"_s.arg(kept.reason()));
+        saved.keptAs = kept.value();
+    }
+    // The file is replaced as a whole; after a failure the old file is still there.
+    if (const Status written = OfficeFile::save(path, office); !written.ok())
+        return Saved::failure(Kind::Io,
+                              u"事務所データを保存できませんでした。\n%1"_s.arg(written.reason()));
+    return Saved::success(saved);
 }

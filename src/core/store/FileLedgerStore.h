@@ -108,6 +108,18 @@ public:
     // set aside it starts again with other record numbers, which its entries do not follow.
     StoreResult<ChangeCheck> verifyChanges() const override;
 
+    // OfficeReg.csv in the data folder; a closed year's is the copy its 年度更新 put beside the
+    // year file (OfficeCopy). A missing file is Missing; any other file that cannot be read is
+    // Unreadable and left as it is.
+    StoreResult<OfficeData> officeData(const LedgerView& view) const override;
+    // Creates the data folder when needed and replaces OfficeReg.csv whole (asRead is not
+    // used: one program writes a data folder at a time). A file there that cannot be read is
+    // first copied beside it (keptAs), since it may hold data in a form this program does not
+    // know; without that copy nothing is written.
+    StoreResult<OfficeSaved> saveOffice(const OfficeRecord& office, qint64 asRead) const override;
+    // The ledger window writes the copy beside the year file.
+    bool renewKeepsOffice() const override { return false; }
+
     // Where the next change entry goes: the end of the change history, or why nothing may be
     // appended there (ChangesDamaged; Io when it cannot be read now).
     StoreResult<ChangeFile::Point> changesEnd() const;

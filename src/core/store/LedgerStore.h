@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/history/ChangeEntry.h"
+#include "core/office/OfficeRecord.h"
 #include "core/search/SearchConditions.h"
 #include "core/store/LedgerRecord.h"
 #include "core/store/StoreResult.h"
@@ -76,6 +77,35 @@ struct ChangeCheck final {
     QStringList disagreements;
 
     bool ok() const { return problems.isEmpty() && disagreements.isEmpty(); }
+};
+
+// The office data (事務所データ: OfficeReg.csv's values) a view prints with and the office window
+// shows, as the store read it.
+struct OfficeData final {
+    enum class State {
+        Missing,    // none is kept (a first start; a closed period closed without a copy)
+        Read,       // office holds it
+        Unreadable, // something is kept that cannot be read: reason says why
+    };
+    State state = State::Missing;
+    OfficeRecord office;
+    // Missing or Unreadable: why there is nothing to use, in Japanese (empty for a current
+    // period that has none yet).
+    QString reason;
+    // The file read, for a dialog that chooses another one; empty on a server.
+    QString path;
+    // Where the data is kept, as the user is shown it.
+    QString place;
+    // Unreadable: what a save does with what could not be read, for the user to be told.
+    QString onSave;
+    // The version read, handed back with a save; 0: none read (and for files, which keep none).
+    qint64 version = 0;
+};
+
+// What a save of the office data did.
+struct OfficeSaved final {
+    qint64 version = 0; // the version now kept, for the next save
+    QString keptAs;     // where a copy of an unreadable office file was kept before; empty: none
 };
 
 // The ledger of one office: the current period's records, the history of every period, the
@@ -189,6 +219,20 @@ public:
     // current period's records as their last entries left them. Fails only when the history
     // cannot be read at all.
     virtual StoreResult<ChangeCheck> verifyChanges() const = 0;
+
+    // The office data a view belongs with: the current period's for the current period and
+    // for the history of every period, and for a closed period the copy its 年度更新 kept
+    // (Missing, with the reason, when it kept none). A failure: it cannot be reached now.
+    virtual StoreResult<OfficeData> officeData(const LedgerView& view) const = 0;
+    // Saves the current office data whole, or leaves what was kept as it was. A store that
+    // several programs write refuses (ChangedUnderneath) while the kept data is no longer the
+    // version read (asRead: OfficeData::version), and writes nothing. Failures are whole
+    // sentences for the user.
+    virtual StoreResult<OfficeSaved> saveOffice(const OfficeRecord& office,
+                                                qint64 asRead) const = 0;
+    // Whether 年度更新 keeps the closed period's office data itself, so that no copy of a
+    // local office file is to be written beside the year.
+    virtual bool renewKeepsOffice() const = 0;
 
 protected:
     LedgerStore() = default;

@@ -51,9 +51,9 @@ void LedgerWindow::cmd_Print_Click()
 {
     if (!RequireShownRows())
         return;
-    // A closed year is printed with the office data of its own period when the renewal left
-    // a copy beside it; the user may choose another office file.
-    PrintOffice::Choice office = PrintOffice::byDefault(m_shown.view(), m_folder, m_shown.path());
+    // A closed year is printed with the office data of its own period when the renewal kept
+    // a copy of it; the user may choose another office file.
+    PrintOffice::Choice office = PrintOffice::byDefault(m_shown.view(), m_store, m_shown.path());
     PrintRequest request;
     request.options = m_printOptions;
     request.file = PrintRecords::caption(m_shown.view(), m_shown.path());

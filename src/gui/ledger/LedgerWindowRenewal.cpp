@@ -29,8 +29,10 @@ void LedgerWindow::cmd_Renew_Click()
         return;
     m_yearSave.saved(yearPath);
     // The closed year is printed later with the office data of its period: a copy of it goes
-    // beside the year file. Without it the year is closed all the same; the user is told.
-    const std::optional<QString> officeCopyFailure = writeOfficeCopy(yearPath);
+    // beside the year file, unless the store kept one itself. Without it the year is closed
+    // all the same; the user is told.
+    const std::optional<QString> officeCopyFailure =
+        m_store.renewKeepsOffice() ? std::nullopt : writeOfficeCopy(yearPath);
     tellRepaired(*renewed);
     showClosedYear();
     if (officeCopyFailure)

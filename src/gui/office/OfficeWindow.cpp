@@ -1,8 +1,6 @@
 #include "gui/office/OfficeWindow.h"
 
 #include "core/base/NumberText.h"
-#include "core/office/OfficeFile.h"
-#include "core/store/SystemFile.h"
 #include "gui/office/RetireDateDialog.h"
 #include "gui/platform/Controls.h"
 #include "gui/platform/FileDialogComponent.h"
@@ -31,9 +29,9 @@ void setFormat(QLineEdit* box, Qt::Alignment alignment, int pointSize)
 
 } // namespace
 
-OfficeWindow::OfficeWindow(SharedState& state, const DataFolder& folder, Dialogs& dialogs,
-                           QWidget* parent)
-    : QWidget(parent), m_state(state), m_folder(folder), m_dialogs(dialogs),
+OfficeWindow::OfficeWindow(SharedState& state, const DataFolder& folder, const LedgerStore& store,
+                           Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent), m_state(state), m_folder(folder), m_store(store), m_dialogs(dialogs),
       m_report(dialogs, this), m_cmnDlog(std::make_unique<FileDialogComponent>(dialogs, this)),
       m_copySave({QStringLiteral("Dataの保存"), QStringLiteral("csvﾃﾞｰﾀ(*.csv)|*.csv"),
                   QStringLiteral("csv"), SavePath::Kind::Document,
@@ -96,29 +94,30 @@ void OfficeWindow::Form_Load()
 
 void OfficeWindow::LoadOffice()
 {
-    const QString path = m_folder.officeFile();
-    // Only a missing file means a first start; anything else at the path (a folder, a link
-    // that leads nowhere readable) is reported by the load with its reason.
-    if (SystemFile::kindOf(path).type == FileKind::Type::Missing) {
-        m_ui.cmd_Next->setEnabled(false);
+    const QString start = QStringLiteral("事務所データを読み込めませんでした。\n%1\n\n"
+                                         "事務所データが登録されていない状態で開始します。");
+    m_officeVersion = 0;
+    m_ui.cmd_Next->setEnabled(false);
+    const StoreResult<OfficeData> read = m_store.officeData(LedgerView::current());
+    if (!read.ok()) {
+        reportFailure(start.arg(read.reason()));
         return;
     }
-    const Result<OfficeRecord> office = OfficeFile::load(path);
-    if (!office.ok()) {
-        // The damaged file stays on disk as it is, for the user to restore or repair; the
-        // window starts as if there were none, and a save keeps a copy of it before replacing it.
-        m_ui.cmd_Next->setEnabled(false);
-        reportFailure(
-            QStringLiteral("事務所データを読み込めませんでした。\n%1\n\n"
-                           "事務所データが登録されていない状態で開始します。"
-                           "読み込めなかったファイルは変更していません。"
-                           "保存すると、元のファイルは控え（%2など）として同じフォルダーに"
-                           "残します。")
-                .arg(office.reason(), QFileInfo(path).fileName() + QStringLiteral(".bak")));
+    const OfficeData& office = read.value();
+    m_officeVersion = office.version;
+    switch (office.state) {
+    case OfficeData::State::Missing:
         return;
+    case OfficeData::State::Unreadable:
+        // What could not be read stays as it is, for the user to restore or repair; the window
+        // starts as if there were none, and the user is told what a save does with it.
+        reportFailure(start.arg(office.reason) + office.onSave);
+        return;
+    case OfficeData::State::Read:
+        break;
     }
     m_ui.cmd_Next->setEnabled(true);
-    ShowOffice(office.value());
+    ShowOffice(office.office);
 }
 
 // The office data as read: into the shared state and the window's own values, then the controls.

@@ -4,6 +4,7 @@
 #include "core/office/OfficeValidation.h"
 #include "core/office/SharedState.h"
 #include "core/store/DataFolder.h"
+#include "core/store/LedgerStore.h"
 #include "gui/office/OfficeWindowUi.h"
 #include "gui/platform/Dialogs.h"
 #include "gui/platform/Reporter.h"
@@ -18,10 +19,12 @@ class FileDialogComponent;
 class RetireDateDialog;
 
 // The office window (frmOfficeRegist): the ledger period, the kind of office, its address and
-// name, twelve accountants and their retirement texts. It loads and saves OfficeReg.csv, hands
-// the period, the kind and the names on through the shared state and leads on to the ledger
+// name, twelve accountants and their retirement texts. It loads and saves the office data
+// through the ledger store (OfficeReg.csv in the data folder, or the server's), hands the
+// period, the kind and the names on through the shared state and leads on to the ledger
 // window. The object lives for the whole run; closing hides it, and load() runs the start-up
-// afresh from the office file each time the window is opened.
+// afresh from the office data each time the window is opened. The year-end copy is a local
+// file the user names.
 class OfficeWindow final : public QWidget {
     Q_OBJECT
 
@@ -34,8 +37,9 @@ public:
         std::array<QString, 12> RetireText;
     };
 
-    OfficeWindow(SharedState& state, const DataFolder& folder, Dialogs& dialogs,
-                 QWidget* parent = nullptr);
+    // folder: where the year-end copy's dialog starts.
+    OfficeWindow(SharedState& state, const DataFolder& folder, const LedgerStore& store,
+                 Dialogs& dialogs, QWidget* parent = nullptr);
     ~OfficeWindow() override;
 
     // Runs the window's start-up, then shows it.
@@ -82,6 +86,9 @@ private:
 
     // saving
     void saveOffice(const Period& period);
+    // Another program saved the office data since this window read it: the user chooses
+    // between its data and what was typed here.
+    void officeChangedElsewhere();
     void saveYearEndCopy(const Period& period);
 
     // The values of the controls as the office file holds them; the period is left at 0.
@@ -94,6 +101,9 @@ private:
 
     SharedState& m_state;
     DataFolder m_folder;
+    const LedgerStore& m_store;
+    // The version of the office data the window read, which a save hands back.
+    qint64 m_officeVersion = 0;
     Dialogs& m_dialogs;
     OfficeWindowUi m_ui;
     Variables m_vars;

@@ -1,9 +1,8 @@
-// The office window's checks and its save command: OfficeReg.csv with Yes, the year-end copy
+// The office window's checks and its save command: the office data with Yes, the year-end copy
 // with No. The checks themselves need no window; here they are only reported.
 
 #include "core/office/OfficeFile.h"
 #include "core/office/OfficeValidation.h"
-#include "core/store/WholeFile.h"
 #include "gui/office/OfficeWindow.h"
 #include "gui/platform/Controls.h"
 #include "gui/platform/DialogAnswer.h"
@@ -82,44 +81,48 @@ void OfficeWindow::cmd_Save_Click()
 
 void OfficeWindow::saveOffice(const Period& period)
 {
-    if (const Status made = m_folder.create(); !made.ok()) {
-        reportFailure(
-            QStringLiteral(
-                "データフォルダー「%1」を作成できないため、事務所データを保存できません。\n%2")
-                .arg(QDir::toNativeSeparators(m_folder.path()), made.reason()));
-        return;
-    }
-
-    // A file that cannot be read may still hold the office's data in a form this program does
-    // not know: it is kept beside the new one before it is replaced, never thrown away.
-    const QString path = m_folder.officeFile();
-    QString keptAs;
-    if (QFileInfo(path).isFile() && !OfficeFile::load(path).ok()) {
-        const Result<QString> kept = WholeFile::keepCopy(path);
-        if (!kept.ok()) {
-            reportFailure(QStringLiteral("読み込めなかった事務所データの控えを残せないため、"
-                                         "保存しませんでした。\n%1")
-                              .arg(kept.reason()));
-            return;
-        }
-        keptAs = kept.value();
-    }
-
     OfficeRecord record = recordFromControls();
     record.period = period;
-    // The store replaces the file as a whole; after a failure the old file is still there.
-    const Status saved = OfficeFile::save(path, record);
+    const StoreResult<OfficeSaved> saved = m_store.saveOffice(record, m_officeVersion);
     if (!saved.ok()) {
-        reportFailure(
-            QStringLiteral("事務所データを保存できませんでした。\n%1").arg(saved.reason()));
+        if (saved.failure().kind == StoreFailure::Kind::ChangedUnderneath)
+            officeChangedElsewhere();
+        else
+            reportFailure(saved.reason());
         return;
     }
+    m_officeVersion = saved.value().version;
     m_ui.cmd_Next->setEnabled(true);
-    if (!keptAs.isEmpty())
+    if (!saved.value().keptAs.isEmpty())
         m_report.tell(QStringLiteral("事務所データを保存しました。読み込めなかった元のファイルは"
                                      "「%1」として残しています。")
-                          .arg(QDir::toNativeSeparators(keptAs)),
+                          .arg(QDir::toNativeSeparators(saved.value().keptAs)),
                       MessageTitles::Confirm);
+}
+
+void OfficeWindow::officeChangedElsewhere()
+{
+    const int answer = m_report.ask(
+        QStringLiteral("他の端末で事務所データが変更されています。入力した内容は保存していません。"
+                       "\n他の端末で保存された事務所データを表示しますか。"),
+        MessageTitles::ConfirmMessage, Dialogs::Buttons::YesNoDefaultNo);
+    if (answer == DialogAnswer::Yes) {
+        m_vars = Variables();
+        Controls::setOption(m_ui.opt_Corporation, true);
+        opt_Corporation_Click();
+        ClearOffice();
+        LoadOffice();
+        return;
+    }
+    // What was typed stays; the next save replaces the data saved elsewhere, as the user has
+    // now seen that there is some.
+    const StoreResult<OfficeData> read = m_store.officeData(LedgerView::current());
+    if (!read.ok()) {
+        reportFailure(
+            QStringLiteral("事務所データを読み込めませんでした。\n%1").arg(read.reason()));
+        return;
+    }
+    m_officeVersion = read.value().version;
 }
 
 void OfficeWindow::saveYearEndCopy(const Period& period)

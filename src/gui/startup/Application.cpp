@@ -53,7 +53,7 @@ Application::Application(DataFolder folder, LedgerLocation location,
       m_store(storeFor(m_location, m_folder)),
       m_ledger(std::make_unique<LedgerWindow>(m_state, m_folder, *m_store, *m_dialogs)),
       m_history(std::make_unique<RecordHistoryWindow>(*m_store, *m_dialogs)),
-      m_office(std::make_unique<OfficeWindow>(m_state, m_folder, *m_dialogs)),
+      m_office(std::make_unique<OfficeWindow>(m_state, m_folder, *m_store, *m_dialogs)),
       m_browser(std::make_unique<WebBrowserWindow>(std::move(helpPage))),
       m_preview(std::make_unique<PreviewWindow>())
 {
