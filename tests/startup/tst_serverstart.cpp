@@ -315,13 +315,14 @@ void TestServerStart::anotherProgramsWriteMarksTheListStale()
         QCOMPARE(b.txt_Entrust_1->text(), u"入力途中の委嘱者"_s);
         // The entry is finished and registered; 表示 is there again once it is.
         fillEntry(b, u"入力途中の委嘱者"_s);
-        // The number proposed before the other desk took it is in use now: the clerk is asked.
-        second.dialogs->queueAnswer(DialogAnswer::Yes);
+        // The number proposed before the other desk took it was left as it was: the record
+        // takes the next one, and the clerk is told which.
+        second.dialogs->clearRecord();
         QTest::mouseClick(b.cmd_Regist, Qt::LeftButton);
-        QCOMPARE(second.dialogs->pendingAnswers(), 0);
-        for (const DialogInteraction& shown : second.dialogs->interactions())
-            QVERIFY2(shown.title != u"操作エラー"_s && shown.title != u"入力エラー"_s,
-                     qPrintable(shown.text));
+        QCOMPARE(second.dialogs->interactions().size(), 1);
+        QCOMPARE(second.dialogs->interactions().constFirst().text,
+                 u"整理番号 0 は他の端末で先に使われたため、整理番号 1 で登録しました。"_s);
+        QCOMPARE(b.txt_TurnNum->text(), u"1"_s);
         records = 2;
     }
 
@@ -336,6 +337,7 @@ void TestServerStart::anotherProgramsWriteMarksTheListStale()
         QCOMPARE(
             LedgerRecord::fromBytes(stored.value().mid(LedgerRecord::Size)).EntrustName.trimmed(),
             u"入力途中の委嘱者"_s);
+        QCOMPARE(LedgerRecord::fromBytes(stored.value().mid(LedgerRecord::Size)).TurnNum, 1);
     }
     QVERIFY2(!second.dialogs->hasFailures(), qPrintable(second.dialogs->failures().join(u'\n')));
 }
@@ -400,6 +402,20 @@ void TestServerStart::proposalCountsOnFromAnotherDesksFirstRecord()
     const LedgerWindowUi& ui = run.application->ledger().ui();
     QTest::mouseClick(ui.cmd_Addnew, Qt::LeftButton);
     QCOMPARE(ui.txt_TurnNum->text(), u"102"_s);
+
+    // A number the clerk typed is theirs: one in use is asked about, never changed.
+    ui.txt_TurnNum->clear();
+    Typing::type(ui.txt_TurnNum, u"101"_s);
+    fillEntry(ui, u"番号指定商事"_s);
+    run.dialogs->clearRecord();
+    run.dialogs->queueAnswer(DialogAnswer::No);
+    QTest::mouseClick(ui.cmd_Regist, Qt::LeftButton);
+    QCOMPARE(run.dialogs->pendingAnswers(), 0);
+    QCOMPARE(run.dialogs->interactions().constLast().kind, Kind::MessageBox);
+    QCOMPARE(run.dialogs->interactions().constLast().text,
+             u"整理番号 101 は既に使われています。登録しますか。"_s);
+    QCOMPARE(other.count(LedgerView::current()).value(), 1);
+    QCOMPARE(ui.txt_TurnNum->text(), u"101"_s);
     QVERIFY2(!run.dialogs->hasFailures(), qPrintable(run.dialogs->failures().join(u'\n')));
 }
 

@@ -26,6 +26,12 @@ std::function<std::optional<QString>(QByteArrayView records)> numberCheck(qint64
     };
 }
 
+QString numberTakenNotice(qint32 proposed, qint32 registered)
+{
+    return u"整理番号 %1 は他の端末で先に使われたため、整理番号 %2 で登録しました。"_s.arg(proposed)
+        .arg(registered);
+}
+
 QString firstRecordNotice()
 {
     return u"「登録」ボタンを押した後、必ず「表示」ボタンを押して下さい。又、レコードの一番目は"

@@ -24,6 +24,10 @@ std::optional<QString> numberQuestion(QByteArrayView records, qint64 typed, qint
 std::function<std::optional<QString>(QByteArrayView records)> numberCheck(qint64 typed,
                                                                           qint16 firstNumber);
 
+// Told when the proposed number was left as it was and another program registered under it
+// first: the record was registered under the next one.
+QString numberTakenNotice(qint32 proposed, qint32 registered);
+
 // Told once the first record of a ledger is registered.
 QString firstRecordNotice();
 

@@ -335,6 +335,8 @@ private:
     // The window closes for a 年度更新 on another desk: there is nothing left to ask.
     bool m_closingWithoutQuestion = false;
     bool m_changesUnheard = false;
+    // The reference number 新規 proposed, as the panel showed it.
+    QString m_proposedTurnNum;
     std::unique_ptr<PrintDialogs> m_qtPrintDialogs;
     PrintDialogs* m_printDialogs = nullptr;
     LedgerPrint::Options m_printOptions;

@@ -37,8 +37,8 @@ void LedgerWindow::cmd_Addnew_Click()
 
     if (const std::optional<qint32> count = countDataFile())
         m_shown.setCount(*count);
-    m_ui.txt_TurnNum->setText(
-        QString::number(Registration::proposal(m_vars.NewTurnNum, m_shown.count())));
+    m_proposedTurnNum = QString::number(Registration::proposal(m_vars.NewTurnNum, m_shown.count()));
+    m_ui.txt_TurnNum->setText(m_proposedTurnNum);
     m_ui.txt_Delete->setText(QStringLiteral("0"));
     RefreshHighlight();
 }
@@ -53,19 +53,30 @@ void LedgerWindow::cmd_Regist_Click()
     // Records another program added since 新規 counted them would make the proposed number one
     // of theirs: the count is taken again and the user decides anew.
     const auto numberCheck = Registration::numberCheck(record->TurnNum, m_vars.NewTurnNum);
+    // A proposal left as it was is the store's to give: on a shared ledger another desk may
+    // have registered under it meanwhile, and the record then takes the next number instead.
+    const bool proposed = m_ui.txt_TurnNum->text() == m_proposedTurnNum;
     const std::optional<LedgerStore::Written> written = throughStore<LedgerStore::Written>(
         [&](const QString& agreed) {
-            return m_store.registerRecord({*record, m_shown.dataMark(), numberCheck, agreed});
+            return m_store.registerRecord(
+                {*record, m_shown.dataMark(), numberCheck, agreed, proposed});
         },
         [this] { return recountAdvice(); });
     if (!written)
         return;
+    LedgerRecord stored = *record;
+    if (written->turnNum && *written->turnNum != record->TurnNum) {
+        stored.TurnNum = *written->turnNum;
+        m_ui.txt_TurnNum->setText(QString::number(stored.TurnNum));
+        m_report.tell(Registration::numberTakenNotice(record->TurnNum, stored.TurnNum),
+                      MessageTitles::Confirm);
+    }
     if (written->dataRecord == 1) {
         m_report.tell(Registration::firstRecordNotice(), MessageTitles::Confirm);
-        m_vars.NewTurnNum = static_cast<qint16>(record->TurnNum);
+        m_vars.NewTurnNum = static_cast<qint16>(stored.TurnNum);
     }
     // The store wrote these very bytes; the panel now shows them as that record.
-    m_shown.registered(*written, record->toBytes().value());
+    m_shown.registered(*written, stored.toBytes().value());
     applyCommandState(CommandState::Registered);
     // 表示 is the one command left; with 登録 disabled under it, the focus would otherwise run on
     // to 閉じる, where a Space asks about closing the window.
