@@ -143,6 +143,7 @@ private slots:
     void officeSavedElsewhereSinceRead_data();
     void officeSavedElsewhereSinceRead();
     void yearClosedOnTheServerKeepsItsOfficeData();
+    void yearFileThatCannotBeWrittenIsTold();
     void ledgerInAFolderIsNotWatched();
     void serverThatCannotBeUsedEndsTheRun_data();
     void serverThatCannotBeUsedEndsTheRun();
@@ -639,6 +640,57 @@ void TestServerStart::yearClosedOnTheServerKeepsItsOfficeData()
     QCOMPARE(kept.value().office.OfficeName, u"Office"_s);
     QCOMPARE(QDir(m_dir->path()).entryList({u"*_事務所.csv"_s}), QStringList());
     QCOMPARE(QDir(m_data).entryList({u"*_事務所.csv"_s}), QStringList());
+    // The year file is where the clerk chose it, holding the year the server closed.
+    QFile yearFile(year);
+    QVERIFY(yearFile.open(QIODevice::ReadOnly));
+    const QByteArray written = yearFile.readAll();
+    QCOMPARE(written.size(), LedgerRecord::Size);
+    QCOMPARE(LedgerRecord::fromBytes(written).EntrustName.trimmed(), u"ABC商事"_s);
+    QCOMPARE(written, store.readAll(LedgerView::closedYear(year)).value());
+}
+
+void TestServerStart::yearFileThatCannotBeWrittenIsTold()
+{
+    TestServer* server = nullptr;
+    MILTONA_REQUIRE_SERVER(server);
+    const std::unique_ptr<TestServer::Database> ledger = ServerTestCase::newLedger(*server);
+    QVERIFY(ledger);
+    registerOffice(ledger->conninfo());
+    // An office file left in the data folder from before is no part of a server ledger.
+    writeOffice(m_data);
+
+    Run run(m_data, ledger->conninfo());
+    QVERIFY(run.application->start());
+    openLedgerWindow(run);
+    const LedgerWindowUi& ui = run.application->ledger().ui();
+    QTest::mouseClick(ui.cmd_Addnew, Qt::LeftButton);
+    fillEntry(ui, u"ABC商事"_s);
+    QTest::mouseClick(ui.cmd_Regist, Qt::LeftButton);
+    QTest::mouseClick(ui.cmd_Show, Qt::LeftButton);
+    QVERIFY(ui.cmd_Renew->isEnabled());
+
+    // A folder that is gone by the time the year file is written (a network drive lost).
+    const QString year = m_dir->filePath(u"gone/処理簿_平成15年度.dat"_s);
+    run.dialogs->clearRecord();
+    run.dialogs->queueAnswer(DialogAnswer::Yes); // close the year
+    run.dialogs->queueFileChosen(year);
+    run.dialogs->queueAnswer(DialogAnswer::Yes); // close the window
+    QTest::mouseClick(ui.cmd_Renew, Qt::LeftButton);
+    QCOMPARE(run.dialogs->pendingAnswers(), 0);
+    QVERIFY(run.application->office().isVisible());
+
+    // The year is closed on the server all the same, and the clerk is told where the file is
+    // not and how to get it.
+    const ServerLedgerStore store(ledger->conninfo());
+    QCOMPARE(store.closedYears().value(), QStringList{QFileInfo(year).fileName()});
+    QVERIFY(!QFile::exists(year));
+    bool told = false;
+    for (const DialogInteraction& shown : run.dialogs->interactions())
+        told = told || (shown.title == u"操作エラー"_s &&
+                        shown.text.contains(u"年度ファイル「%1」を保存できませんでした。"_s.arg(
+                            QDir::toNativeSeparators(year))) &&
+                        shown.text.contains(u"miltona-ledger server export --years"_s));
+    QVERIFY2(told, qPrintable(run.dialogs->interactions().constLast().text));
 }
 
 void TestServerStart::ledgerInAFolderIsNotWatched()

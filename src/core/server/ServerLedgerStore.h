@@ -110,7 +110,7 @@ public:
     // other programs are told on the ledger's channel ("office"); the change history is for
     // the records and takes no entry.
     StoreResult<OfficeSaved> saveOffice(const OfficeRecord& office, qint64 asRead) const override;
-    bool renewKeepsOffice() const override { return true; }
+    bool keepsClosedYears() const override { return true; }
 
     // The names of the closed periods whose records are kept, oldest first.
     StoreResult<QStringList> closedYears() const;

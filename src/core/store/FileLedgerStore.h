@@ -118,7 +118,7 @@ public:
     // know; without that copy nothing is written.
     StoreResult<OfficeSaved> saveOffice(const OfficeRecord& office, qint64 asRead) const override;
     // The ledger window writes the copy beside the year file.
-    bool renewKeepsOffice() const override { return false; }
+    bool keepsClosedYears() const override { return false; }
 
     // Where the next change entry goes: the end of the change history, or why nothing may be
     // appended there (ChangesDamaged; Io when it cannot be read now).

@@ -230,9 +230,10 @@ public:
     // sentences for the user.
     virtual StoreResult<OfficeSaved> saveOffice(const OfficeRecord& office,
                                                 qint64 asRead) const = 0;
-    // Whether 年度更新 keeps the closed period's office data itself, so that no copy of a
-    // local office file is to be written beside the year.
-    virtual bool renewKeepsOffice() const = 0;
+    // Whether the store keeps each closed period, with its office data, itself (a server), so
+    // that 年度更新 writes no local office copy beside the year, and the year file the user
+    // chose is a copy of what the store keeps rather than the store's own file.
+    virtual bool keepsClosedYears() const = 0;
 
 protected:
     LedgerStore() = default;

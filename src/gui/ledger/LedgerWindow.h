@@ -222,6 +222,8 @@ private:
     // The office data's copy beside the year file; the message for the user when it could
     // not be written.
     std::optional<QString> writeOfficeCopy(const QString& yearPath);
+    // A copy of the closed year the store keeps itself, at the path the user chose.
+    std::optional<QString> writeYearCopy(const QString& yearPath);
 
     // CSV export
     void cmd_CSV_Click();

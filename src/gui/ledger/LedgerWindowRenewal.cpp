@@ -3,9 +3,13 @@
 #include "gui/ledger/LedgerWindow.h"
 
 #include "core/maintenance/OfficeCopy.h"
+#include "core/store/WholeFile.h"
 #include "gui/platform/DialogAnswer.h"
 #include "gui/platform/FileDialogComponent.h"
 #include "gui/platform/MessageTitles.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -29,14 +33,15 @@ void LedgerWindow::cmd_Renew_Click()
         return;
     m_yearSave.saved(yearPath);
     // The closed year is printed later with the office data of its period: a copy of it goes
-    // beside the year file, unless the store kept one itself. Without it the year is closed
-    // all the same; the user is told.
-    const std::optional<QString> officeCopyFailure =
-        m_store.renewKeepsOffice() ? std::nullopt : writeOfficeCopy(yearPath);
+    // beside the year file, unless the store kept one itself. A store that keeps the year
+    // itself still leaves the year file where the user asked for it. Without either the year
+    // is closed all the same; the user is told.
+    const std::optional<QString> copyFailure =
+        m_store.keepsClosedYears() ? writeYearCopy(yearPath) : writeOfficeCopy(yearPath);
     tellRepaired(*renewed);
     showClosedYear();
-    if (officeCopyFailure)
-        reportFailure(*officeCopyFailure);
+    if (copyFailure)
+        reportFailure(*copyFailure);
     close();
     emit yearClosed();
 }
@@ -68,6 +73,19 @@ void LedgerWindow::showClosedYear()
     showEmptyView();
     applyCommandState(CommandState::Loaded);
     setRangeBoxes(false);
+}
+
+std::optional<QString> LedgerWindow::writeYearCopy(const QString& yearPath)
+{
+    const StoreResult<QByteArray> year =
+        m_store.readAll(LedgerView::closedYear(QFileInfo(yearPath).fileName()));
+    const Status written =
+        year.ok() ? WholeFile::replace(yearPath, year.value()) : Status::failure(year.reason());
+    if (written.ok())
+        return std::nullopt;
+    return u"年度更新は済み、この年度はサーバーの台帳に残っていますが、年度ファイル「%1」を"
+           u"保存できませんでした。\n%2\n\n年度ファイルは miltona-ledger server export --years で"
+           u"いつでも書き出せます。"_s.arg(QDir::toNativeSeparators(yearPath), written.reason());
 }
 
 std::optional<QString> LedgerWindow::writeOfficeCopy(const QString& yearPath)
