@@ -134,9 +134,13 @@ void TestLedgerHistory::amendmentShowsWithTheChangedFieldMarked()
     // The panel shows record 1 after the load; its name corrected.
     f.type(f.ui().txt_Entrust_1, u"山田太郎"_s);
     f.click(f.ui().cmd_Amend);
+    f.window->move(120, 80);
     f.click(f.ui().cmd_History);
 
     QVERIFY(h.history.isVisible());
+    // It opens over the ledger window it was asked from, not in a corner of the screen.
+    QVERIFY((h.history.frameGeometry().center() - f.window->frameGeometry().center())
+                .manhattanLength() <= 2);
     QVERIFY(!f.dialogs.hasFailures());
     QCOMPARE(h.history.subject().record, 1);
     QCOMPARE(h.history.lbl_Record->text(), u"データファイルの1件目　整理番号 1　山田太郎"_s);

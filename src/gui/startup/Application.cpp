@@ -68,7 +68,18 @@ Application::Application(DataFolder folder, LedgerLocation location,
 
 void Application::connectHistory(LedgerWindow& ledger, RecordHistoryWindow& history)
 {
-    connect(&ledger, &LedgerWindow::historyRequested, &history, &RecordHistoryWindow::showHistory);
+    // A history window that opens is centred on the ledger window it was asked from, once it
+    // has its size; one that is open already stays where the user moved it.
+    connect(&ledger, &LedgerWindow::historyRequested, &history,
+            [&ledger, &history](const HistorySubject& subject) {
+                const bool opening = !history.isVisible();
+                history.showHistory(subject);
+                if (!opening)
+                    return;
+                QRect frame = history.frameGeometry();
+                frame.moveCenter(ledger.frameGeometry().center());
+                history.move(frame.topLeft());
+            });
     connect(&history, &RecordHistoryWindow::restoreRequested, &ledger,
             &LedgerWindow::restoreRecord);
     connect(&ledger, &LedgerWindow::recordChanged, &history, &RecordHistoryWindow::recordChanged);
