@@ -40,6 +40,8 @@ private slots:
     void everyFailingStepKeepsTheYear();
     void viewingWantsAnExistingFile_data();
     void viewingWantsAnExistingFile();
+    void keptYearIsChosenByNumber_data();
+    void keptYearIsChosenByNumber();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -339,6 +341,46 @@ void TestRenewal::viewingWantsAnExistingFile()
     }
     // Looking never makes the file.
     QCOMPARE(QFileInfo::exists(path), kind != u"missing"_s);
+}
+
+void TestRenewal::keptYearIsChosenByNumber_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen");  // empty: nothing chosen
+    QTest::addColumn<QString>("problem"); // empty: none
+    const QStringList two{u"処理簿_平成29年度.dat"_s, u"処理簿_平成30年度.dat"_s};
+    QTest::newRow("the first") << two << u"1"_s << two.at(0) << QString();
+    QTest::newRow("the last, with spaces") << two << u" 2 "_s << two.at(1) << QString();
+    QTest::newRow("full-width digits") << two << u"２"_s << two.at(1) << QString();
+    QTest::newRow("nothing typed: cancelled") << two << QString() << QString() << QString();
+    const QString range = u"年度の番号は 1 から 2 までを入力して下さい。"_s;
+    QTest::newRow("zero") << two << u"0"_s << QString() << range;
+    QTest::newRow("past the last") << two << u"3"_s << QString() << range;
+    QTest::newRow("a fraction") << two << u"1.5"_s << QString() << range;
+    QTest::newRow("a name") << two << u"処理簿_平成29年度.dat"_s << QString() << range;
+    QTest::newRow("one year only")
+        << QStringList{two.at(0)} << u"2"_s << QString() << u"年度の番号は 1 を入力して下さい。"_s;
+}
+
+void TestRenewal::keptYearIsChosenByNumber()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    QFETCH(QString, problem);
+    const Result<std::optional<QString>> year = Views::chosenYear(typed, names);
+    if (!problem.isEmpty()) {
+        QVERIFY(!year.ok());
+        QCOMPARE(year.reason(), problem);
+        return;
+    }
+    QVERIFY2(year.ok(), qPrintable(year.reason()));
+    QCOMPARE(year.value().value_or(QString()), chosen);
+    // Every name stands in the prompt after its number.
+    const QString prompt = Views::yearChoicePrompt(names);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        QVERIFY(prompt.contains(u"%1：%2"_s.arg(i + 1).arg(names.at(i))));
 }
 
 QTEST_GUILESS_MAIN(TestRenewal)

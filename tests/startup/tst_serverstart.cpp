@@ -144,6 +144,7 @@ private slots:
     void officeSavedElsewhereSinceRead();
     void yearClosedOnTheServerKeepsItsOfficeData();
     void yearFileThatCannotBeWrittenIsTold();
+    void closedYearIsOpenedFromTheServer();
     void ledgerInAFolderIsNotWatched();
     void serverThatCannotBeUsedEndsTheRun_data();
     void serverThatCannotBeUsedEndsTheRun();
@@ -691,6 +692,52 @@ void TestServerStart::yearFileThatCannotBeWrittenIsTold()
                             QDir::toNativeSeparators(year))) &&
                         shown.text.contains(u"miltona-ledger server export --years"_s));
     QVERIFY2(told, qPrintable(run.dialogs->interactions().constLast().text));
+}
+
+void TestServerStart::closedYearIsOpenedFromTheServer()
+{
+    TestServer* server = nullptr;
+    MILTONA_REQUIRE_SERVER(server);
+    const std::unique_ptr<TestServer::Database> ledger = ServerTestCase::newLedger(*server);
+    QVERIFY(ledger);
+    registerOffice(ledger->conninfo());
+    // Another desk closed two years; this desk has no year file of either.
+    const ServerLedgerStore other(ledger->conninfo(), {u"other"_s, u"desk2"_s});
+    for (const QString& year : {u"H29.dat"_s, u"H30.dat"_s}) {
+        QVERIFY(other
+                    .registerRecord({LedgerRecord::fromBytes(ServerFixtures::records(1, 1, "R")),
+                                     other.markNow()})
+                    .ok());
+        QVERIFY(other
+                    .registerRecord({LedgerRecord::fromBytes(ServerFixtures::records(2, 1, "S")),
+                                     other.markNow()})
+                    .ok());
+        QVERIFY(other.renew(year).ok());
+    }
+    Run run(m_data, ledger->conninfo());
+    QVERIFY(run.application->start());
+    openLedgerWindow(run);
+    const LedgerWindowUi& ui = run.application->ledger().ui();
+    run.dialogs->clearRecord();
+
+    // Nothing typed: the window stays on the current period.
+    run.dialogs->queueInput(QString());
+    QTest::mouseClick(ui.cmd_Open, Qt::LeftButton);
+    QCOMPARE(run.dialogs->interactions().size(), 1);
+    QCOMPARE(run.dialogs->interactions().constFirst().kind, Kind::InputBox);
+    QVERIFY2(run.dialogs->interactions().constFirst().text.contains(u"2：H30.dat"_s),
+             qPrintable(run.dialogs->interactions().constFirst().text));
+    QCOMPARE(run.application->ledger().shown().view(), ViewMode::DataView);
+
+    run.dialogs->queueInput(u"2"_s);
+    QTest::mouseClick(ui.cmd_Open, Qt::LeftButton);
+    QCOMPARE(run.application->ledger().shown().view(), ViewMode::YearFileView);
+    QCOMPARE(run.application->ledger().shown().count(), 2);
+    QCOMPARE(ui.MSFGrid->textMatrix(2, 0).trimmed(), u"2"_s);
+    QVERIFY(ui.cmd_Return->isEnabled());
+    // No local file was wanted or made.
+    QCOMPARE(QDir(m_data).entryList({u"*.dat"_s}), QStringList());
+    QVERIFY2(!run.dialogs->hasFailures(), qPrintable(run.dialogs->failures().join(u'\n')));
 }
 
 void TestServerStart::ledgerInAFolderIsNotWatched()

@@ -1,5 +1,6 @@
 #include "core/maintenance/Views.h"
 
+#include "core/base/NumberText.h"
 #include "core/maintenance/LedgerShape.h"
 
 #include <QDir>
@@ -24,6 +25,31 @@ std::optional<QString> openRefusal(const QString& path)
         return u"「%1」は業務処理簿のファイルではないため読み込めません。%2"_s.arg(
             shown, finding.value().why);
     return std::nullopt;
+}
+
+QString yearChoicePrompt(const QStringList& names)
+{
+    QString prompt = u"サーバーの台帳の閉じた年度です。"_s;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        prompt += u"\n%1：%2"_s.arg(i + 1).arg(names.at(i));
+    return prompt + u"\n読み込む年度の番号を入力して下さい。"_s;
+}
+
+Result<std::optional<QString>> chosenYear(const QString& typed, const QStringList& names)
+{
+    using Chosen = Result<std::optional<QString>>;
+    if (typed.trimmed().isEmpty())
+        return Chosen::success(std::nullopt);
+    const std::optional<qint16> number =
+        NumberText::isNumeric(typed) && !NumberText::hasFraction(typed)
+            ? NumberText::toWholeNumber(typed)
+            : std::nullopt;
+    if (!number || *number < 1 || *number > names.size())
+        return Chosen::failure(
+            names.size() == 1
+                ? u"年度の番号は 1 を入力して下さい。"_s
+                : u"年度の番号は 1 から %1 までを入力して下さい。"_s.arg(names.size()));
+    return Chosen::success(names.at(*number - 1));
 }
 
 } // namespace Views

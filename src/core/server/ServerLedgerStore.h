@@ -113,7 +113,7 @@ public:
     bool keepsClosedYears() const override { return true; }
 
     // The names of the closed periods whose records are kept, oldest first.
-    StoreResult<QStringList> closedYears() const;
+    StoreResult<QStringList> closedYears() const override;
     // The office data (OfficeReg.csv's bytes); nothing when the ledger has none yet.
     StoreResult<std::optional<QByteArray>> officeFile() const;
 

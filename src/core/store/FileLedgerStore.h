@@ -119,6 +119,10 @@ public:
     StoreResult<OfficeSaved> saveOffice(const OfficeRecord& office, qint64 asRead) const override;
     // The ledger window writes the copy beside the year file.
     bool keepsClosedYears() const override { return false; }
+    StoreResult<QStringList> closedYears() const override
+    {
+        return StoreResult<QStringList>::success({});
+    }
 
     // Where the next change entry goes: the end of the change history, or why nothing may be
     // appended there (ChangesDamaged; Io when it cannot be read now).

@@ -234,6 +234,10 @@ public:
     // that 年度更新 writes no local office copy beside the year, and the year file the user
     // chose is a copy of what the store keeps rather than the store's own file.
     virtual bool keepsClosedYears() const = 0;
+    // The names of the closed periods a store that keeps them holds, oldest first: what a year
+    // view is opened by there. A store that does not keep them knows none (its year files are
+    // opened by path).
+    virtual StoreResult<QStringList> closedYears() const = 0;
 
 protected:
     LedgerStore() = default;

@@ -224,6 +224,11 @@ private:
     std::optional<QString> writeOfficeCopy(const QString& yearPath);
     // A copy of the closed year the store keeps itself, at the path the user chose.
     std::optional<QString> writeYearCopy(const QString& yearPath);
+    // 読　込(一期間): the year file chosen in the open dialog and checked, or, on a store that
+    // keeps its closed years, the year chosen by number among them; nothing after a cancel or a
+    // refusal, which leaves the window as it was.
+    std::optional<QString> chooseYearFile();
+    std::optional<QString> chooseKeptYear();
 
     // CSV export
     void cmd_CSV_Click();

@@ -19,6 +19,47 @@ const QColor Unmarked(255, 255, 255);
 
 void LedgerWindow::cmd_Open_Click()
 {
+    const std::optional<QString> path =
+        m_store.keepsClosedYears() ? chooseKeptYear() : chooseYearFile();
+    if (!path)
+        return;
+    emptyWindow();
+    m_shown.setYearFile(*path);
+    if (!openView(ViewMode::YearFileView)) {
+        backToDataView();
+        return;
+    }
+    // A sifted list has its first row marked already.
+    if (!m_shown.isFiltered())
+        RefreshHighlight();
+    applyCommandState(CommandState::YearFileOpened);
+}
+
+std::optional<QString> LedgerWindow::chooseKeptYear()
+{
+    const StoreResult<QStringList> names = m_store.closedYears();
+    if (!names.ok()) {
+        reportFailure(names.reason());
+        return std::nullopt;
+    }
+    if (names.value().isEmpty()) {
+        m_report.refuse(u"サーバーの台帳には、年度更新で閉じた年度がまだありません。"_s,
+                        MessageTitles::OperationError);
+        return std::nullopt;
+    }
+    const QString typed =
+        m_dialogs.inputBox(this, Views::yearChoicePrompt(names.value()), u"Dataの読込"_s);
+    const Result<std::optional<QString>> chosen = Views::chosenYear(typed, names.value());
+    if (!chosen.ok()) {
+        m_report.refuse(chosen.reason() + u"\n画面は読込の前の表示のままです。"_s,
+                        MessageTitles::InputError);
+        return std::nullopt;
+    }
+    return chosen.value();
+}
+
+std::optional<QString> LedgerWindow::chooseYearFile()
+{
     m_cmnDlog->setCancelError(true);
     m_cmnDlog->setDialogTitle(u"Dataの読込"_s);
     m_cmnDlog->setFilter(u"datﾃﾞｰﾀ(*.dat)|*.dat"_s);
@@ -29,24 +70,15 @@ void LedgerWindow::cmd_Open_Click()
     // or a refused name the window still shows its file, its records and its commands, so no
     // command can take an emptied list for the ledger.
     if (m_cmnDlog->ShowOpen() == FileDialogComponent::Outcome::Cancelled)
-        return;
+        return std::nullopt;
     const QString path = m_cmnDlog->fileName();
     if (const std::optional<QString> refusal = Views::openRefusal(path)) {
         m_report.refuse(*refusal + u"\n画面は読込の前の表示のままです。"_s,
                         MessageTitles::OperationError);
-        return;
+        return std::nullopt;
     }
     m_openFolder = QFileInfo(path).absolutePath();
-    emptyWindow();
-    m_shown.setYearFile(path);
-    if (!openView(ViewMode::YearFileView)) {
-        backToDataView();
-        return;
-    }
-    // A sifted list has its first row marked already.
-    if (!m_shown.isFiltered())
-        RefreshHighlight();
-    applyCommandState(CommandState::YearFileOpened);
+    return path;
 }
 
 void LedgerWindow::cmd_Return_Click()
