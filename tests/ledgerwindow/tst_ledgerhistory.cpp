@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -114,6 +115,8 @@ class TestLedgerHistory final : public QObject {
 
 private slots:
     void amendmentShowsWithTheChangedFieldMarked();
+    void historyWindowOpensOverTheLedgerWindow_data();
+    void historyWindowOpensOverTheLedgerWindow();
     void deletedRecordIsRestoredFromTheHistoryWindow();
     void restoreFromTheListMenu();
     void answeringNoRestoresNothing();
@@ -126,6 +129,37 @@ private slots:
     void historyNeedsARecordOnThePanel();
 };
 
+void TestLedgerHistory::historyWindowOpensOverTheLedgerWindow_data()
+{
+    QTest::addColumn<bool>("nearCorner"); // the ledger window's centre in the screen's corner
+    QTest::newRow("ledger window in the middle of the screen") << false;
+    QTest::newRow("ledger window mostly off the screen") << true;
+}
+
+void TestLedgerHistory::historyWindowOpensOverTheLedgerWindow()
+{
+    QFETCH(bool, nearCorner);
+    HistoryFixture h;
+    h.registerAndOpen(1);
+    LedgerFixture& f = h.f;
+    const QRect room = f.window->screen()->availableGeometry();
+    h.history.resize(room.width() / 2, room.height() / 2);
+    const QPoint centre = nearCorner ? room.bottomRight() : room.center();
+    f.window->move(f.window->pos() + centre - f.window->frameGeometry().center());
+    f.click(f.ui().cmd_History);
+
+    QVERIFY(h.history.isVisible());
+    const QRect opened = h.history.frameGeometry();
+    // Centred on the ledger window where the screen has room, not in a corner of the screen;
+    // never reaching past the screen's edge, where its buttons could not be reached.
+    QVERIFY(room.contains(opened));
+    if (nearCorner)
+        QCOMPARE(opened.bottomRight(), room.bottomRight());
+    else
+        QVERIFY((opened.center() - centre).manhattanLength() <= 2);
+    QVERIFY(!f.dialogs.hasFailures());
+}
+
 void TestLedgerHistory::amendmentShowsWithTheChangedFieldMarked()
 {
     HistoryFixture h;
@@ -134,13 +168,9 @@ void TestLedgerHistory::amendmentShowsWithTheChangedFieldMarked()
     // The panel shows record 1 after the load; its name corrected.
     f.type(f.ui().txt_Entrust_1, u"山田太郎"_s);
     f.click(f.ui().cmd_Amend);
-    f.window->move(120, 80);
     f.click(f.ui().cmd_History);
 
     QVERIFY(h.history.isVisible());
-    // It opens over the ledger window it was asked from, not in a corner of the screen.
-    QVERIFY((h.history.frameGeometry().center() - f.window->frameGeometry().center())
-                .manhattanLength() <= 2);
     QVERIFY(!f.dialogs.hasFailures());
     QCOMPARE(h.history.subject().record, 1);
     QCOMPARE(h.history.lbl_Record->text(), u"データファイルの1件目　整理番号 1　山田太郎"_s);

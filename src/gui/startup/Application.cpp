@@ -78,6 +78,14 @@ void Application::connectHistory(LedgerWindow& ledger, RecordHistoryWindow& hist
                     return;
                 QRect frame = history.frameGeometry();
                 frame.moveCenter(ledger.frameGeometry().center());
+                // Never off the screen, where its buttons could not be reached.
+                if (const QScreen* screen = ledger.screen()) {
+                    const QRect room = screen->availableGeometry();
+                    frame.moveLeft(
+                        qMax(room.left(), qMin(frame.left(), room.right() - frame.width() + 1)));
+                    frame.moveTop(
+                        qMax(room.top(), qMin(frame.top(), room.bottom() - frame.height() + 1)));
+                }
                 history.move(frame.topLeft());
             });
     connect(&history, &RecordHistoryWindow::restoreRequested, &ledger,
