@@ -4,6 +4,8 @@
 // written layout, so that the format the tests rely on is not the one the store produces, and
 // the tool run as a process, the way offices run it. MILTONA_LEDGER_BIN names the tool.
 
+#include "support/RecordBytes.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -12,10 +14,10 @@
 #include <array>
 #include <vector>
 
-inline QByteArray hx(const char* hex)
-{
-    return QByteArray::fromHex(hex);
-}
+using RecordBytes::hx;
+using RecordBytes::put16;
+using RecordBytes::put32;
+using RecordBytes::putText;
 
 // One record as it lies on disk. Texts are raw code page 932 bytes; the defaults make a clean
 // corporate record.
@@ -70,26 +72,6 @@ inline Rec individual()
     r.ChargeName = "Kato";
     r.Remarks = "";
     return r;
-}
-
-inline void put16(QByteArray& bytes, int offset, qint16 value)
-{
-    const auto bits = static_cast<quint16>(value);
-    bytes[offset] = static_cast<char>(bits & 0xFF);
-    bytes[offset + 1] = static_cast<char>(bits >> 8);
-}
-
-inline void put32(QByteArray& bytes, int offset, qint32 value)
-{
-    const auto bits = static_cast<quint32>(value);
-    for (int i = 0; i < 4; ++i)
-        bytes[offset + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
-}
-
-inline void putText(QByteArray& bytes, int offset, int width, const QByteArray& text)
-{
-    Q_ASSERT(text.size() <= width);
-    bytes.replace(offset, width, text + QByteArray(width - text.size(), ' '));
 }
 
 inline QByteArray onDisk(const Rec& r)

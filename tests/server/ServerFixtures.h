@@ -3,6 +3,8 @@
 // Ledger files for the server tests, built byte by byte: the records as the file format lays
 // them out, the office file as its 22 lines. Texts are code page 932 bytes written out here.
 
+#include "support/RecordBytes.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -15,10 +17,9 @@
 
 namespace ServerFixtures {
 
-inline QByteArray hx(const char* hex)
-{
-    return QByteArray::fromHex(hex);
-}
+using RecordBytes::hx;
+using RecordBytes::put16;
+using RecordBytes::putText;
 
 // 東京都, 千代田区, 法人税申告, 月期, 株式会社ミルトナ in code page 932.
 inline const QByteArray Tokyo = hx("938c8b9e9373");
@@ -38,19 +39,6 @@ struct Rec final {
     qint16 DoneMonth = 4;
     qint16 DoneDay = 15;
 };
-
-inline void put16(QByteArray& bytes, int offset, qint16 value)
-{
-    const auto bits = static_cast<quint16>(value);
-    bytes[offset] = static_cast<char>(bits & 0xFF);
-    bytes[offset + 1] = static_cast<char>(bits >> 8);
-}
-
-inline void putText(QByteArray& bytes, int offset, int width, const QByteArray& text)
-{
-    const QByteArray field = text.left(width);
-    bytes.replace(offset, width, field + QByteArray(width - field.size(), ' '));
-}
 
 // A corporate client's record: offsets and widths of the 296-byte layout.
 inline QByteArray record(const Rec& r)
