@@ -676,6 +676,14 @@ void TestServerStart::fullHistoryIsSetAsideFromTheWindow()
     Run run(m_data, ledger->conninfo());
     QVERIFY(run.application->start());
     openLedgerWindow(run);
+    // Another desk watches the ledger.
+    Run watching(m_data, ledger->conninfo());
+    QVERIFY(watching.application->start());
+    openLedgerWindow(watching);
+    QVERIFY(watching.application->watch()->isListening());
+    QStringList notes;
+    QObject::connect(watching.application->watch(), &ServerLedgerWatch::changedElsewhere,
+                     watching.application.get(), [&notes](const QString& note) { notes << note; });
     const LedgerWindowUi& ui = run.application->ledger().ui();
     const QString chosen = m_dir->filePath(u"全期間の履歴_控え.dat"_s);
     run.dialogs->clearRecord();
@@ -714,6 +722,10 @@ void TestServerStart::fullHistoryIsSetAsideFromTheWindow()
                                   u" WHERE bytes = (SELECT bytes FROM miltona.records"
                                   u" WHERE record_no = 1)"_s),
              u"32767|32767"_s);
+    // The other desk learns of the aside and of the registration after it.
+    QTRY_COMPARE(notes.size(), 2);
+    QCOMPARE(notes.constFirst(), u"aside"_s);
+    QVERIFY2(notes.constLast().startsWith(u"register "_s), qPrintable(notes.constLast()));
 }
 
 void TestServerStart::ledgerInAFolderIsNotWatched()
