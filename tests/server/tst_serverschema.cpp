@@ -6,7 +6,10 @@
 #include "ServerFixtures.h"
 #include "ServerTestCase.h"
 
+#include "core/server/RecordColumns.h"
+#include "core/server/ServerLedgerStore.h"
 #include "core/server/ServerReason.h"
+#include "core/server/ServerStatements.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,7 +57,9 @@ private slots:
         QVERIFY2(again.ok(), qPrintable(again.reason()));
         QCOMPARE(again.value().from, ServerSchema::Version);
         QVERIFY(ServerSchema::requireCurrent(*c).ok());
-        QCOMPARE(rows(db->conninfo(), u"SELECT version FROM miltona.schema_version"_s), u"1"_s);
+        QCOMPARE(
+            rows(db->conninfo(), u"SELECT version FROM miltona.schema_version ORDER BY version"_s),
+            u"1 2"_s);
         // The group role logs in as nobody and holds no right beyond the grants.
         QCOMPARE(rows(db->conninfo(),
                       u"SELECT rolcanlogin, rolsuper, rolcreaterole, rolcreatedb, rolinherit"
@@ -65,9 +70,100 @@ private slots:
                       u" privilege_type) FROM information_schema.role_table_grants WHERE"
                       u" grantee = 'miltona_clerk' GROUP BY table_name ORDER BY table_name"_s),
                  u"change_history|INSERT,SELECT history_records|INSERT,SELECT,UPDATE "
+                 u"history_set_aside|SELECT "
                  u"office|INSERT,SELECT,UPDATE office_accountants|INSERT,SELECT,UPDATE "
                  u"periods|INSERT,SELECT,UPDATE records|INSERT,SELECT,UPDATE "
                  u"schema_version|SELECT"_s);
+        // The one function that removes history records runs for the clerks alone, with the
+        // owner's rights and a search path of its own.
+        QCOMPARE(rows(db->conninfo(),
+                      u"SELECT p.prosecdef, p.proconfig::text,"
+                      u" has_function_privilege('public', p.oid, 'EXECUTE'),"
+                      u" has_function_privilege('miltona_clerk', p.oid, 'EXECUTE')"
+                      u" FROM pg_proc p WHERE p.pronamespace = 'miltona'::regnamespace"
+                      u" AND p.prosecdef"_s),
+                 u"true|{search_path=pg_catalog}|false|true"_s);
+    }
+
+    // A ledger an older program made is brought up to this program's version by init, its
+    // records kept; until then the program says what to do.
+    void migratesFromVersion1()
+    {
+        QString reason;
+        const std::unique_ptr<TestServer::Database> db = m_server->newDatabase(reason);
+        QVERIFY2(db, qPrintable(reason));
+        const std::unique_ptr<ServerConnection> c = connectTo(db->conninfo());
+        QVERIFY(c);
+        const Result<ServerSchema::Initialized> old = ServerSchema::init(*c, 1);
+        QVERIFY2(old.ok(), qPrintable(old.reason()));
+        QCOMPARE(old.value().to, 1);
+        QCOMPARE(rows(db->conninfo(), u"SELECT to_regclass('miltona.history_set_aside') IS NULL,"
+                                      u" to_regproc('miltona.set_history_aside') IS NULL"_s),
+                 u"true|true"_s);
+
+        // The version 1 ledger's records, as that program wrote them.
+        const QByteArray a = records(1, 2, "A");
+        const QByteArray c3 = records(1, 3, "C");
+        QVERIFY(c->execute(u"INSERT INTO miltona.periods (period_no, is_current, file_kept)"
+                           u" VALUES (1, true, true)"_s,
+                           {}, QString())
+                    .ok());
+        const QString columns = RecordColumns::names();
+        const int width = 3 + RecordColumns::count();
+        for (int n = 1; n <= 3; ++n) {
+            const QByteArray bytes = c3.mid((n - 1) * 296, 296);
+            QVERIFY(c->execute(u"INSERT INTO miltona.records (period_no, record_no, bytes, "_s +
+                                   columns + u") VALUES ("_s +
+                                   ServerStatements::placeholders(width) + u')',
+                               QVariantList{1, n, bytes} + RecordColumns::values(bytes), QString())
+                        .ok());
+        }
+        const QByteArray history = a + c3;
+        for (int h = 1; h <= 5; ++h) {
+            const QByteArray bytes = history.mid((h - 1) * 296, 296);
+            const QVariant paired = h > 2 ? QVariant(h - 2) : QVariant(QMetaType::fromType<int>());
+            QVERIFY(c->execute(u"INSERT INTO miltona.history_records (history_no, period_no,"
+                               u" record_no, bytes, "_s +
+                                   columns + u") VALUES ("_s +
+                                   ServerStatements::placeholders(width + 1) + u')',
+                               QVariantList{h, 1, paired, bytes} + RecordColumns::values(bytes),
+                               QString())
+                        .ok());
+        }
+
+        const Status current = ServerSchema::requireCurrent(*c);
+        QVERIFY(!current.ok());
+        QCOMPARE(current.reason(), u"サーバーの台帳は古い版（1）です。先に「miltona-ledger server"
+                                   u" init 接続先」で新しい版（2）にしてください。"_s);
+        {
+            const ServerLedgerStore refused(db->conninfo());
+            QCOMPARE(refused.count(LedgerView::current()).reason(), current.reason());
+        }
+
+        const Result<ServerSchema::Initialized> made = ServerSchema::init(*c);
+        QVERIFY2(made.ok(), qPrintable(made.reason()));
+        QCOMPARE(made.value().from, 1);
+        QCOMPARE(made.value().to, 2);
+        QVERIFY(ServerSchema::requireCurrent(*c).ok());
+        QCOMPARE(
+            rows(db->conninfo(), u"SELECT version FROM miltona.schema_version ORDER BY version"_s),
+            u"1 2"_s);
+
+        // The migrated ledger is used as a new one: its history set aside by a clerk.
+        const std::unique_ptr<TestServer::Clerk> clerk = m_server->newClerk(reason);
+        QVERIFY2(clerk, qPrintable(reason));
+        const ServerLedgerStore store(db->conninfoAs(clerk->name()));
+        QTemporaryDir dir;
+        const QString aside = dir.filePath(u"aside.dat"_s);
+        const StoreResult<QString> setAside = store.setHistoryAside(aside);
+        QVERIFY2(setAside.ok(), qPrintable(setAside.reason()));
+        QCOMPARE(readFile(aside), history);
+        QCOMPARE(store.readAll(LedgerView::history()).value(), c3);
+        QCOMPARE(store.readAll(LedgerView::current()).value(), c3);
+        QCOMPARE(rows(db->conninfo(), u"SELECT aside_no, count(*), min(history_no),"
+                                      u" max(history_no) FROM miltona.history_set_aside"
+                                      u" GROUP BY aside_no"_s),
+                 u"1|5|1|5"_s);
     }
 
     void refusesForeignSchema()
@@ -154,6 +250,24 @@ private slots:
         QTest::newRow("drop a table") << u"DROP TABLE miltona.records CASCADE"_s << false << false;
         QTest::newRow("alter a table")
             << u"ALTER TABLE miltona.records ADD COLUMN x integer"_s << false << false;
+        QTest::newRow("set the history aside")
+            << u"SELECT miltona.set_history_aside(1, NULL)"_s << false << true;
+        QTest::newRow("read the histories set aside")
+            << u"SELECT count(*) FROM miltona.history_set_aside"_s << false << true;
+        QTest::newRow("add to the histories set aside")
+            << u"INSERT INTO miltona.history_set_aside (aside_no, history_no, period_no, bytes)"
+               u" SELECT 9, history_no, period_no, bytes FROM miltona.history_records"_s
+            << false << false;
+        QTest::newRow("change the histories set aside")
+            << u"UPDATE miltona.history_set_aside SET aside_no = aside_no + 1"_s << false << false;
+        QTest::newRow("delete the histories set aside")
+            << u"DELETE FROM miltona.history_set_aside"_s << false << false;
+        QTest::newRow("truncate the histories set aside")
+            << u"TRUNCATE miltona.history_set_aside"_s << false << false;
+        QTest::newRow("replace the set-aside function")
+            << u"CREATE OR REPLACE FUNCTION miltona.set_history_aside(keep integer, request bytea)"
+               u" RETURNS integer LANGUAGE sql AS 'SELECT 1'"_s
+            << false << false;
         QTest::newRow("change the schema's version")
             << u"UPDATE miltona.schema_version SET version = 2"_s << false << false;
         QTest::newRow("owner changes the change history")

@@ -34,7 +34,7 @@ namespace {
 
 // One step of a clerk's work, done on both stores.
 struct Op final {
-    enum class Kind { Register, RegisterProposed, Amend, Delete, Restore, Renew };
+    enum class Kind { Register, RegisterProposed, Amend, Delete, Restore, Renew, SetAside };
     Kind kind = Kind::Register;
     qint32 n = 0;      // the record amended or deleted
     QByteArray record; // what is registered or written over record n
@@ -64,6 +64,12 @@ Op restoring(qint32 n)
 Op renewing(const QString& year)
 {
     return Op{Op::Kind::Renew, 0, {}, year};
+}
+
+// The full history saved as the file name and started again from the current period's records.
+Op settingAside(const QString& file)
+{
+    return Op{Op::Kind::SetAside, 0, {}, file};
 }
 
 QByteArray named(qint32 turnNum, const QByteArray& name)
@@ -130,6 +136,11 @@ QString apply(const LedgerStore& store, const Op& op, const QString& yearFolder)
     case Op::Kind::Renew: {
         const StoreResult<QString> renewed = store.renew(QDir(yearFolder).filePath(op.year));
         return renewed.ok() ? u"renewed"_s : u"failed %1"_s.arg(int(renewed.kind()));
+    }
+    case Op::Kind::SetAside: {
+        const StoreResult<QString> setAside =
+            store.setHistoryAside(QDir(yearFolder).filePath(op.year));
+        return setAside.ok() ? u"set aside"_s : u"failed %1"_s.arg(int(setAside.kind()));
     }
     }
     return {};
@@ -256,6 +267,30 @@ private slots:
             << QList<Op>{amending(4, named(4, "amended")), amending(3, named(3, "amended")),
                          amending(4, named(4, "again"))}
             << QStringList{u"ok 4 0"_s, u"ok 3 3"_s, u"ok 4 0"_s};
+        // A full history set aside keeps the current period's records (as many as both hold),
+        // and registration and amendment go on in the new history as they do in the file's.
+        QTest::newRow("history set aside, then written on")
+            << OfficeFiles{c, a + b + c, officeFile(), {}}
+            << QList<Op>{amending(2, named(2, "before")),
+                         settingAside(u"history-1.dat"_s),
+                         registering(named(5, "after")),
+                         amending(2, named(2, "amended after")),
+                         deleting(3),
+                         settingAside(u"history-2.dat"_s),
+                         amending(5, named(5, "after, amended"))}
+            << QStringList{u"ok 2 7"_s, u"set aside"_s, u"ok 5 5"_s, u"ok 2 2"_s,
+                           u"ok 3 0"_s, u"set aside"_s, u"ok 5 5"_s};
+        QTest::newRow("history shorter than the period, set aside")
+            << OfficeFiles{c, b, officeFile(), {}}
+            << QList<Op>{settingAside(u"h.dat"_s), registering(named(5, "after")),
+                         amending(4, named(4, "amended")), amending(5, named(5, "amended"))}
+            << QStringList{u"set aside"_s, u"ok 5 4"_s, u"ok 4 0"_s, u"ok 5 4"_s};
+        QTest::newRow("history set aside after a renewal")
+            << OfficeFiles{c, a + c, officeFile(), {}}
+            << QList<Op>{renewing(u"H30.dat"_s), registering(named(1, "next year")),
+                         settingAside(u"h.dat"_s), registering(named(2, "next year, two")),
+                         amending(1, named(1, "amended"))}
+            << QStringList{u"renewed"_s, u"ok 1 7"_s, u"set aside"_s, u"ok 2 2"_s, u"ok 1 1"_s};
         QTest::newRow("a record that is not there")
             << OfficeFiles{c, c, officeFile(), {}}
             << QList<Op>{amending(5, named(5, "none")), deleting(9), restoring(9)}
@@ -312,11 +347,21 @@ private slots:
         const ChangeAuthor author{u"clerk"_s, u"desk"_s};
         const FileLedgerStore files(data, author, [] { return QDateTime::currentDateTime(); });
         const ServerLedgerStore server(db->conninfoAs(clerk->name()), author);
+        // Each store saves a history it sets aside in a folder of its own.
+        const QString filesAside = dir.filePath(u"aside-files"_s);
+        const QString serverAside = dir.filePath(u"aside-server"_s);
+        QVERIFY(QDir().mkpath(filesAside) && QDir().mkpath(serverAside));
         for (qsizetype i = 0; i < ops.size(); ++i) {
-            const QString onFiles = apply(files, ops[i], years);
-            const QString onServer = apply(server, ops[i], years);
+            const bool aside = ops[i].kind == Op::Kind::SetAside;
+            const QByteArray historyBefore = readFile(data.backupFile());
+            const QString onFiles = apply(files, ops[i], aside ? filesAside : years);
+            const QString onServer = apply(server, ops[i], aside ? serverAside : years);
             QCOMPARE(onServer, onFiles);
             QCOMPARE(onServer, outcomes.value(i));
+            if (aside) {
+                QCOMPARE(readFile(QDir(serverAside).filePath(ops[i].year)), historyBefore);
+                QCOMPARE(readFile(QDir(filesAside).filePath(ops[i].year)), historyBefore);
+            }
             // The window keeps the office data of a closed year beside its year file.
             if (ops[i].kind == Op::Kind::Renew)
                 QVERIFY(OfficeCopy::write(data, QDir(years).filePath(ops[i].year), false).ok());
@@ -368,6 +413,101 @@ private slots:
         expected.insert(filesIn(years));
         expected.insert(u"Vandrel01.dat"_s, expected.value(u"Vandrel01.dat"_s)); // none: empty
         QCOMPARE(filesIn(back), expected);
+    }
+
+    // What a clerk's aside leaves: the whole history in the chosen file, the current period's
+    // records as the new history numbered from 1, and every history record kept on the server
+    // under the aside's number, with who set it aside. A second aside takes the next number.
+    void historySetAsideOnTheServer()
+    {
+        const std::unique_ptr<TestServer::Database> db = newLedger(*m_server);
+        QVERIFY(db);
+        const QByteArray a = records(1, 2, "A");
+        const QByteArray c = records(1, 3, "C");
+        QTemporaryDir dir;
+        layOut(OfficeFiles{c, a + c, officeFile(), {}}, dir.filePath(u"office"_s),
+               dir.filePath(u"years"_s));
+        const Result<ServerTransfer::Imported> imported =
+            importFolder(db->conninfo(), dir.filePath(u"office"_s), {}, false);
+        QVERIFY2(imported.ok(), qPrintable(imported.reason()));
+        const std::unique_ptr<TestServer::Clerk> clerk = m_server->newClerk(m_reason);
+        QVERIFY2(clerk, qPrintable(m_reason));
+        const ServerLedgerStore store(db->conninfoAs(clerk->name()));
+
+        const QString first = dir.filePath(u"全期間の履歴_1.dat"_s);
+        const StoreResult<QString> setAside = store.setHistoryAside(first);
+        QVERIFY2(setAside.ok(), qPrintable(setAside.reason()));
+        QCOMPARE(setAside.value(),
+                 u"全期間の履歴（5件）を「%1」に保存し、今期の3件から新しい履歴を始めました。"
+                 u"取り分けた履歴はサーバーにも残しています。"_s.arg(first));
+        QCOMPARE(readFile(first), a + c);
+        QCOMPARE(allOf(store, LedgerView::history()), c);
+        QCOMPARE(allOf(store, LedgerView::current()), c);
+        QCOMPARE(rows(db->conninfo(), u"SELECT history_no, record_no FROM miltona.history_records"
+                                      u" ORDER BY history_no"_s),
+                 u"1|1 2|2 3|3"_s);
+        QCOMPARE(rows(db->conninfo(),
+                      u"SELECT aside_no, history_no, coalesce(record_no, 0),"
+                      u" set_aside_by = '"_s +
+                          clerk->name() +
+                          u"', encode(substr(bytes, 63, 3), 'escape')"
+                          u" FROM miltona.history_set_aside ORDER BY aside_no, history_no"_s),
+                 u"1|1|0|true|A 1 1|2|0|true|A 2 1|3|1|true|C 1 1|4|2|true|C 2 1|5|3|true|C 3"_s);
+
+        // Registration goes on in the new history; the next aside keeps all of it.
+        QCOMPARE(apply(store, registering(named(4, "after")), QString()), u"ok 4 4"_s);
+        const QString second = dir.filePath(u"全期間の履歴_2.dat"_s);
+        QVERIFY(store.setHistoryAside(second).ok());
+        QCOMPARE(readFile(second), c + named(4, "after"));
+        QCOMPARE(rows(db->conninfo(), u"SELECT aside_no, count(*), max(history_no)"
+                                      u" FROM miltona.history_set_aside GROUP BY aside_no"
+                                      u" ORDER BY aside_no"_s),
+                 u"1|5|5 2|4|4"_s);
+        QCOMPARE(allOf(store, LedgerView::history()), c + named(4, "after"));
+        const StoreResult<ChangeCheck> check = store.verifyChanges();
+        QVERIFY2(check.ok(), qPrintable(check.reason()));
+        QCOMPARE(check.value().problems, QStringList());
+        QCOMPARE(check.value().disagreements, QStringList());
+    }
+
+    // A copy that cannot be written changes nothing on the server, and says why.
+    void historySetAsideCopyFails_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("because");
+        QTest::newRow("folder missing") << u"missing/h.dat"_s << u"missing"_s;
+        QTest::newRow("a folder") << u"folder"_s << u"folder"_s;
+    }
+
+    void historySetAsideCopyFails()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, because);
+        const std::unique_ptr<TestServer::Database> db = newLedger(*m_server);
+        QVERIFY(db);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(u"folder"_s));
+        const ServerLedgerStore store(db->conninfo());
+        QCOMPARE(apply(store, registering(named(1, "one")), QString()), u"ok 1 1"_s);
+        const QString before = rows(db->conninfo(), u"SELECT history_no, row_version, bytes"
+                                                    u" FROM miltona.history_records"_s);
+
+        const StoreResult<QString> refused = store.setHistoryAside(dir.filePath(target));
+        QVERIFY(!refused.ok());
+        QVERIFY2(refused.reason().startsWith(u"全期間の履歴を取り分けられませんでした。"_s) &&
+                     refused.reason().contains(because) &&
+                     refused.reason().endsWith(u"何も書き込んでいません。"_s),
+                 qPrintable(refused.reason()));
+        QCOMPARE(rows(db->conninfo(), u"SELECT history_no, row_version, bytes"
+                                      u" FROM miltona.history_records"_s),
+                 before);
+        QCOMPARE(rows(db->conninfo(), u"SELECT count(*) FROM miltona.history_set_aside"_s), u"0"_s);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{u"folder"_s});
+        QVERIFY(QDir(dir.filePath(u"folder"_s))
+                    .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        // The write is over: the next one goes through.
+        QCOMPARE(apply(store, registering(named(2, "two")), QString()), u"ok 2 2"_s);
     }
 
     // Eight clerks register 250 records each at the same time, every one on a connection of

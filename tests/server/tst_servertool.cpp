@@ -59,11 +59,11 @@ private slots:
 
         Run run = tool({u"server"_s, u"init"_s, conninfo});
         QCOMPARE(run.code, 0);
-        QVERIFY2(run.out.startsWith(u"サーバーに台帳を作成しました（版1）。"_s),
+        QVERIFY2(run.out.startsWith(u"サーバーに台帳を作成しました（版2）。"_s),
                  qPrintable(run.out));
         run = tool({u"server"_s, u"init"_s, conninfo});
         QCOMPARE(run.code, 0);
-        QVERIFY2(run.out.startsWith(u"サーバーの台帳は既に最新の版（1）です。"_s),
+        QVERIFY2(run.out.startsWith(u"サーバーの台帳は既に最新の版（2）です。"_s),
                  qPrintable(run.out));
 
         const QByteArray a = records(1, 2, "A");
@@ -112,6 +112,30 @@ private slots:
         expected.insert(u"Vandrel_Bup.dat.bak"_s, files.history.value());
         expected.insert(u"OfficeReg.csv.bak"_s, files.office.value());
         QCOMPARE(filesIn(back), expected);
+    }
+
+    // A ledger an older program made: refused until init brings it up to this version.
+    void initBringsAnOlderLedgerUp()
+    {
+        QString reason;
+        const std::unique_ptr<TestServer::Database> db = m_server->newDatabase(reason);
+        QVERIFY2(db, qPrintable(reason));
+        {
+            const std::unique_ptr<ServerConnection> c = connectTo(db->conninfo());
+            QVERIFY(c);
+            QVERIFY(ServerSchema::init(*c, 1).ok());
+        }
+        QTemporaryDir dir;
+        Run run = tool({u"server"_s, u"export"_s, db->conninfo(), dir.filePath(u"back"_s)});
+        QCOMPARE(run.code, 2);
+        QVERIFY2(run.err.contains(u"サーバーの台帳は古い版（1）です。先に「miltona-ledger server"
+                                  u" init 接続先」で新しい版（2）にしてください。"_s),
+                 qPrintable(run.err));
+        run = tool({u"server"_s, u"init"_s, db->conninfo()});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, u"サーバーの台帳を版1から版2にしました。\n"_s);
+        run = tool({u"server"_s, u"export"_s, db->conninfo(), dir.filePath(u"back"_s)});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
     }
 
     void refused_data()

@@ -1,4 +1,5 @@
 #include "core/office/OfficeFile.h"
+#include "core/server/RecordColumns.h"
 #include "core/server/ServerConnection.h"
 #include "core/server/ServerLedgerStore.h"
 #include "core/server/ServerLedgerWatch.h"
@@ -145,6 +146,7 @@ private slots:
     void yearClosedOnTheServerKeepsItsOfficeData();
     void yearFileThatCannotBeWrittenIsTold();
     void closedYearIsOpenedFromTheServer();
+    void fullHistoryIsSetAsideFromTheWindow();
     void ledgerInAFolderIsNotWatched();
     void serverThatCannotBeUsedEndsTheRun_data();
     void serverThatCannotBeUsedEndsTheRun();
@@ -738,6 +740,91 @@ void TestServerStart::closedYearIsOpenedFromTheServer()
     // No local file was wanted or made.
     QCOMPARE(QDir(m_data).entryList({u"*.dat"_s}), QStringList());
     QVERIFY2(!run.dialogs->hasFailures(), qPrintable(run.dialogs->failures().join(u'\n')));
+}
+
+// 登録 into a full history on a server asks the file store's question in the server's words,
+// saves the whole history to the chosen file, and registers the entry in the history begun
+// again; the records set aside stay on the server.
+void TestServerStart::fullHistoryIsSetAsideFromTheWindow()
+{
+    TestServer* server = nullptr;
+    MILTONA_REQUIRE_SERVER(server);
+    const std::unique_ptr<TestServer::Database> ledger = ServerTestCase::newLedger(*server);
+    QVERIFY(ledger);
+    registerOffice(ledger->conninfo());
+    const ServerLedgerStore other(ledger->conninfo(), {u"other"_s, u"desk2"_s});
+    QVERIFY(
+        other.registerRecord({LedgerRecord::fromBytes(ServerFixtures::record({})), other.markNow()})
+            .ok());
+
+    // The history filled up to its limit by the server's owner: the record registered last,
+    // copies of it before.
+    const QString columns = RecordColumns::names();
+    QCOMPARE(ServerTestCase::rows(
+                 ledger->conninfo(),
+                 u"WITH moved AS (UPDATE miltona.history_records SET history_no = 32767"
+                 u" RETURNING *) INSERT INTO miltona.history_records (history_no, period_no,"
+                 u" bytes, "_s +
+                     columns + u") SELECT g, period_no, bytes, "_s + columns +
+                     u" FROM moved, generate_series(1, 32766) g"_s),
+             QString());
+    const QByteArray first =
+        ServerLedgerStore(ledger->conninfo()).readAll(LedgerView::current()).value();
+    QCOMPARE(first.size(), LedgerRecord::Size);
+
+    Run run(m_data, ledger->conninfo());
+    QVERIFY(run.application->start());
+    openLedgerWindow(run);
+    // Another desk watches the ledger.
+    Run watching(m_data, ledger->conninfo());
+    QVERIFY(watching.application->start());
+    openLedgerWindow(watching);
+    QVERIFY(watching.application->watch()->isListening());
+    QStringList notes;
+    QObject::connect(watching.application->watch(), &ServerLedgerWatch::changedElsewhere,
+                     watching.application.get(), [&notes](const QString& note) { notes << note; });
+    const LedgerWindowUi& ui = run.application->ledger().ui();
+    const QString chosen = m_dir->filePath(u"全期間の履歴_控え.dat"_s);
+    run.dialogs->clearRecord();
+    run.dialogs->queueAnswer(DialogAnswer::Yes);
+    run.dialogs->queueFileChosen(chosen);
+    QTest::mouseClick(ui.cmd_Addnew, Qt::LeftButton);
+    fillEntry(ui, u"XYZ工業"_s);
+    QTest::mouseClick(ui.cmd_Regist, Qt::LeftButton);
+    noErrorsShown(*run.dialogs);
+    QStringList told;
+    for (const DialogInteraction& shown : run.dialogs->interactions())
+        told << shown.title + u": "_s + shown.text;
+    QVERIFY2(run.dialogs->pendingAnswers() == 0, qPrintable(told.join(u'\n')));
+    const QList<DialogInteraction> boxes = run.dialogs->messageBoxes();
+    QVERIFY(boxes.size() >= 2);
+    QCOMPARE(boxes[0].text,
+             u"サーバーの台帳の全期間の履歴は上限の32767件に達しているため、これ以上登録できませ"
+             u"ん。\n全期間の履歴を別の名前のファイルに保存して取り分け、今期のレコードから新しい"
+             u"履歴を始めますか。\n取り分けた履歴はサーバーにも残します。"_s);
+    QCOMPARE(boxes[1].text,
+             u"全期間の履歴（32767件）を「%1」に保存し、今期の1件から新しい履歴を"
+             u"始めました。取り分けた履歴はサーバーにも残しています。"_s.arg(chosen));
+    QCOMPARE(run.dialogs->fileDialogs().size(), 1);
+    QCOMPARE(run.dialogs->fileDialogs()[0].kind, Kind::SaveFile);
+
+    QFile saved(chosen);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), first.repeated(32767));
+    const ServerLedgerStore store(ledger->conninfo());
+    const QByteArray records = store.readAll(LedgerView::current()).value();
+    QCOMPARE(records.size(), 2 * LedgerRecord::Size);
+    QCOMPARE(records.first(LedgerRecord::Size), first);
+    QCOMPARE(store.readAll(LedgerView::history()).value(), records);
+    QCOMPARE(ServerTestCase::rows(ledger->conninfo(),
+                                  u"SELECT count(*), max(history_no) FROM miltona.history_set_aside"
+                                  u" WHERE bytes = (SELECT bytes FROM miltona.records"
+                                  u" WHERE record_no = 1)"_s),
+             u"32767|32767"_s);
+    // The other desk learns of the aside and of the registration after it.
+    QTRY_COMPARE(notes.size(), 2);
+    QCOMPARE(notes.constFirst(), u"aside"_s);
+    QVERIFY2(notes.constLast().startsWith(u"register "_s), qPrintable(notes.constLast()));
 }
 
 void TestServerStart::ledgerInAFolderIsNotWatched()

@@ -12,8 +12,10 @@
 #include "core/server/ServerConnection.h"
 #include "core/server/ServerSchema.h"
 #include "core/server/ServerStatements.h"
+#include "core/server/ServerTransfer.h"
 #include "core/store/FileLedgerStore.h"
 #include "core/store/LedgerFile.h"
+#include "core/store/SystemFile.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -808,11 +810,11 @@ StoreResult<Written> ServerLedgerStore::registerRecord(const NewRecord& entry) c
         asked.question = *question;
         return refuse<Written>(asked);
     }
-    if (c.history >= LedgerFile::MaxRecords)
-        return refuse<Written>(StoreFailure::of(
-            Kind::HistoryFull,
-            u"サーバーの台帳の全期間の履歴は上限の%1件に達しているため、これ以上登録できません。"
-            u"事務所の管理者に相談してください。"_s.arg(LedgerFile::MaxRecords)));
+    if (c.history >= LedgerFile::MaxRecords) {
+        StoreFailure full = StoreFailure::of(Kind::HistoryFull, historyFullMessage());
+        full.question = historyFullQuestion();
+        return refuse<Written>(full);
+    }
 
     const qint32 n = c.data + 1;
     const qint32 h = c.history + 1;
@@ -1057,11 +1059,85 @@ StoreResult<QString> ServerLedgerStore::createHistory() const
     return StoreResult<QString>::success(QString());
 }
 
-StoreResult<QString> ServerLedgerStore::setHistoryAside(const QString&) const
+QString ServerLedgerStore::historyFullMessage()
 {
-    return failed<QString>(
-        Kind::Io, u"サーバーの台帳では全期間の履歴を取り分けられません。事務所の管理者に相談して"
-                  u"ください。"_s);
+    return u"サーバーの台帳の全期間の履歴は上限の%1件に達しているため、これ以上登録できません。"_s
+        .arg(LedgerFile::MaxRecords);
+}
+
+QString ServerLedgerStore::historyFullQuestion()
+{
+    return historyFullMessage() +
+           u"\n全期間の履歴を別の名前のファイルに保存して取り分け、今期のレコードから新しい履歴を"
+           u"始めますか。\n取り分けた履歴はサーバーにも残します。"_s;
+}
+
+StoreResult<QString> ServerLedgerStore::setHistoryAside(const QString& destination) const
+{
+    const QString doing = u"全期間の履歴を取り分けられませんでした。"_s;
+    QString reason;
+    ServerConnection* connection = beginWrite(reason);
+    if (connection == nullptr)
+        return failed<QString>(Kind::Io, doing + reason);
+    Write write(*connection);
+    const auto abandoned = [this, &doing](const QString& why) {
+        return abandon<QString>(doing + why);
+    };
+    const Result<qint32> period = lockCurrentPeriod(write, false);
+    if (!period.ok())
+        return abandoned(period.reason());
+    write.period = period.value();
+    const Result<Counts> counts = countsOf(write);
+    if (!counts.ok())
+        return abandoned(counts.reason());
+    const qint32 kept = std::min(counts.value().data, counts.value().history);
+    // The bytes export would write as Vandrel_Bup.dat, on the user's disk and read back before
+    // anything on the server changes: a copy that cannot be made leaves the history as it was.
+    const Result<QByteArray> history = ServerTransfer::historyFile(*connection);
+    if (!history.ok())
+        return abandoned(history.reason());
+    if (Status copied =
+            LedgerFile::writeCopy(destination, history.value(), u"サーバーの全期間の履歴"_s);
+        !copied.ok())
+        return refuse<QString>(
+            StoreFailure::of(Kind::Io, doing + copied.reason() + NothingWritten));
+
+    // From here the copy is on the disk: a failure says so, and that the server kept its history.
+    const auto uncopied = [&](const QString& why) {
+        if (m_session)
+            m_session->connection->rollback();
+        forgetLostConnection();
+        return failed<QString>(
+            Kind::Io, doing + why +
+                          u"サーバーの全期間の履歴は元のままです（「%1」に保存した写しは残って"
+                          u"います）。"_s.arg(SystemFile::shown(destination)));
+    };
+    const Result<QVariant> aside = connection->single(u"SELECT miltona.set_history_aside($1, $2)"_s,
+                                                      {kept, write.requestId}, WriteFailed);
+    if (!aside.ok())
+        return uncopied(aside.reason());
+    if (Status told = write.execute(u"SELECT pg_notify($1, $2)"_s, {Channel, u"aside"_s});
+        !told.ok())
+        return uncopied(told.reason());
+    const QString done =
+        u"全期間の履歴（%1件）を「%2」に保存し、今期の%3件から新しい履歴を始めました。"
+        u"取り分けた履歴はサーバーにも残しています。"_s.arg(counts.value().history)
+            .arg(SystemFile::shown(destination))
+            .arg(kept);
+    // The aside takes no entry in the change history (nor does the file store's): a lost
+    // connection's write is found by the request number its rows were set aside with.
+    const QByteArray requestId = write.requestId;
+    StoreResult<QString> committed =
+        commitFound<QString>(*connection, done, [&requestId](ServerConnection& again) {
+            return again.single(u"SELECT EXISTS (SELECT 1 FROM miltona.history_set_aside"
+                                u" WHERE request_id = $1)"_s,
+                                {requestId}, ReadFailed);
+        });
+    if (!committed.ok())
+        return failed<QString>(Kind::Io, doing + committed.reason() +
+                                             u"「%1」に保存した写しは残っています。"_s.arg(
+                                                 SystemFile::shown(destination)));
+    return committed;
 }
 
 StoreResult<std::optional<QByteArray>> ServerLedgerStore::officeFile() const

@@ -83,8 +83,14 @@ public:
     // A server ledger has no cut-off records and no history that can go missing.
     StoreResult<QString> moveCutOffAside(const StoreFailure& cutOff) const override;
     StoreResult<QString> createHistory() const override;
-    // Refused: the history of all periods stays whole on the server.
+    // One write: the whole history, as export writes Vandrel_Bup.dat, is saved to destination
+    // (a local file) and read back; only then does the server copy it to its histories set
+    // aside (miltona.set_history_aside) and keep the last min(current period, history)
+    // records as the new history. A copy that cannot be made changes nothing on the server.
     StoreResult<QString> setHistoryAside(const QString& destination) const override;
+    // The refusal of a registration into a full history, and the question that offers the aside.
+    static QString historyFullMessage();
+    static QString historyFullQuestion();
 
     // The view's records as they are now, matched where they are read: the same numbers the
     // file store finds in the same records.

@@ -3,6 +3,8 @@
 #include "core/server/RecordColumns.h"
 #include "core/server/ServerConnection.h"
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -131,10 +133,64 @@ QStringList version1()
     };
 }
 
+// Version 2: a full history of all periods set aside on the server. The clerk may not delete
+// history records, so the move is a function that runs with its owner's rights and does only
+// this: every history record is copied to history_set_aside under the next aside number, and
+// the history keeps only its last `keep` records, numbered again from 1 in their order. The
+// numbers go up past every number in use first, so that no step meets the primary key or the
+// check on the way. The current period's row is locked as every write locks it, so that the
+// move falls between two writes even when the function is called by hand.
+QStringList version2()
+{
+    return {
+        u"CREATE TABLE miltona.history_set_aside ("
+        u" aside_no integer NOT NULL CHECK (aside_no >= 1),"
+        u" history_no integer NOT NULL CHECK (history_no >= 1),"
+        u" period_no integer NOT NULL REFERENCES miltona.periods,"
+        u" record_no integer,"
+        u" bytes bytea NOT NULL CHECK (octet_length(bytes) = 296),"
+        u" set_aside_at timestamptz NOT NULL DEFAULT statement_timestamp(),"
+        u" set_aside_by text NOT NULL DEFAULT session_user,"
+        u" request_id bytea CHECK (request_id IS NULL OR octet_length(request_id) = 16),"
+        u" PRIMARY KEY (aside_no, history_no))"_s,
+        u"CREATE INDEX history_set_aside_request ON miltona.history_set_aside (request_id)"
+        u" WHERE request_id IS NOT NULL"_s,
+        u"CREATE FUNCTION miltona.set_history_aside(keep integer, request bytea)"
+        u" RETURNS integer LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog"
+        u" AS $fn$"
+        u" DECLARE aside integer; top integer;"
+        u" BEGIN"
+        u" IF keep IS NULL OR keep < 0 THEN"
+        u" RAISE EXCEPTION 'the number of records to keep must be 0 or more'"
+        u" USING ERRCODE = '22023'; END IF;"
+        u" PERFORM 1 FROM miltona.periods WHERE is_current FOR UPDATE;"
+        u" LOCK TABLE miltona.history_set_aside IN SHARE ROW EXCLUSIVE MODE;"
+        u" SELECT coalesce(max(a.aside_no), 0) + 1 INTO aside FROM miltona.history_set_aside a;"
+        u" INSERT INTO miltona.history_set_aside (aside_no, history_no, period_no, record_no,"
+        u" bytes, request_id)"
+        u" SELECT aside, h.history_no, h.period_no, h.record_no, h.bytes, request"
+        u" FROM miltona.history_records h;"
+        u" DELETE FROM miltona.history_records h WHERE h.history_no NOT IN"
+        u" (SELECT k.history_no FROM miltona.history_records k"
+        u" ORDER BY k.history_no DESC LIMIT keep);"
+        u" SELECT coalesce(max(h.history_no), 0) INTO top FROM miltona.history_records h;"
+        u" UPDATE miltona.history_records h SET history_no = h.history_no + top;"
+        u" UPDATE miltona.history_records h SET history_no = n.renumbered"
+        u" FROM (SELECT k.history_no,"
+        u" row_number() OVER (ORDER BY k.history_no)::integer AS renumbered"
+        u" FROM miltona.history_records k) n WHERE h.history_no = n.history_no;"
+        u" RETURN aside;"
+        u" END $fn$"_s,
+        u"REVOKE ALL ON FUNCTION miltona.set_history_aside(integer, bytea) FROM PUBLIC"_s,
+        u"GRANT EXECUTE ON FUNCTION miltona.set_history_aside(integer, bytea) TO miltona_clerk"_s,
+        u"GRANT SELECT ON miltona.history_set_aside TO miltona_clerk"_s,
+    };
+}
+
 // The statements that bring the schema from version n - 1 to version n, at index n - 1.
 QList<QStringList> migrations()
 {
-    return {version1()};
+    return {version1(), version2()};
 }
 
 // The group role, made once for the whole server. Two inits at once on two databases of one
@@ -218,8 +274,10 @@ Status requireCurrent(ServerConnection& connection)
     return Status::success();
 }
 
-Result<Initialized> init(ServerConnection& connection)
+Result<Initialized> init(ServerConnection& connection, int upTo)
 {
+    if (upTo < 1 || upTo > Version)
+        return Result<Initialized>::failure(InitFailed);
     if (Status begun = connection.begin(InitFailed); !begun.ok())
         return Result<Initialized>::failure(begun.reason());
     const auto failed = [&connection](const QString& reason) {
@@ -237,7 +295,7 @@ Result<Initialized> init(ServerConnection& connection)
         return failed(role.reason());
 
     const QList<QStringList> steps = migrations();
-    for (int v = from.value() + 1; v <= Version; ++v) {
+    for (int v = from.value() + 1; v <= upTo; ++v) {
         for (const QString& statement : steps.at(v - 1)) {
             if (Status done = connection.execute(statement, {}, InitFailed); !done.ok())
                 return failed(done.reason());
@@ -249,7 +307,7 @@ Result<Initialized> init(ServerConnection& connection)
     }
     if (Status committed = connection.commit(InitFailed); !committed.ok())
         return Result<Initialized>::failure(committed.reason());
-    return Result<Initialized>::success(Initialized{from.value(), Version});
+    return Result<Initialized>::success(Initialized{from.value(), std::max(from.value(), upTo)});
 }
 
 } // namespace ServerSchema

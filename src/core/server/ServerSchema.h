@@ -24,13 +24,18 @@ class ServerConnection;
 //                                and the server's), which record, the kind, the bytes before
 //                                and after, whether it was late, and the chain of digests;
 //                                never changed or removed, not even by the tables' owner
+//   history_set_aside            every full history set aside (version 2), each by its number
+//                                with when and by whom, its records as they were numbered; the
+//                                history then keeps only its last records, numbered from 1
+//                                (set_history_aside(), which runs with the owner's rights)
 //
 // miltona_clerk may read and write what the program writes and nothing more: SELECT, INSERT
 // and UPDATE on the ledger's tables, SELECT and INSERT on the change history, SELECT on the
-// version; no DELETE, no TRUNCATE, no table or schema of its own.
+// version; SELECT on the histories set aside and EXECUTE on set_history_aside(); no DELETE, no
+// TRUNCATE, no table or schema of its own.
 namespace ServerSchema {
 
-inline constexpr int Version = 1;
+inline constexpr int Version = 2;
 QString clerkRole();
 
 // The key of the advisory lock that work on the whole ledger holds (init, import, the
@@ -42,8 +47,9 @@ struct Initialized final {
     int to = 0;
 };
 // Needs a role that may create schemas in the database, and roles when miltona_clerk is not
-// there yet.
-Result<Initialized> init(ServerConnection& connection);
+// there yet. upTo stops at an older version, as an older program left its ledger (for tests
+// of the migrations).
+Result<Initialized> init(ServerConnection& connection, int upTo = Version);
 
 // The schema's version in the database, 0 when there is none; fails when the database holds a
 // schema "miltona" that is not a ledger's, or one of a newer program.

@@ -357,9 +357,7 @@ Result<FolderLedger> readLedger(ServerConnection& connection)
     if (!periods.isEmpty() && currents != 1)
         return Read::failure(ExportFailed + u"サーバーの台帳に現在の期間がありません。"_s);
 
-    Result<QByteArray> history = readFile(
-        connection, u"SELECT history_no, bytes FROM miltona.history_records ORDER BY history_no"_s,
-        {}, u"全期間の履歴"_s);
+    Result<QByteArray> history = ServerTransfer::historyFile(connection);
     if (!history.ok())
         return Read::failure(history.reason());
     ledger.history = std::move(history.value());
@@ -376,6 +374,13 @@ Result<FolderLedger> readLedger(ServerConnection& connection)
 } // namespace
 
 namespace ServerTransfer {
+
+Result<QByteArray> historyFile(ServerConnection& connection)
+{
+    return readFile(connection,
+                    u"SELECT history_no, bytes FROM miltona.history_records ORDER BY history_no"_s,
+                    {}, u"全期間の履歴"_s);
+}
 
 Result<FolderLedger> exportLedger(ServerConnection& connection)
 {

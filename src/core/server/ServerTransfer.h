@@ -28,6 +28,9 @@ struct Imported final {
 Result<Imported> importLedger(ServerConnection& connection, const FolderLedger& ledger,
                               bool replace, const std::function<void()>& afterStep = {});
 
+// The history of all periods as Vandrel_Bup.dat holds it, read in the connection's transaction.
+Result<QByteArray> historyFile(ServerConnection& connection);
+
 // Reads the server's ledger as the files hold it, all from one snapshot of the server.
 Result<FolderLedger> exportLedger(ServerConnection& connection);
 

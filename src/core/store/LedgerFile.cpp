@@ -190,15 +190,21 @@ Status LedgerFile::copyTo(const QString& destination) const
     const Result<QByteArray> bytes = readAll();
     if (!bytes.ok())
         return bytes.status();
-    if (Status written = WholeFile::replace(destination, bytes.value()); !written.ok())
+    return writeCopy(destination, bytes.value(),
+                     QStringLiteral("元のファイル「%1」").arg(nativeName(m_path)));
+}
+
+Status LedgerFile::writeCopy(const QString& destination, const QByteArray& bytes,
+                             const QString& source)
+{
+    if (Status written = WholeFile::replace(destination, bytes); !written.ok())
         return written;
     const Result<QByteArray> copy = SystemFile::readWhole(destination, ReadLimit);
     if (!copy.ok())
         return copy.status();
-    if (copy.value() != bytes.value())
-        return Status::failure(
-            QStringLiteral("写し「%1」を読み返したところ、元のファイル「%2」と一致しません。")
-                .arg(nativeName(destination), nativeName(m_path)));
+    if (copy.value() != bytes)
+        return Status::failure(QStringLiteral("写し「%1」を読み返したところ、%2と一致しません。")
+                                   .arg(nativeName(destination), source));
     return Status::success();
 }
 

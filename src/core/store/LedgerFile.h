@@ -57,6 +57,10 @@ public:
     // Copies the file to another path, replacing what is there only once the copy is whole,
     // then reads the copy back and compares it with the file.
     Status copyTo(const QString& destination) const;
+    // Writes bytes read from elsewhere (a ledger on the server) to destination the same way:
+    // replaced only once whole, then read back and compared; source names where they came from.
+    static Status writeCopy(const QString& destination, const QByteArray& bytes,
+                            const QString& source);
 
     Status remove() const;
 
