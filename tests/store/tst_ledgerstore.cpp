@@ -226,6 +226,7 @@ private slots:
     void fileCutShortIsNeverWritten();
     void fragmentIsMovedAsideNeverDeleted();
     void fullHistoryIsSetAsideAfterItsCopyIsVerified();
+    void fullHistoryIsSetAsideRightAfterTheYearIsClosed();
     void setAsideRefusesTheLedgerFilesThemselves();
     void fileSizeLimitIsAReasonNotAKill();
     void specialFilesAreRefusedWithoutWaiting_data();
@@ -1378,6 +1379,35 @@ void TestLedgerStore::fullHistoryIsSetAsideAfterItsCopyIsVerified()
         store.amendRecord(1, SampleRecords::record(1, u"A2"_s), ReadMark());
     QVERIFY(amended.ok());
     QCOMPARE(amended.value().backupRecord, 1);
+    QCOMPARE(bytesOf(folder.backupFile()), bytesOf(folder.dataFile()));
+}
+
+void TestLedgerStore::fullHistoryIsSetAsideRightAfterTheYearIsClosed()
+{
+    QTemporaryDir dir;
+    const DataFolder folder(dir.path());
+    const FileLedgerStore store(folder);
+    // The history of every period is full, and 年度更新 has just taken the data file away.
+    {
+        QFile backup(folder.backupFile());
+        QVERIFY(backup.open(QIODevice::WriteOnly));
+        QVERIFY(backup.resize(qint64(LedgerFile::MaxRecords) * 296));
+    }
+    QVERIFY(!QFileInfo::exists(folder.dataFile()));
+    const QByteArray history = bytesOf(folder.backupFile());
+    const StoreResult<LedgerStore::Written> refused =
+        store.registerRecord({SampleRecords::record(1)});
+    QCOMPARE(refused.kind(), StoreFailure::Kind::HistoryFull);
+
+    // The new period has no record yet: the whole history goes to the copy and the new one
+    // starts empty, so that its first record can be registered.
+    const QString aside = dir.filePath(u"history-1.dat"_s);
+    const StoreResult<QString> setAside = store.setHistoryAside(aside);
+    QVERIFY2(setAside.ok(), qPrintable(setAside.reason()));
+    QCOMPARE(bytesOf(aside), history);
+    QCOMPARE(bytesOf(folder.backupFile()), QByteArray());
+    QVERIFY(store.registerRecord({SampleRecords::record(1, u"A"_s)}).ok());
+    QCOMPARE(bytesOf(folder.backupFile()).size(), 296);
     QCOMPARE(bytesOf(folder.backupFile()), bytesOf(folder.dataFile()));
 }
 

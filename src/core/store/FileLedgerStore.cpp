@@ -533,6 +533,9 @@ struct Write {
     bool firstStarts = false;
     // The write changes records, and the change history must be able to take its entries.
     bool recorded = false;
+    // A missing data file is a period without records, left uncreated: the history is set aside
+    // also right after 年度更新, before the new period's first record.
+    bool dataMayBeMissing = false;
 };
 
 StoreResult<Prepared> prepare(const FileLedgerStore& store, const DataFolder& folder,
@@ -552,13 +555,16 @@ StoreResult<Prepared> prepare(const FileLedgerStore& store, const DataFolder& fo
     const auto failed = [&](const QString& path, const QString& reason) {
         return fail<Prepared>(failureAt(path, reason), prepared.repaired);
     };
-    const Result<qint64> data = LedgerFile(folder.dataFile())
-                                    .length(write.firstStarts ? LedgerFile::WhenMissing::Create
-                                                              : LedgerFile::WhenMissing::Fail);
-    if (!data.ok())
-        return failed(folder.dataFile(), data.reason());
-    prepared.dataLength = data.value();
-    prepared.dataIdentity = SystemFile::identityOf(folder.dataFile()).value_or(FileIdentity());
+    if (!write.dataMayBeMissing ||
+        SystemFile::kindOf(folder.dataFile()).type != FileKind::Type::Missing) {
+        const Result<qint64> data = LedgerFile(folder.dataFile())
+                                        .length(write.firstStarts ? LedgerFile::WhenMissing::Create
+                                                                  : LedgerFile::WhenMissing::Fail);
+        if (!data.ok())
+            return failed(folder.dataFile(), data.reason());
+        prepared.dataLength = data.value();
+        prepared.dataIdentity = SystemFile::identityOf(folder.dataFile()).value_or(FileIdentity());
+    }
     if (write.files == Files::Both) {
         prepared.backupMissing =
             SystemFile::kindOf(folder.backupFile()).type == FileKind::Type::Missing;
@@ -1090,7 +1096,7 @@ QString FileLedgerStore::historyFullMessage()
 StoreResult<QString> FileLedgerStore::setHistoryAside(const QString& destination) const
 {
     const StoreResult<Prepared> prepared =
-        prepare(*this, m_folder, Write{Files::Both, nullptr, ReadMark(), false});
+        prepare(*this, m_folder, Write{Files::Both, nullptr, ReadMark(), false, false, true});
     if (!prepared.ok())
         return fail<QString>(prepared.failure(), prepared.repaired());
     const Prepared& p = prepared.value();
