@@ -238,6 +238,28 @@ void openLedgerWindow(Run& run)
     QVERIFY(run.application->ledger().isVisible());
 }
 
+// The program started, one record registered in its ledger window, and its year closed there
+// into year, both questions answered Yes; it is back at the office window.
+void closeYearInTheWindow(Run& run, const QString& year)
+{
+    QVERIFY(run.application->start());
+    openLedgerWindow(run);
+    const LedgerWindowUi& ui = run.application->ledger().ui();
+    QTest::mouseClick(ui.cmd_Addnew, Qt::LeftButton);
+    fillEntry(ui, u"ABC商事"_s);
+    QTest::mouseClick(ui.cmd_Regist, Qt::LeftButton);
+    QTest::mouseClick(ui.cmd_Show, Qt::LeftButton);
+    QVERIFY(ui.cmd_Renew->isEnabled());
+
+    run.dialogs->clearRecord();
+    run.dialogs->queueAnswer(DialogAnswer::Yes); // close the year
+    run.dialogs->queueFileChosen(year);
+    run.dialogs->queueAnswer(DialogAnswer::Yes); // close the window
+    QTest::mouseClick(ui.cmd_Renew, Qt::LeftButton);
+    QCOMPARE(run.dialogs->pendingAnswers(), 0);
+    QVERIFY(run.application->office().isVisible());
+}
+
 } // namespace
 
 void TestServerStart::anotherProgramsWriteMarksTheListStale_data()
@@ -616,23 +638,10 @@ void TestServerStart::yearClosedOnTheServerKeepsItsOfficeData()
     writeOffice(m_data);
 
     Run run(m_data, ledger->conninfo());
-    QVERIFY(run.application->start());
-    openLedgerWindow(run);
-    const LedgerWindowUi& ui = run.application->ledger().ui();
-    QTest::mouseClick(ui.cmd_Addnew, Qt::LeftButton);
-    fillEntry(ui, u"ABC商事"_s);
-    QTest::mouseClick(ui.cmd_Regist, Qt::LeftButton);
-    QTest::mouseClick(ui.cmd_Show, Qt::LeftButton);
-    QVERIFY(ui.cmd_Renew->isEnabled());
-
     const QString year = m_dir->filePath(u"処理簿_平成15年度.dat"_s);
-    run.dialogs->clearRecord();
-    run.dialogs->queueAnswer(DialogAnswer::Yes); // close the year
-    run.dialogs->queueFileChosen(year);
-    run.dialogs->queueAnswer(DialogAnswer::Yes); // close the window
-    QTest::mouseClick(ui.cmd_Renew, Qt::LeftButton);
-    QCOMPARE(run.dialogs->pendingAnswers(), 0);
-    QVERIFY(run.application->office().isVisible());
+    closeYearInTheWindow(run, year);
+    if (QTest::currentTestFailed())
+        return;
     noErrorsShown(*run.dialogs);
 
     // The server kept the office data with the year; no copy was written beside the name.
@@ -659,28 +668,13 @@ void TestServerStart::yearFileThatCannotBeWrittenIsTold()
     const std::unique_ptr<TestServer::Database> ledger = ServerTestCase::newLedger(*server);
     QVERIFY(ledger);
     registerOffice(ledger->conninfo());
-    // An office file left in the data folder from before is no part of a server ledger.
-    writeOffice(m_data);
 
     Run run(m_data, ledger->conninfo());
-    QVERIFY(run.application->start());
-    openLedgerWindow(run);
-    const LedgerWindowUi& ui = run.application->ledger().ui();
-    QTest::mouseClick(ui.cmd_Addnew, Qt::LeftButton);
-    fillEntry(ui, u"ABC商事"_s);
-    QTest::mouseClick(ui.cmd_Regist, Qt::LeftButton);
-    QTest::mouseClick(ui.cmd_Show, Qt::LeftButton);
-    QVERIFY(ui.cmd_Renew->isEnabled());
-
     // A folder that is gone by the time the year file is written (a network drive lost).
     const QString year = m_dir->filePath(u"gone/処理簿_平成15年度.dat"_s);
-    run.dialogs->clearRecord();
-    run.dialogs->queueAnswer(DialogAnswer::Yes); // close the year
-    run.dialogs->queueFileChosen(year);
-    run.dialogs->queueAnswer(DialogAnswer::Yes); // close the window
-    QTest::mouseClick(ui.cmd_Renew, Qt::LeftButton);
-    QCOMPARE(run.dialogs->pendingAnswers(), 0);
-    QVERIFY(run.application->office().isVisible());
+    closeYearInTheWindow(run, year);
+    if (QTest::currentTestFailed())
+        return;
 
     // The year is closed on the server all the same, and the clerk is told where the file is
     // not and how to get it.

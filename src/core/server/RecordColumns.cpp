@@ -109,4 +109,25 @@ QVariantList values(QByteArrayView record)
     return values;
 }
 
+QVariantList officeValues(const QByteArray& bytes, const OfficeRecord& office)
+{
+    const Period& p = office.period;
+    return {bytes,
+            int(p.PeriodFromYear),
+            int(p.PeriodToYear),
+            int(p.PeriodFromMonth),
+            int(p.PeriodToMonth),
+            int(p.PeriodFromDay),
+            int(p.PeriodToDay),
+            office.OfficeKind,
+            columnText(office.OfficeAddress),
+            columnText(office.OfficeName)};
+}
+
+QVariantList accountantValues(const OfficeRecord& office, int slot)
+{
+    const auto i = std::size_t(slot - 1);
+    return {slot, columnText(office.AccountantName[i]), columnText(office.RetireText[i])};
+}
+
 } // namespace RecordColumns

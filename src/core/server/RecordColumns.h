@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/office/OfficeRecord.h"
+
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QVariantList>
@@ -23,5 +26,12 @@ QVariantList values(QByteArrayView record);
 // A text as a column of the server holds it: the server's texts cannot hold U+0000, so it
 // stands as U+FFFD there (the bytes beside it keep the original); never NULL.
 QString columnText(QString text);
+
+// The values of a miltona.office row in the order of its columns: file_bytes, the six period
+// numbers (period_from_year, period_to_year, period_from_month, period_to_month,
+// period_from_day, period_to_day), corporation, office_address, office_name.
+QVariantList officeValues(const QByteArray& bytes, const OfficeRecord& office);
+// The row of accountant slot (1 to 12) in miltona.office_accountants: slot, name, retire_text.
+QVariantList accountantValues(const OfficeRecord& office, int slot);
 
 } // namespace RecordColumns

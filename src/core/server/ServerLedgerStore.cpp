@@ -1205,11 +1205,10 @@ StoreResult<OfficeData> ServerLedgerStore::officeData(const LedgerView& view) co
         if (found.value().count() == 0)
             return StoreResult<OfficeData>::success(data);
         data.version = found.value().integer(0, 0);
-        data.onSave = u"サーバーの事務所データは変更していません。保存すると、サーバーの事務所"
-                      u"データを入力した内容で置き換えます。"_s;
         data = officeOf(found.value().bytes(0, 1), data);
-        if (data.state == OfficeData::State::Read)
-            data.onSave.clear();
+        if (data.state == OfficeData::State::Unreadable)
+            data.onSave = u"サーバーの事務所データは変更していません。保存すると、サーバーの事務所"
+                          u"データを入力した内容で置き換えます。"_s;
         return StoreResult<OfficeData>::success(data);
     });
 }
@@ -1243,17 +1242,7 @@ StoreResult<OfficeSaved> ServerLedgerStore::saveOffice(const OfficeRecord& offic
     if (found != asRead)
         return changed();
 
-    const Period& p = office.period;
-    const QVariantList values{bytes,
-                              int(p.PeriodFromYear),
-                              int(p.PeriodToYear),
-                              int(p.PeriodFromMonth),
-                              int(p.PeriodToMonth),
-                              int(p.PeriodFromDay),
-                              int(p.PeriodToDay),
-                              office.OfficeKind,
-                              RecordColumns::columnText(office.OfficeAddress),
-                              RecordColumns::columnText(office.OfficeName)};
+    const QVariantList values = RecordColumns::officeValues(bytes, office);
     // Two first saves at once both find no row: the second one's insert waits for the first
     // one's and then inserts nothing, which counts as a change.
     const Result<ServerRows> written =
@@ -1275,13 +1264,12 @@ StoreResult<OfficeSaved> ServerLedgerStore::saveOffice(const OfficeRecord& offic
     if (written.value().count() == 0)
         return changed();
     const qint64 version = written.value().integer(0, 0);
-    for (std::size_t slot = 0; slot < office.AccountantName.size(); ++slot) {
-        if (Status done = write.execute(
-                u"INSERT INTO miltona.office_accountants (slot, name, retire_text)"
-                u" VALUES ($1, $2, $3) ON CONFLICT (slot) DO UPDATE"
-                u" SET name = EXCLUDED.name, retire_text = EXCLUDED.retire_text"_s,
-                {int(slot + 1), RecordColumns::columnText(office.AccountantName[slot]),
-                 RecordColumns::columnText(office.RetireText[slot])});
+    for (int slot = 1; slot <= int(office.AccountantName.size()); ++slot) {
+        if (Status done =
+                write.execute(u"INSERT INTO miltona.office_accountants (slot, name, retire_text)"
+                              u" VALUES ($1, $2, $3) ON CONFLICT (slot) DO UPDATE"
+                              u" SET name = EXCLUDED.name, retire_text = EXCLUDED.retire_text"_s,
+                              RecordColumns::accountantValues(office, slot));
             !done.ok())
             return abandoned(done.reason());
     }

@@ -124,25 +124,16 @@ Status insertOffice(ServerConnection& connection, const QByteArray& bytes)
     if (!parsed.ok())
         return Status::failure(u"事務所データを読めません。"_s + parsed.reason());
     const OfficeRecord& o = parsed.value();
-    const Period& p = o.period;
     if (Status done = connection.execute(
             u"INSERT INTO miltona.office (file_bytes, period_from_year, period_to_year,"
             u" period_from_month, period_to_month, period_from_day, period_to_day, corporation,"
             u" office_address, office_name) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)"_s,
-            {bytes, int(p.PeriodFromYear), int(p.PeriodToYear), int(p.PeriodFromMonth),
-             int(p.PeriodToMonth), int(p.PeriodFromDay), int(p.PeriodToDay), o.OfficeKind,
-             RecordColumns::columnText(o.OfficeAddress), RecordColumns::columnText(o.OfficeName)},
-            ImportFailed);
+            RecordColumns::officeValues(bytes, o), ImportFailed);
         !done.ok())
         return done;
     return insertRows(connection, u"miltona.office_accountants"_s, u"slot, name, retire_text"_s, 3,
                       qsizetype(o.AccountantName.size()),
-                      [&o](qsizetype i) {
-                          return QVariantList{
-                              int(i + 1),
-                              RecordColumns::columnText(o.AccountantName[std::size_t(i)]),
-                              RecordColumns::columnText(o.RetireText[std::size_t(i)])};
-                      },
+                      [&o](qsizetype i) { return RecordColumns::accountantValues(o, int(i + 1)); },
                       {});
 }
 

@@ -1257,19 +1257,22 @@ StoreResult<OfficeData> FileLedgerStore::officeData(const LedgerView& view) cons
         // that leads nowhere readable) is reported by the load with its reason.
         if (SystemFile::kindOf(data.path).type == FileKind::Type::Missing)
             return StoreResult<OfficeData>::success(data);
-        data.onSave = u"読み込めなかったファイルは変更していません。保存すると、元のファイルは控え"
-                      u"（%1など）として同じフォルダーに残します。"_s.arg(
-                          QFileInfo(data.path).fileName() + u".bak"_s);
     }
     const Result<OfficeRecord> read = OfficeFile::load(data.path);
     if (!read.ok()) {
         data.state = OfficeData::State::Unreadable;
         data.reason = read.reason();
+        // saveOffice keeps a copy of the current office file it cannot read; a year's copy is
+        // never saved over.
+        if (view.kind != LedgerView::Kind::Year)
+            data.onSave =
+                u"読み込めなかったファイルは変更していません。保存すると、元のファイルは控え"
+                u"（%1など）として同じフォルダーに残します。"_s.arg(
+                    QFileInfo(data.path).fileName() + u".bak"_s);
         return StoreResult<OfficeData>::success(data);
     }
     data.state = OfficeData::State::Read;
     data.office = read.value();
-    data.onSave.clear();
     return StoreResult<OfficeData>::success(data);
 }
 

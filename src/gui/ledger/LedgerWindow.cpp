@@ -126,10 +126,9 @@ void LedgerWindow::Form_Load()
     // The folder normally exists from the office window's first save; a ledger opened before
     // that still needs somewhere to create its data file.
     m_folder.ensureExists();
+    // Record 1's reference number, from which the proposals count on, comes with the count.
+    m_firstNumberKnown = false;
     openDataView();
-    // Record 1's reference number, from which the proposals count on.
-    if (const ShownLedger::Record& first = m_shown.record(); first.valid)
-        takeFirstNumber(first.bytes);
 }
 
 void LedgerWindow::takeFirstNumber(QByteArrayView recordBytes)
@@ -215,12 +214,14 @@ std::optional<qint32> LedgerWindow::countDataFile()
     if (!count)
         return count;
     noteDataFileRead();
-    // On a shared ledger another desk may have registered the first record since this window
-    // found the ledger empty: the proposals count on from that record's number, not from 0.
-    if (*count > 0 && m_vars.NewTurnNum == 0) {
+    // Read once a period has a record: on a shared ledger another desk may have registered the
+    // first one since this window found the ledger empty.
+    if (*count > 0 && !m_firstNumberKnown) {
         if (const StoreResult<QByteArray> first = m_store.readRecords(LedgerView::current(), 1, 1);
-            first.ok() && first.value().size() == LedgerRecord::Size)
+            first.ok() && first.value().size() == LedgerRecord::Size) {
             takeFirstNumber(first.value());
+            m_firstNumberKnown = true;
+        }
     }
     return count;
 }

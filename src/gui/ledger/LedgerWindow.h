@@ -342,6 +342,8 @@ private:
     // The window closes for a 年度更新 on another desk: there is nothing left to ask.
     bool m_closingWithoutQuestion = false;
     bool m_changesUnheard = false;
+    // Whether m_vars.NewTurnNum is record 1's number in the period shown.
+    bool m_firstNumberKnown = false;
     // The reference number 新規 proposed, as the panel showed it.
     QString m_proposedTurnNum;
     std::unique_ptr<PrintDialogs> m_qtPrintDialogs;

@@ -74,6 +74,7 @@ void LedgerWindow::cmd_Regist_Click()
     if (written->dataRecord == 1) {
         m_report.tell(Registration::firstRecordNotice(), MessageTitles::Confirm);
         m_vars.NewTurnNum = static_cast<qint16>(stored.TurnNum);
+        m_firstNumberKnown = true;
     }
     // The store wrote these very bytes; the panel now shows them as that record.
     m_shown.registered(*written, stored.toBytes().value());

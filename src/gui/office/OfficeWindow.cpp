@@ -70,12 +70,6 @@ void OfficeWindow::Form_Load()
 {
     // A window opened afresh: its file dialog starts without the settings of the last time.
     m_cmnDlog = std::make_unique<FileDialogComponent>(m_dialogs, this);
-    m_vars = Variables();
-
-    Controls::setOption(m_ui.opt_Corporation, true);
-    opt_Corporation_Click();
-
-    ClearOffice();
 
     setFormat(m_ui.txt_Date[0], Qt::AlignRight, 10);
     setFormat(m_ui.txt_Date[1], Qt::AlignRight, 10);
@@ -88,6 +82,14 @@ void OfficeWindow::Form_Load()
     Controls::fillCombo(m_ui.cmb_Date[2], Controls::numberItems(31), QStringLiteral("1"));
     Controls::fillCombo(m_ui.cmb_Date[3], Controls::numberItems(31), QStringLiteral("31"));
 
+    ReloadOffice();
+}
+
+void OfficeWindow::ReloadOffice()
+{
+    m_vars = Variables();
+    Controls::setOption(m_ui.opt_Corporation, true);
+    opt_Corporation_Click();
     ClearOffice();
     LoadOffice();
 }

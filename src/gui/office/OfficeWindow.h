@@ -64,6 +64,8 @@ protected:
 private:
     // start-up and the form
     void Form_Load();
+    // The window's values and controls as a start has them, then the office data as kept.
+    void ReloadOffice();
     void LoadOffice();
     void ShowOffice(const OfficeRecord& record);
     void ClearOffice();

@@ -107,11 +107,7 @@ void OfficeWindow::officeChangedElsewhere()
                        "\n他の端末で保存された事務所データを表示しますか。"),
         MessageTitles::ConfirmMessage, Dialogs::Buttons::YesNoDefaultNo);
     if (answer == DialogAnswer::Yes) {
-        m_vars = Variables();
-        Controls::setOption(m_ui.opt_Corporation, true);
-        opt_Corporation_Click();
-        ClearOffice();
-        LoadOffice();
+        ReloadOffice();
         return;
     }
     // What was typed stays; the next save replaces the data saved elsewhere, as the user has
