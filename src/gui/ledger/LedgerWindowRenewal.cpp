@@ -3,7 +3,7 @@
 #include "gui/ledger/LedgerWindow.h"
 
 #include "core/maintenance/OfficeCopy.h"
-#include "core/store/WholeFile.h"
+#include "core/store/LedgerFile.h"
 #include "gui/platform/DialogAnswer.h"
 #include "gui/platform/FileDialogComponent.h"
 #include "gui/platform/MessageTitles.h"
@@ -79,8 +79,10 @@ std::optional<QString> LedgerWindow::writeYearCopy(const QString& yearPath)
 {
     const StoreResult<QByteArray> year =
         m_store.readAll(LedgerView::closedYear(QFileInfo(yearPath).fileName()));
-    const Status written =
-        year.ok() ? WholeFile::replace(yearPath, year.value()) : Status::failure(year.reason());
+    // Read back and compared, as the year file the files' own 年度更新 writes.
+    const Status written = year.ok()
+                               ? LedgerFile::writeCopy(yearPath, year.value(), u"サーバーの年度"_s)
+                               : Status::failure(year.reason());
     if (written.ok())
         return std::nullopt;
     return u"年度更新は済み、この年度はサーバーの台帳に残っていますが、年度ファイル「%1」を"
